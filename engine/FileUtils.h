@@ -1,0 +1,60 @@
+#pragma once
+// File access for the engine and everything above it: search paths under a resource root,
+// full-path resolution, whole-file read and write, rename, and the writable folder.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& Get();
+
+    // Folder that relative search paths and file names are resolved against.
+    void SetResourceRoot(const std::string& root);
+    const std::string& GetResourceRoot() const { return _resourceRoot; }
+
+    // Search paths are relative to the resource root (or absolute) and end with "/".
+    // The root itself ("") is always searched last.
+    void SetSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& GetSearchPaths() const { return _searchPaths; }
+    void AddSearchPath(const std::string& path, bool front = false);
+
+    // An absolute path is returned unchanged; a relative one is looked up in each search path in
+    // order and the first existing file wins. Returns "" when nothing is found.
+    std::string FullPathForFilename(const std::string& filename) const;
+    bool IsAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+
+    bool IsFileExist(const std::string& filename) const;
+    bool IsDirectoryExist(const std::string& path) const;
+    bool CreateDirectories(const std::string& path) const;
+
+    // Whole-file reads through the search paths. False when missing or unreadable; `out` untouched.
+    bool GetDataFromFile(const std::string& filename, std::vector<uint8_t>& out) const;
+    bool GetStringFromFile(const std::string& filename, std::string& out) const;
+
+    // Whole-file writes to a path (relative paths go to the writable folder).
+    bool WriteDataToFile(const std::vector<uint8_t>& data, const std::string& path) const;
+    bool WriteStringToFile(const std::string& text, const std::string& path) const;
+    // Writes to a temporary file beside `path`, flushes it to disk, then renames it over `path`,
+    // so a crash mid-write leaves the old file whole.
+    bool WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path) const;
+
+    bool RenameFile(const std::string& oldPath, const std::string& newPath) const;
+    bool RemoveFile(const std::string& path) const;
+
+    // Folder the game may write to; ends with "/". Created on demand.
+    void SetWritablePath(const std::string& path);
+    std::string GetWritablePath() const;
+
+private:
+    FileUtils();
+    std::string _ResolveWritable(const std::string& path) const;
+
+    std::string _resourceRoot;
+    std::vector<std::string> _searchPaths;
+    std::string _writablePath;
+};
+
+}  // namespace engine
