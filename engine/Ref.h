@@ -1,6 +1,7 @@
 #pragma once
 // Reference counting for engine objects. A new object starts with one reference owned by its
 // creator; `Autorelease` hands that reference to the pool, which drops it after the current frame.
+#include <cstddef>
 #include <vector>
 
 namespace engine {

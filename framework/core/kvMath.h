@@ -1,0 +1,2 @@
+#pragma once
+// Small math helpers shared by the puzzle model and the UI.
