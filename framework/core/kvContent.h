@@ -1,0 +1,115 @@
+#pragma once
+// Anything a screen needs loaded before it shows: textures, sprite sheets, animations, sounds,
+// spline curves, one-off functions. The content loader drives Load/LoadUpdate/Unload one step per
+// frame; _loadDuration only paces the progress bar.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class kvContent {
+public:
+    enum { STATE_IN_PROGRESS = 0, STATE_LOADED = 1, STATE_UNLOADED = 3 };
+
+    explicit kvContent(const std::string& name, bool permanent = false, float loadDuration = 0.0f);
+    kvContent(const kvContent&) = delete;
+    kvContent& operator=(const kvContent&) = delete;
+    virtual ~kvContent() = default;
+
+    virtual void Load();
+    virtual void LoadUpdate(float dt);
+    virtual void Unload();
+    virtual bool IsLoaded() const { return _state == STATE_LOADED; }
+
+    bool IsInProgress() const { return _state == STATE_IN_PROGRESS; }
+    int GetNbLoadSteps() const;
+    int GetCurLoadStep() const;
+
+    int _state = STATE_UNLOADED;
+    std::string _name;
+    float _loadTime = 0.0f;
+    float _loadDuration = 0.0f;
+    bool _permanent = false;
+};
+
+using kvContentList = std::vector<kvContent*>;
+
+// The game's global content list (not owning). The game object owns the one instance and passes
+// it as the content list of its first game mode.
+class kvContents : public kvContentList {
+public:
+    kvContents();
+    kvContents(const kvContents&) = delete;
+    kvContents& operator=(const kvContents&) = delete;
+    ~kvContents();
+
+    static kvContents* Get;
+};
+
+// Completion of an asynchronous load may arrive after its content is gone (tests, shutdown): the
+// callbacks hold this token and do nothing once it has expired.
+class kvAsyncContent : public kvContent {
+public:
+    using kvContent::kvContent;
+
+protected:
+    std::weak_ptr<int> _Token() { return _alive; }
+
+private:
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+};
+
+class kvContentTexture2D : public kvAsyncContent {
+public:
+    kvContentTexture2D(const std::string& name, bool permanent = false, float loadDuration = 0.0f);
+    kvContentTexture2D(const std::string& name, std::function<std::string()> pathFunction,
+                       bool permanent = false, float loadDuration = 0.0f);
+    void Load() override;
+    void LoadUpdate(float dt) override;
+
+    std::function<std::string()> _pathFunction;
+};
+
+class kvContentSpriteFrame : public kvAsyncContent {
+public:
+    kvContentSpriteFrame(const std::string& plistName, bool permanent = false, float loadDuration = 0.0f);
+    void Load() override;
+};
+
+class kvContentAnimation : public kvContent {
+public:
+    kvContentAnimation(const std::string& name, float speed, bool fullPrefix, bool pingPong,
+                       bool permanent = false);
+    void Load() override;
+    void Unload() override;
+
+    // Name under which the animation is cached: the last "/"-separated part of the name.
+    std::string GetAnimationName() const;
+
+    float _speed;
+    bool _fullPrefix;
+    bool _pingPong;
+
+private:
+    std::string _FrameName(int index, bool threeDigits) const;
+};
+
+class kvContentSPL : public kvContent {
+public:
+    kvContentSPL(const std::string& name, bool permanent = false);
+    void Load() override;
+};
+
+class kvContentSound : public kvContent {
+public:
+    kvContentSound(const std::string& name, bool permanent = false);
+    void Load() override;
+};
+
+class kvContentFunc : public kvContent {
+public:
+    kvContentFunc(const std::string& name, bool permanent, float loadDuration, std::function<void()> function);
+    void Load() override;
+
+    std::function<void()> _function;
+};

@@ -1,0 +1,96 @@
+#include "framework/core/kvContentLoader.h"
+
+#include <algorithm>
+
+namespace {
+// Removes every occurrence; true when there was at least one.
+bool RemoveAll(std::deque<kvContent*>& queue, kvContent* content) {
+    auto end = std::remove(queue.begin(), queue.end(), content);
+    bool found = end != queue.end();
+    queue.erase(end, queue.end());
+    return found;
+}
+}  // namespace
+
+void kvContentLoader::AddToLoad(const kvContentList& contents) {
+    for (kvContent* content : contents) {
+        AddToLoad(content);
+    }
+}
+
+void kvContentLoader::AddToLoad(kvContent* content) {
+    if (content == nullptr) {
+        return;
+    }
+    if (!RemoveAll(_toUnload, content)) {
+        _toLoad.push_back(content);
+    }
+}
+
+void kvContentLoader::AddToUnload(const kvContentList& contents) {
+    for (kvContent* content : contents) {
+        AddToUnload(content);
+    }
+}
+
+void kvContentLoader::AddToUnload(kvContent* content) {
+    if (content == nullptr) {
+        return;
+    }
+    if (!RemoveAll(_toLoad, content)) {
+        _toUnload.push_back(content);
+    }
+}
+
+void kvContentLoader::SetInited() {
+    _state = STATE_STARTED;
+    _nbJobs = _ComputeNbJobsRemaining();
+}
+
+void kvContentLoader::Update(float dt) {
+    while (!_toUnload.empty()) {
+        kvContent* content = _toUnload.front();
+        _state = STATE_UNLOADING;
+        if (content->IsInProgress()) {
+            // A load still running must finish before the content can be unloaded.
+            content->LoadUpdate(dt);
+            return;
+        }
+        if (content->IsLoaded()) {
+            content->Unload();
+            return;
+        }
+        _toUnload.pop_front();
+    }
+    while (!_toLoad.empty()) {
+        kvContent* content = _toLoad.front();
+        _state = STATE_LOADING;
+        if (content->IsInProgress()) {
+            content->LoadUpdate(dt);
+            return;
+        }
+        if (content->IsLoaded()) {
+            _toLoad.pop_front();
+            continue;
+        }
+        content->Load();
+        return;
+    }
+    _state = STATE_FINISHED;
+}
+
+float kvContentLoader::GetPercent() const {
+    if (_nbJobs <= 0) {
+        return 1.0f;
+    }
+    float percent = 1.0f - static_cast<float>(_ComputeNbJobsRemaining()) / static_cast<float>(_nbJobs);
+    return std::clamp(percent, 0.0f, 1.0f);
+}
+
+int kvContentLoader::_ComputeNbJobsRemaining() const {
+    int jobs = static_cast<int>(_toUnload.size());
+    for (const kvContent* content : _toLoad) {
+        jobs += content->GetNbLoadSteps() - content->GetCurLoadStep();
+    }
+    return jobs;
+}

@@ -1,0 +1,51 @@
+#include "framework/ui/kvUI.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/core/kvResolutionChangeListener.h"
+#include "framework/core/kvSingleton.h"
+
+std::list<kvResolutionChangeListener*> kvUI::_reso_chang_listeners;
+kvUI* kvUI::Get = nullptr;
+
+kvUI::kvUI() { kvRegisterSingleton(Get, this, "kvUI"); }
+
+kvUI::~kvUI() { kvUnregisterSingleton(Get, this); }
+
+bool kvUI::UICallback(const std::string& message, kvUIType uiType) {
+    // TODO(popups): close the popup a message names, and let the top-most popup take the back key.
+    (void)uiType;
+    return message == "quit_popup:yes" || message == "quit_popup:no";
+}
+
+void kvUI::OnResolutionChanged() { _BroadcastResolutionChange(); }
+
+void kvUI::_AddListener(kvResolutionChangeListener* listener) {
+    _reso_chang_listeners.push_back(listener);
+    _SortListeners();
+}
+
+void kvUI::_RemoveListener(kvResolutionChangeListener* listener) { _reso_chang_listeners.remove(listener); }
+
+void kvUI::_SortListeners() {
+    _reso_chang_listeners.sort([](kvResolutionChangeListener* a, kvResolutionChangeListener* b) {
+        return a->GetRCLPriority() > b->GetRCLPriority();
+    });  // std::list::sort is stable: equal priorities keep their order of construction
+}
+
+void kvUI::_BroadcastResolutionChange() {
+    // A listener's priority is only its own once its constructor has finished, so the order is
+    // settled again here, where every priority is final.
+    _SortListeners();
+    // Listeners may close (destroy) or open (create) others while being told: walk a copy and
+    // skip those that are gone by the time their turn comes.
+    std::vector<kvResolutionChangeListener*> snapshot(_reso_chang_listeners.begin(), _reso_chang_listeners.end());
+    for (kvResolutionChangeListener* listener : snapshot) {
+        if (std::find(_reso_chang_listeners.begin(), _reso_chang_listeners.end(), listener) ==
+            _reso_chang_listeners.end()) {
+            continue;
+        }
+        listener->OnResolutionChange();
+    }
+}
