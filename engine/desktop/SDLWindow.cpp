@@ -1,0 +1,140 @@
+#include "engine/desktop/SDLWindow.h"
+
+#include <SDL2/SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "engine/desktop/GL.h"
+
+namespace engine {
+
+bool SDLWindow::Open(const WindowOptions& options) {
+    Close();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log("desktop", "no display: %s", SDL_GetError());
+            return false;
+        }
+        _ownsVideo = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+
+    int width = options.width > 0 ? options.width : 720;
+    int height = options.height > 0 ? options.height : 1280;
+    SDL_Rect usable;
+    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // Leave room for the title bar; keep the shape.
+        double fit = std::min(double(usable.w) / width, double(usable.h - 40) / height);
+        if (fit < 1.0 && fit > 0.0) {
+            width = std::max(1, int(width * fit));
+            height = std::max(1, int(height * fit));
+        }
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
+    if (!_window) {
+        Log("desktop", "could not open a window: %s", SDL_GetError());
+        Close();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        Log("desktop", "could not create an OpenGL context: %s", SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+    _vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+void SDLWindow::Close() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    _context = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _ownsVideo = false;
+}
+
+void SDLWindow::GetDrawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (_window) SDL_GL_GetDrawableSize(_window, &width, &height);
+}
+
+void SDLWindow::GetWindowSize(int& width, int& height) const {
+    width = height = 0;
+    if (_window) SDL_GetWindowSize(_window, &width, &height);
+}
+
+void SDLWindow::SetWindowSize(int width, int height) {
+    if (_window) SDL_SetWindowSize(_window, width, height);
+}
+
+void SDLWindow::Swap() {
+    if (_window) SDL_GL_SwapWindow(_window);
+}
+
+uint32_t SDLWindow::GetWindowId() const { return _window ? SDL_GetWindowID(_window) : 0; }
+
+bool SDLWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    GetDrawableSize(width, height);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
+    // The window has no alpha to show: what the player sees is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
+        Log("desktop", "screenshot has no pixels");
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        Log("desktop", "could not write %s", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(file);
+        Log("desktop", "could not write %s", path.c_str());
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * size_t(width) * 4]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bool ok = std::fclose(file) == 0;
+    if (!ok) Log("desktop", "could not write %s", path.c_str());
+    return ok;
+}
+
+}  // namespace engine
