@@ -31,7 +31,8 @@ uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 varying vec4 v_color;
 void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+    // Textures hold premultiplied alpha, vertex colours straight alpha.
+    gl_FragColor = texture2D(u_texture, v_texCoord) * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
@@ -185,6 +186,29 @@ void GLBatch::AddQuads(GLuint texture, EGLBlend blend, const GLVertex* vertices,
         size_t n = count < room ? count : room;
         _vertices.insert(_vertices.end(), vertices, vertices + n * 4);
         vertices += n * 4;
+        count -= n;
+    }
+}
+
+void GLBatch::AddQuadBytes(GLuint texture, EGLBlend blend, const void* quads, size_t count) {
+    if (texture == 0) texture = _white;
+    if (texture != _texture || blend != _blend) {
+        Flush();
+        _texture = texture;
+        _blend = blend;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(quads);
+    while (count > 0) {
+        size_t used = _vertices.size();
+        size_t room = MAX_QUADS - used / 4;
+        if (room == 0) {
+            Flush();
+            continue;
+        }
+        size_t n = count < room ? count : room;
+        _vertices.resize(used + n * 4);
+        std::memcpy(&_vertices[used], bytes, n * 4 * sizeof(GLVertex));
+        bytes += n * 4 * sizeof(GLVertex);
         count -= n;
     }
 }

@@ -11,10 +11,12 @@
 
 namespace engine {
 
+// Same layout as the engine's Vertex (position, straight-alpha colour, texture coordinate), so quads
+// are copied into the stream as they come.
 struct GLVertex {
     float x, y;
-    float u, v;
     uint8_t r, g, b, a;
+    float u, v;
 };
 
 enum class EGLBlend { PREMULTIPLIED, STRAIGHT, ADDITIVE, OPAQUE_COPY };
@@ -32,6 +34,8 @@ public:
 
     // Adds `count` quads (4 vertices each, in design space). Texture 0 draws the white texture.
     void AddQuads(GLuint texture, EGLBlend blend, const GLVertex* vertices, size_t count);
+    // The same from bytes laid out as GLVertex (the engine's Quad array).
+    void AddQuadBytes(GLuint texture, EGLBlend blend, const void* quads, size_t count);
     // Scissor in pixels of the current target; width < 0 turns clipping off.
     void SetScissor(int x, int y, int width, int height);
     void Flush();
