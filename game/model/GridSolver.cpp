@@ -1,0 +1,169 @@
+// The hint solver: one local deduction from the player's position, shown as a hint or applied by
+// the tutorial's demonstration.
+#include <algorithm>
+#include <climits>
+
+#include "engine/Log.h"
+#include "game/model/Grid.h"
+
+namespace {
+
+const char* const kTag = "Grid";
+const int kMaxDirections = 8;
+
+int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
+
+struct Pending {
+    XY from;
+    XY to;
+    int n;
+};
+
+}  // namespace
+
+int Grid::CopyRemoveBridgesUpdateValues(const Grid& source) {
+    Init(source._config);
+    const int nbDirs = _config.nbDirections;
+    long long total = 0;
+    const int cells = std::min(GetNbCells(), source.GetNbCells());
+    for (int i = 0; i < cells; ++i) {
+        const Island& s = source._islands[i];
+        long long rem = s.value;
+        if (!s.currentBridges.empty()) {
+            for (int l = 0; l < nbDirs; ++l) {
+                const Bridge* b = s.GetBridgeInDirection(source, _config.DirFromIndex(l), true);
+                if (b) rem -= b->count;
+            }
+        }
+        if (rem != 0) _islands[i].value = ClampToInt(rem);
+        total += rem;
+    }
+    return ClampToInt(total);
+}
+
+bool Grid::ResolveOneStep(bool& solved, std::vector<XY>* cells) {
+    if (!_scratch) _scratch = std::make_unique<Grid>();
+    Grid& scratch = *_scratch;
+    const int total = scratch.CopyRemoveBridgesUpdateValues(*this);
+    if (cells) cells->clear();
+    if (total == 0) {
+        solved = true;
+        return false;
+    }
+    const int maxBridges = _config.maxBridges;
+    const int nbDirs = std::min(std::max(_config.nbDirections, 0), kMaxDirections);
+    bool fullFound = false, plusOneFound = false;
+    Pending pending[kMaxDirections];
+    int nbPending = 0;
+    const int nbCells = GetNbCells();
+    for (int i = 0; i < nbCells && !fullFound; ++i) {
+        Island& S = scratch._islands[i];
+        const int rem = S.value;
+        // A negative remainder (a wrong player bridge) would lay negative bridges: no deduction.
+        if (rem <= 0) continue;
+        const Island& real = _islands[i];
+        const Island* candidate[kMaxDirections] = {};
+        int capacity[kMaxDirections] = {};
+        int k = 0;
+        long long sum = 0;
+        for (int l = 0; l < nbDirs; ++l) {
+            const XY d = _config.DirFromIndex(l);
+            // A bridge never crosses an island: only the first island of the real grid can be the
+            // neighbour, and only while it still needs bridges.
+            const Island* first = FindFirstExistingIslandInDirection(S.pos, d);
+            if (!first) continue;
+            const Island& N = scratch._islands[first - _islands.data()];
+            if (N.value <= 0) continue;
+            const int g = GetConnectionPossibility(&S, &N, true);
+            bool accept = g == CONNECTION_OK;
+            if (g == CONNECTION_TWO_ONES) accept = total == 2 || !_IsFullyBridged(S.pos, N.pos);
+            if (!accept) continue;
+            const Bridge* existing = real.GetBridgeInDirection(*this, d, true);
+            const int m = maxBridges - (existing ? existing->count : 0);
+            if (m <= 0) continue;
+            candidate[l] = &N;
+            capacity[l] = std::min(std::min(rem, N.value), m);
+            ++k;
+            sum += capacity[l];
+        }
+        const bool full = k == 1 || sum == rem;
+        const bool plusOne = !full && ((sum == static_cast<long long>(rem) + 1 && !plusOneFound) ||
+                                       static_cast<long long>(rem) == static_cast<long long>(maxBridges) * (k - 1) + 1);
+        if (!full && !plusOne) continue;
+        // This island replaces any step found earlier in the scan.
+        nbPending = 0;
+        if (cells) {
+            cells->clear();
+            cells->push_back(S.pos);
+        }
+        bool added = false;
+        for (int l = 0; l < nbDirs; ++l) {
+            if (!candidate[l] || (!full && capacity[l] < 2)) continue;
+            if (cells) {
+                cells->push_back(candidate[l]->pos);
+            } else {
+                pending[nbPending++] = Pending{S.pos, candidate[l]->pos, full ? capacity[l] : 1};
+            }
+            added = true;
+        }
+        if (!added) continue;
+        if (full) {
+            fullFound = true;
+        } else {
+            plusOneFound = true;
+        }
+    }
+    solved = false;
+    if (!fullFound && !plusOneFound) return false;
+    if (!cells) {
+        for (int p = 0; p < nbPending; ++p) _AddConnectionToBridgeNoUpdate(pending[p].from, pending[p].to, pending[p].n);
+    }
+    return true;
+}
+
+bool Grid::_IsFullyBridged(const XY& a, const XY& b) {
+    Island* A = GetIsland(a);
+    Island* B = GetIsland(b);
+    if (!A || !B) return false;
+    if (static_cast<long long>(Island::ComputeValue(A->currentBridges)) + 1 < A->value) return false;
+    if (static_cast<long long>(Island::ComputeValue(B->currentBridges)) + 1 < B->value) return false;
+    std::vector<Island*>& group = _workIslands;
+    group.clear();
+    group.push_back(A);
+    group.push_back(B);
+    return _AllNeighborsAreSolved(group, A) && _AllNeighborsAreSolved(group, B);
+}
+
+bool Grid::_AllNeighborsAreSolved(std::vector<Island*>& group, Island* island) {
+    if (!island) return true;
+    for (const Bridge& bridge : island->currentBridges) {
+        Island* other = bridge.GetOther(*island);
+        if (!other || std::find(group.begin(), group.end(), other) != group.end()) continue;
+        group.push_back(other);
+        if (Island::ComputeValue(other->currentBridges) < other->value) return false;
+        if (!_AllNeighborsAreSolved(group, other)) return false;
+    }
+    return true;
+}
+
+void Grid::_AddConnectionToBridgeNoUpdate(const XY& a, const XY& b, int n) {
+    Island* A = GetIsland(a);
+    Island* B = GetIsland(b);
+    if (!A || !B || A == B) return;
+    Bridge* onA = A->GetBridgeWithGivenIsland(*B, true);
+    if (!onA) {
+        const Bridge bridge(*A, *B, n);
+        A->currentBridges.push_back(bridge);
+        B->currentBridges.push_back(bridge);
+        return;
+    }
+    onA->count += n;
+    if (onA->count > _config.maxBridges) engine::Log(kTag, "invalid bridge, too big!");
+    Bridge* onB = B->GetBridgeWithGivenIsland(*A, true);
+    if (!onB) {
+        B->currentBridges.push_back(*onA);  // keep both copies equal
+        return;
+    }
+    onB->count += n;
+    if (onB->count > _config.maxBridges) engine::Log(kTag, "invalid bridge, too big!");
+}
