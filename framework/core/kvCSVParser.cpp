@@ -1,0 +1,88 @@
+#include "framework/core/kvCSVParser.h"
+
+#include "engine/Log.h"
+#include "framework/core/kvGenerics.h"
+
+namespace {
+
+// Characters that end a run of ordinary field text outside quotes.
+struct SpecialTable {
+    bool outside[256] = {};
+    SpecialTable() {
+        outside[static_cast<unsigned char>('\r')] = true;
+        outside[static_cast<unsigned char>('"')] = true;
+        outside[static_cast<unsigned char>(',')] = true;
+        outside[static_cast<unsigned char>('\n')] = true;
+    }
+};
+const SpecialTable SPECIAL;
+
+}  // namespace
+
+void kvCSVParser::Load(const std::string& path) {
+    std::string text;
+    if (!kvGenerics::LoadFile(path, text, FILEFORMAT_PLAIN)) {
+        KV_LOG("kvCSVParser", "could not load CSV file %s", path.c_str());
+        text.clear();
+    }
+    _Load(text);
+}
+
+void kvCSVParser::_Load(const std::string& text) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool inQuotes = false;
+    int lineIndex = 0;
+
+    auto endField = [&]() {
+        size_t nul = field.find('\0');
+        if (nul != std::string::npos) field.resize(nul);
+        fields.push_back(std::move(field));
+        field.clear();
+        inQuotes = false;
+    };
+
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char c = *p;
+        if (c == '\r') {
+            ++p;
+        } else if (inQuotes) {
+            if (c == '"') {
+                if (p + 1 < end && p[1] == '"') {
+                    field += '"';
+                    p += 2;
+                } else {
+                    inQuotes = false;
+                    ++p;
+                }
+            } else {
+                const char* q = p + 1;
+                while (q < end && *q != '"' && *q != '\r') ++q;
+                field.append(p, q);
+                p = q;
+            }
+        } else if (c == '"') {
+            inQuotes = true;
+            ++p;
+        } else if (c == ',') {
+            endField();
+            ++p;
+        } else if (c == '\n') {
+            endField();
+            ReadLine(lineIndex++, fields);
+            fields.clear();
+            ++p;
+        } else {
+            const char* q = p + 1;
+            while (q < end && !SPECIAL.outside[static_cast<unsigned char>(*q)]) ++q;
+            field.append(p, q);
+            p = q;
+        }
+    }
+    // The line feed after the last character: no line for an unfinished quote or a final empty line.
+    if (inQuotes) return;
+    endField();
+    if (fields.size() > 1 || !fields[0].empty()) ReadLine(lineIndex, fields);
+}
