@@ -1,0 +1,112 @@
+#include "engine/Backend.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+Backend::~Backend() = default;
+
+void Backend::WaitUntil(double) {}
+
+bool Backend::Start(Application& app) {
+    _app = &app;
+    _framesRun = 0;
+    _quit = false;
+    Director& director = Director::Get();
+    if (!CreateWindow(_options.title, _options.width, _options.height)) {
+        Log("engine", "could not create the window");
+        _app = nullptr;
+        return false;
+    }
+    if (!director.GetView())
+        director.SetView(View::Create(_options.title, Size(float(_options.width), float(_options.height))));
+    director.SetRenderer(&GetRenderer());
+    if (_options.dpi > 0) director.SetDPI(_options.dpi);
+    if (!app.ApplicationDidFinishLaunching()) {
+        Log("engine", "application did not launch");
+        Shutdown();
+        return false;
+    }
+    return true;
+}
+
+void Backend::Shutdown() {
+    Director::Get().Reset();
+    _app = nullptr;
+}
+
+int Backend::Run(Application& app) {
+    if (!Start(app)) return 1;
+    Director& director = Director::Get();
+    double last = GetTime();
+    while (!_quit && !director.IsEnding()) {
+        if (_options.frames >= 0 && _framesRun >= _options.frames) break;
+        PollEvents();
+        if (_quit || director.IsEnding()) break;
+        double now = GetTime();
+        float dt = _options.fixedDt > 0 ? _options.fixedDt : float(now - last);
+        last = now;
+        RunFrame(dt);
+        WaitUntil(now + director.GetAnimationInterval());
+    }
+    Shutdown();
+    return 0;
+}
+
+void Backend::RunFrame(float dt) {
+    Director& director = Director::Get();
+    ++_framesRun;
+    if (!director.IsAnimating()) return;
+    director.DrawScene(dt < 0 ? 0.f : dt);
+    Present();
+}
+
+static View* CurrentView() { return Director::Get().GetView(); }
+
+void Backend::DeliverTouchesBegan(int count, const int ids[], const float xs[], const float ys[]) {
+    if (View* v = CurrentView()) v->HandleTouchesBegin(count, ids, xs, ys);
+}
+void Backend::DeliverTouchesMoved(int count, const int ids[], const float xs[], const float ys[]) {
+    if (View* v = CurrentView()) v->HandleTouchesMove(count, ids, xs, ys);
+}
+void Backend::DeliverTouchesEnded(int count, const int ids[], const float xs[], const float ys[]) {
+    if (View* v = CurrentView()) v->HandleTouchesEnd(count, ids, xs, ys);
+}
+void Backend::DeliverTouchesCancelled(int count, const int ids[], const float xs[], const float ys[]) {
+    if (View* v = CurrentView()) v->HandleTouchesCancel(count, ids, xs, ys);
+}
+void Backend::DeliverKey(EKeyCode key, bool pressed) {
+    if (View* v = CurrentView()) v->HandleKey(key, pressed);
+}
+void Backend::DeliverMouseMove(float x, float y) {
+    if (View* v = CurrentView()) v->HandleMouseMove(x, y);
+}
+void Backend::DeliverMouseButton(float x, float y, EventMouse::EMouseButton button, bool pressed) {
+    if (View* v = CurrentView()) v->HandleMouseButton(x, y, button, pressed);
+}
+void Backend::DeliverMouseScroll(float x, float y, float scrollX, float scrollY) {
+    if (View* v = CurrentView()) v->HandleMouseScroll(x, y, scrollX, scrollY);
+}
+
+void Backend::DeliverFrameSize(int width, int height) {
+    if (_app)
+        _app->ApplicationScreenSizeChanged(width, height);
+    else if (View* v = CurrentView())
+        v->SetFrameSize(float(width), float(height));
+}
+
+void Backend::DeliverEnterBackground() {
+    if (_inBackground) return;
+    _inBackground = true;
+    if (View* v = CurrentView()) v->CancelAllTouches();
+    if (_app) _app->ApplicationDidEnterBackground();
+}
+
+void Backend::DeliverEnterForeground() {
+    if (!_inBackground) return;
+    _inBackground = false;
+    if (_app) _app->ApplicationWillEnterForeground();
+}
+
+}  // namespace engine
