@@ -1,0 +1,90 @@
+#pragma once
+// Textures by key. A key is the resolved full path of the image file (lookups by the name the
+// game uses resolve it through the search paths first). Synchronous loads decode at once;
+// asynchronous loads decode on one background thread and report on the main thread through the
+// scheduler's main-thread queue, so a completion always arrives in a later frame.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class Image;
+class Scheduler;
+class Texture2D;
+
+class TextureCache {
+public:
+    // Receives the texture (held by the cache), or null when the file is missing or damaged.
+    using Callback = std::function<void(Texture2D*)>;
+
+    static TextureCache& Get();
+
+    // Where completions are posted. By default the running Director's scheduler.
+    void SetScheduler(Scheduler* scheduler) { _scheduler = scheduler; }
+
+    // The cached texture, or a newly decoded one; null (logged "could not load texture %s") when
+    // the file is missing or damaged.
+    Texture2D* AddImage(const std::string& file);
+    // Adds a decoded image under `key` (replacing nothing: an existing texture wins).
+    Texture2D* AddImage(const Image& image, const std::string& key);
+    // Puts a texture in the cache under `key` (retained); an existing one is replaced.
+    void AddTexture(Texture2D* texture, const std::string& key);
+    // Decodes on the background thread; `callback` runs on the main thread in a later frame, also
+    // when the texture was cached already. Several requests for one file share one decode.
+    void AddImageAsync(const std::string& file, Callback callback);
+    // Forgets the callbacks of pending requests for `file` (the decode still fills the cache).
+    void UnbindImageAsync(const std::string& file);
+
+    Texture2D* GetTextureForKey(const std::string& key) const;
+    // The key a texture is cached under, or "".
+    std::string GetKeyForTexture(const Texture2D* texture) const;
+    void RemoveTexture(Texture2D* texture);
+    void RemoveTextureForKey(const std::string& key);
+    // Drops every texture that only the cache still holds.
+    void RemoveUnusedTextures();
+    void RemoveAllTextures();
+    size_t GetTextureCount() const { return _textures.size(); }
+    // Number of asynchronous requests not yet delivered.
+    size_t GetPendingAsyncCount() const;
+    // Blocks until the background thread has decoded everything queued so far (for tests and
+    // shutdown; completions are still delivered through the main-thread queue).
+    void WaitForAsyncDecodes();
+
+    ~TextureCache();
+
+private:
+    struct Job {
+        std::string key;
+        std::string file;
+        std::vector<Callback> callbacks;
+        Scheduler* scheduler = nullptr;  // taken on the main thread at request time
+        Texture2D* result = nullptr;
+        bool decoded = false;
+    };
+
+    TextureCache() = default;
+    std::string _KeyFor(const std::string& file) const;
+    void _StartWorker();
+    void _WorkerLoop();
+    void _Deliver();
+
+    std::map<std::string, Texture2D*> _textures;
+    Scheduler* _scheduler = nullptr;
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<Job*> _queue;      // waiting for the worker
+    std::vector<Job*> _jobs;      // every undelivered job, in request order
+    bool _busy = false;
+    bool _stop = false;
+    std::thread _worker;
+};
+
+}  // namespace engine
