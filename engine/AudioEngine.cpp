@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/headless/SilentAudioBackend.h"
@@ -84,6 +85,10 @@ int AudioEngine::Play2d(const std::string& file, bool loop, float volume) {
     sound.state = EAudioState::PLAYING;
     // Inserted first so a backend that reports an instant end finds the id.
     s.sounds[id] = sound;
+    // Playing sounds need the per-frame update to notice their end; the director's scheduler
+    // forgets it on reset, so it is renewed here.
+    Scheduler& scheduler = Director::Get().GetScheduler();
+    if (!scheduler.IsUpdateScheduled(&s)) scheduler.ScheduleUpdate(&s, -1, false, [](float dt) { Update(dt); });
     if (!_Backend(s).Play(id, path, loop, volume)) {
         s.sounds.erase(id);
         Log("audio", "could not play %s", file.c_str());

@@ -65,8 +65,8 @@ public:
     // Called (on the main thread) when a non-looping sound ends by itself.
     static void SetFinishCallback(int id, FinishCallback callback);
 
-    // Once per frame on the main thread (the frame loop calls it): lets the backend report ended
-    // sounds, then runs their finish callbacks.
+    // Once per frame on the main thread (scheduled on the director's scheduler by Play2d): lets the
+    // backend report ended sounds, then runs their finish callbacks.
     static void Update(float dt);
     // Backends report the natural end of a sound here. Thread-safe, but a backend must not call it
     // while holding its own audio-thread lock (the engine calls the backend under its lock): an

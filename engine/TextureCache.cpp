@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -78,11 +79,7 @@ void TextureCache::AddTexture(Texture2D* texture, const std::string& key) {
 
 void TextureCache::AddImageAsync(const std::string& file, Callback callback) {
     std::string key = _KeyFor(file);
-    Scheduler* scheduler = _scheduler;
-    if (!scheduler) {
-        Log("engine", "texture cache has no scheduler for %s", file.c_str());
-        return;
-    }
+    Scheduler* scheduler = _scheduler ? _scheduler : &Director::Get().GetScheduler();
     std::unique_lock<std::mutex> lock(_mutex);
     for (Job* job : _jobs)
         if (job->key == key && !job->decoded) {

@@ -25,7 +25,8 @@ public:
 
     static TextureCache& Get();
 
-    // Where completions are posted. By default the running Director's scheduler.
+    // Where completions are posted (null: the Director's scheduler). Whoever sets one must keep it
+    // alive until the requests made through it are delivered.
     void SetScheduler(Scheduler* scheduler) { _scheduler = scheduler; }
 
     // The cached texture, or a newly decoded one; null (logged "could not load texture %s") when
