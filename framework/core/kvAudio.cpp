@@ -1,5 +1,6 @@
 #include "framework/core/kvAudio.h"
 
+#include "engine/AudioEngine.h"
 #include "framework/core/kvSingleton.h"
 
 kvAudio* kvAudio::Get = nullptr;
@@ -11,30 +12,26 @@ kvAudio::~kvAudio() { kvUnregisterSingleton(Get, this); }
 std::string kvAudio::FilePathForName(const std::string& name) { return "sounds/" + name + ".ogg"; }
 
 void kvAudio::Preload(const std::string& name) {
-    _files[name] = FilePathForName(name);
-    // TODO(audio): ask the engine's audio engine to preload the file.
+    std::string path = FilePathForName(name);
+    _files[name] = path;
+    engine::AudioEngine::Preload(path);
 }
 
 int kvAudio::Play(const std::string& name, bool loop) {
-    (void)loop;
-    if (_files.find(name) == _files.end()) {
-        return -1;
+    auto found = _files.find(name);
+    if (found == _files.end()) {
+        return engine::AUDIO_INVALID_ID;
     }
-    return -1;  // TODO(audio): play through the engine's audio engine.
+    return engine::AudioEngine::Play2d(found->second, loop, 1.0f);
 }
 
-void kvAudio::SetVolume(int id, float volume) {
-    (void)id;
-    (void)volume;
-}
+void kvAudio::SetVolume(int id, float volume) { engine::AudioEngine::SetVolume(id, volume); }
 
-void kvAudio::Stop(int id) { (void)id; }
+void kvAudio::Stop(int id) { engine::AudioEngine::Stop(id); }
 
-bool kvAudio::IsPlaying(int id) const {
-    (void)id;
-    return false;
-}
+bool kvAudio::IsPlaying(int id) const { return engine::AudioEngine::GetState(id) == engine::EAudioState::PLAYING; }
 
-void kvAudio::OnEnterBackground() {}
+// Nothing resumes on return: the game restarts its own music.
+void kvAudio::OnEnterBackground() { engine::AudioEngine::StopAll(); }
 
 void kvAudio::OnEnterForeground() {}

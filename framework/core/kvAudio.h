@@ -13,7 +13,7 @@ public:
     static std::string FilePathForName(const std::string& name);
 
     void Preload(const std::string& name);
-    // The audio engine's id of the playing sound; -1 for a name never preloaded.
+    // The audio engine's id of the playing sound; engine::AUDIO_INVALID_ID for a name never preloaded.
     int Play(const std::string& name, bool loop);
     void SetVolume(int id, float volume);
     void Stop(int id);

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "engine/AudioEngine.h"
+#include "engine/headless/SilentAudioBackend.h"
+#include "framework/core/kvAudio.h"
+#include "framework/core/kvContent.h"
+
+namespace {
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::AudioEngine::SetBackend(std::make_unique<engine::SilentAudioBackend>()); }
+    void TearDown() override { engine::AudioEngine::End(); }
+    kvAudio audio;
+};
+
+}  // namespace
+
+TEST_F(AudioTest, NamesMapToOggFilesInTheSoundsFolder) {
+    audio.Preload("ui/click");
+    EXPECT_EQ(audio._files.at("ui/click"), "sounds/ui/click.ogg");
+    EXPECT_EQ(audio.Play("never_preloaded", false), engine::AUDIO_INVALID_ID);
+}
+
+TEST_F(AudioTest, TwoPlaysOfOneNameAreStoppedSeparately) {
+    audio.Preload("bridge");
+    int first = audio.Play("bridge", false);
+    int second = audio.Play("bridge", false);
+    ASSERT_NE(first, engine::AUDIO_INVALID_ID);
+    EXPECT_NE(first, second);
+    audio.Stop(first);
+    EXPECT_FALSE(audio.IsPlaying(first));
+    EXPECT_TRUE(audio.IsPlaying(second));
+}
+
+TEST_F(AudioTest, BackgroundStopsMusicAndNothingResumes) {
+    audio.Preload("music");
+    int music = audio.Play("music", true);
+    EXPECT_TRUE(audio.IsPlaying(music));
+    audio.OnEnterBackground();
+    audio.OnEnterForeground();
+    EXPECT_FALSE(audio.IsPlaying(music));
+}
+
+TEST_F(AudioTest, SoundContentPreloadsThroughTheManager) {
+    kvContentSound sound("eol");
+    sound.Load();
+    EXPECT_TRUE(sound.IsLoaded());
+    EXPECT_EQ(audio._files.count("eol"), 1u);
+}
