@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/core/kvGame.h"
 #include "framework/core/kvResolutionChangeListener.h"
 #include "framework/core/kvSingleton.h"
 
@@ -15,8 +16,19 @@ kvUI::~kvUI() { kvUnregisterSingleton(Get, this); }
 
 bool kvUI::UICallback(const std::string& message, kvUIType uiType) {
     // TODO(popups): close the popup a message names, and let the top-most popup take the back key.
-    (void)uiType;
-    return message == "quit_popup:yes" || message == "quit_popup:no";
+    if (message == "quit_popup:yes") {
+        if (kvGame::Get != nullptr) {
+            kvGame::Get->Quit();
+        }
+        return true;
+    }
+    if (message == "quit_popup:no") {
+        return true;
+    }
+    if (kvGame::Get == nullptr) {
+        return false;
+    }
+    return kvGame::Get->UICallback(message, uiType);
 }
 
 void kvUI::OnResolutionChanged() { _BroadcastResolutionChange(); }

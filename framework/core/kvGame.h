@@ -1,0 +1,91 @@
+#pragma once
+// The application object: owns the global managers, the root scene and the current game mode,
+// and switches game modes through a loading phase driven one step per frame.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Node.h"
+#include "framework/core/kvContent.h"
+#include "framework/core/kvContentLoader.h"
+#include "framework/core/kvLoadingAnimation.h"
+#include "framework/core/kvLoc.h"
+#include "framework/core/kvManager.h"
+#include "framework/ui/kvUIType.h"
+
+class kvGameMode;
+
+class kvGame : public engine::Application {
+public:
+    // Child tag of the current game mode in the root scene.
+    static constexpr int GAME_MODE_TAG = 103;
+
+    explicit kvGame(const char* args);
+    ~kvGame() override;
+
+    // The engine's application notifications.
+    bool ApplicationDidFinishLaunching() override;
+    void ApplicationDidEnterBackground() override;
+    void ApplicationWillEnterForeground() override;
+    void ApplicationScreenSizeChanged(int width, int height) override;
+
+    virtual void Update(float dt);
+    // A new game mode for `id`; the game must answer every id it requests.
+    virtual kvGameMode* CreateGameMode(int id);
+    virtual std::string GetAndroidPackage() = 0;
+    virtual void Quit();
+    virtual std::string GetGameShortName() = 0;
+    virtual std::string GetGameNameLocId() = 0;
+    virtual void Init();
+    virtual void Term();
+    virtual bool UICallback(const std::string& message, kvUIType type);
+
+    // Managers added here before Init are installed (and updated) ahead of the framework's own.
+    // They stay owned by the caller; Term only uninstalls them.
+    void AddManager(kvManager* manager, bool atFront = false);
+    // Records a switch; it starts at the next frame. `contents` may be null.
+    void SetGameModeId(int id, const kvContentList* contents = nullptr);
+    std::string GetGameNameLocalized();
+    std::string GetPlatformShortName() const { return "and"; }
+    bool CanQuit() const { return true; }
+
+    kvGameMode* GetCurGameMode() const { return _curGameMode; }
+    int GetCurGameModeId() const { return _curGameModeId; }
+    engine::Scene* GetScene() const { return _scene; }
+    void SetLoadingAnimation(kvLoadingAnimation* animation) { _loadingAnimation = animation; }
+
+    engine::Scene* _scene = nullptr;
+    std::vector<kvManager*> _managers;
+    int _curGameModeId = -1;
+    int _nextGameModeId = -1;
+    kvGameMode* _curGameMode = nullptr;
+    kvContents _contents;
+    kvContentLoader _contentLoader;
+    kvContentList _curContents;
+    kvContentList _nextContents;
+    kvLoadingAnimation* _loadingAnimation = nullptr;
+    kvLoc _loc;
+    std::string _version;
+    std::string _args;
+    // The id whose contents the loader is loading; the mode built when it finishes.
+    int _loadingGameModeId = -1;
+
+    static kvGame* Get;
+    static std::string _notification_origin;
+    static float _notification_origin_delay;
+    static std::string _cache_dir;
+    static std::string _version_name;
+    static bool _googleplay_instant;
+
+protected:
+    // Creates the framework's managers in their fixed order and appends them to _managers.
+    void _CreateManagers();
+    void _CheckGameModeAndLoading(float dt);
+    void _LoadNextGameMode();
+    void _RemoveCurrentGameMode();
+
+private:
+    // The managers _CreateManagers made; only these are destroyed by Term.
+    std::unordered_set<kvManager*> _ownedManagers;
+};
