@@ -11,10 +11,12 @@
 #include "framework/core/kvConsole.h"
 #include "framework/core/kvDebug.h"
 #include "framework/core/kvGameMode.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvInput.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/online/kvAds.h"
+#include "framework/save/kvSave.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/online/kvCloudSave.h"
 #include "framework/online/kvFirebase.h"
@@ -115,7 +117,7 @@ void kvGame::Init() {
         _managers[i]->Install();
     }
     std::string version;
-    if (engine::FileUtils::Get().GetStringFromFile("version", version)) {
+    if (kvGenerics::LoadFile("version", version, FILEFORMAT_PLAIN)) {
         _version = version;
     } else {
         KV_LOG(kTag, "could not load version");
@@ -124,9 +126,9 @@ void kvGame::Init() {
 
 void kvGame::_CreateManagers() {
     std::vector<kvManager*> created = {
-        // TODO(files): kvGenericsImpl goes first here once it has landed.
+        new kvGenericsImpl(),
         new kvConsole(),
-        // TODO(persistence): kvSave goes here, third, once it has landed.
+        new kvSave(),
         new kvDebug(),
         new kvUI(),
         new kvButtonLayerSelector(),

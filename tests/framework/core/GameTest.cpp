@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "framework/core/kvDebug.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvInput.h"
 #include "framework/online/kvAds.h"
@@ -27,6 +31,7 @@
 #include "framework/online/kvNet.h"
 #include "framework/online/kvNotifications.h"
 #include "framework/online/kvShare.h"
+#include "framework/save/kvSave.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvSwipes.h"
 #include "framework/ui/kvUI.h"
@@ -178,7 +183,8 @@ TEST_F(GameTest, LaunchSetsUpTheViewSearchPathsAndManagersInOrder) {
         names.push_back(typeid(*manager).name());
     }
     const std::vector<std::string> expected = {
-        typeid(kvConsole).name(),       typeid(kvDebug).name(),       typeid(kvUI).name(),
+        typeid(kvGenericsImpl).name(),  typeid(kvConsole).name(),     typeid(kvSave).name(),
+        typeid(kvDebug).name(),         typeid(kvUI).name(),
         typeid(kvButtonLayerSelector).name(), typeid(kvGraphics).name(), typeid(kvAudio).name(),
         typeid(kvCloudSave).name(),     typeid(kvGPG).name(),         typeid(kvInput).name(),
         typeid(kvSwipes).name(),        typeid(kvFirebase).name(),    typeid(kvAnalytics).name(),
@@ -386,15 +392,29 @@ TEST_F(GameTest, ManagerAndModeFaultsAreLogged) {
     b->Release();
 }
 
-TEST_F(GameTest, MissingVersionFileIsLogged) {
-    engine::LogCapture log;
-    Launch();
-    if (engine::FileUtils::Get().IsFileExist("version")) {
-        EXPECT_FALSE(_game->_version.empty());
-    } else {
+TEST_F(GameTest, VersionFileIsReadAndItsAbsenceLogged) {
+    char folder[] = "/tmp/spanwise-version-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    engine::FileUtils& files = engine::FileUtils::Get();
+    std::string root = files.GetResourceRoot();
+    files.SetResourceRoot(folder);
+    {
+        engine::LogCapture log;
+        Launch();
         EXPECT_TRUE(log.Contains("could not load version"));
         EXPECT_TRUE(_game->_version.empty());
     }
+    _backend->Shutdown();
+    _game->Term();
+    _game = std::make_unique<TestGame>();
+    ASSERT_TRUE(files.WriteStringToFile("1.2.3", std::string(folder) + "/version"));
+    engine::LogCapture log;
+    Launch();
+    EXPECT_EQ(_game->_version, "1.2.3");
+    EXPECT_FALSE(log.Contains("could not load version"));
+    files.SetResourceRoot(root);
+    files.RemoveFile(std::string(folder) + "/version");
+    rmdir(folder);
 }
 
 TEST_F(GameTest, NotificationOriginIsReportedOnceAfterItsDelay) {
@@ -473,6 +493,8 @@ TEST_F(GameTest, TermDestroysTheFrameworkManagers) {
     EXPECT_EQ(kvGraphics::Get, nullptr);
     EXPECT_EQ(kvAnalytics::Get, nullptr);
     EXPECT_EQ(kvGPG::Get, nullptr);
+    EXPECT_EQ(kvGenerics::Get, nullptr);
+    EXPECT_EQ(kvSave::Get, nullptr);
 }
 
 TEST_F(GameTest, SecondGameTakesOverAndIdentityAnswers) {
