@@ -29,17 +29,26 @@ void kvCSVParser::Load(const std::string& path) {
 }
 
 void kvCSVParser::_Load(const std::string& text) {
-    std::vector<std::string> fields;
-    std::string field;
+    // Fields are assembled in place and the strings are reused from line to line.
+    std::vector<std::string> fields(1);
+    size_t count = 0;  // finished fields of the current line; fields[count] is being assembled
     bool inQuotes = false;
     int lineIndex = 0;
 
     auto endField = [&]() {
-        size_t nul = field.find('\0');
-        if (nul != std::string::npos) field.resize(nul);
-        fields.push_back(std::move(field));
-        field.clear();
+        std::string& f = fields[count];
+        size_t nul = f.find('\0');
+        if (nul != std::string::npos) f.resize(nul);
+        if (++count == fields.size()) fields.emplace_back();
+        fields[count].clear();
         inQuotes = false;
+    };
+    auto endLine = [&]() {
+        fields.resize(count);
+        ReadLine(lineIndex++, fields);
+        count = 0;
+        if (fields.empty()) fields.emplace_back();
+        fields[0].clear();
     };
 
     const char* p = text.data();
@@ -51,7 +60,7 @@ void kvCSVParser::_Load(const std::string& text) {
         } else if (inQuotes) {
             if (c == '"') {
                 if (p + 1 < end && p[1] == '"') {
-                    field += '"';
+                    fields[count] += '"';
                     p += 2;
                 } else {
                     inQuotes = false;
@@ -60,7 +69,7 @@ void kvCSVParser::_Load(const std::string& text) {
             } else {
                 const char* q = p + 1;
                 while (q < end && *q != '"' && *q != '\r') ++q;
-                field.append(p, q);
+                fields[count].append(p, q);
                 p = q;
             }
         } else if (c == '"') {
@@ -71,18 +80,17 @@ void kvCSVParser::_Load(const std::string& text) {
             ++p;
         } else if (c == '\n') {
             endField();
-            ReadLine(lineIndex++, fields);
-            fields.clear();
+            endLine();
             ++p;
         } else {
             const char* q = p + 1;
             while (q < end && !SPECIAL.outside[static_cast<unsigned char>(*q)]) ++q;
-            field.append(p, q);
+            fields[count].append(p, q);
             p = q;
         }
     }
     // The line feed after the last character: no line for an unfinished quote or a final empty line.
     if (inQuotes) return;
     endField();
-    if (fields.size() > 1 || !fields[0].empty()) ReadLine(lineIndex, fields);
+    if (count > 1 || !fields[0].empty()) endLine();
 }
