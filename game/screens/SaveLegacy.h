@@ -1,0 +1,45 @@
+#pragma once
+// The player's progress: one byte per level of every pack (0 not solved, 1 solved with a hint,
+// 2 solved without), the sound switch, the play time and the ad pacing counters.
+#include <cstdint>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct AdsSaveData {
+    int32_t currentDay = 0;
+    int32_t rewardedViewedToday = 0;
+    int32_t interstitialsViewedToday = 0;
+    int32_t levelsSinceLastAd = 0;
+    float secondsSinceLastAd = 0.f;  // not stored: restarts on every launch
+    engine::Rect bannerRect;         // not stored
+
+    void InterstitialViewed();
+};
+
+class SaveLegacy {
+public:
+    // The per-pack arrays are sized from the pack catalogue, so Packs::Init must run first.
+    SaveLegacy();
+    ~SaveLegacy();
+    SaveLegacy(const SaveLegacy&) = delete;
+    SaveLegacy& operator=(const SaveLegacy&) = delete;
+
+    void Init();
+    // Releases the per-pack arrays.
+    void Term();
+    void SetSFX(bool on) { sfx = on; }
+
+    bool sfx = true;
+    std::vector<std::vector<uint8_t>> levelStates;  // index = pack id, nbLevels bytes each
+    float playTime = 0.f;
+    AdsSaveData adsData;
+    bool loaded = false;
+
+    // The live record that the packs read and the play mode raises. The first record created
+    // takes it; a cloud copy built later for a merge does not.
+    static SaveLegacy* Get;
+
+    // One zeroed array per pack, in id order, nbLevels bytes each.
+    void _AllocateLevelStates();
+};
