@@ -1,7 +1,6 @@
 #include "engine/desktop/SDLWindow.h"
 
 #include <SDL2/SDL.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,37 +103,6 @@ bool SDLWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
     // The window has no alpha to show: what the player sees is opaque.
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
-}
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
-        Log("desktop", "screenshot has no pixels");
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        Log("desktop", "could not write %s", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
-        Log("desktop", "could not write %s", path.c_str());
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * size_t(width) * 4]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(file) == 0;
-    if (!ok) Log("desktop", "could not write %s", path.c_str());
-    return ok;
 }
 
 }  // namespace engine

@@ -50,7 +50,4 @@ private:
     bool _ownsVideo = false;
 };
 
-// Writes top-down RGBA8 rows as a PNG file. False (logged) on failure.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
-
 }  // namespace engine

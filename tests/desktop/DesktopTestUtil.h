@@ -27,5 +27,5 @@ struct TempDir {
 // Skips the current test with a clear message when `opened` is false.
 #define SKIP_WITHOUT_DISPLAY(opened)                                                                    \
     do {                                                                                                \
-        if (!(opened)) GTEST_SKIP() << "no display could be opened (DISPLAY unset or Xvfb missing)"; \
+        if (!(opened)) GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)"; \
     } while (0)

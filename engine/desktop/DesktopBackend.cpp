@@ -1,0 +1,242 @@
+#include "engine/desktop/DesktopBackend.h"
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/desktop/MixerAudio.h"
+
+namespace engine {
+
+DesktopBackend::DesktopBackend(const BackendOptions& options, const DesktopOptions& desktop)
+    : Backend(options), _desktop(desktop) {}
+
+DesktopBackend::~DesktopBackend() {
+    // Sounds and GL objects go before the context and the SDL subsystems they live in.
+    AudioEngine::End();
+    _renderer.reset();
+    _window.Close();
+}
+
+std::function<std::unique_ptr<Backend>(const BackendOptions&)> DesktopBackend::Factory(const DesktopOptions& desktop) {
+    return [desktop](const BackendOptions& options) -> std::unique_ptr<Backend> {
+        return std::make_unique<DesktopBackend>(options, desktop);
+    };
+}
+
+bool DesktopBackend::CreateWindow(const std::string& title, int width, int height) {
+    // Touches are taken from the finger events; SDL must not turn them into mouse clicks too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    WindowOptions w;
+    w.title = title;
+    w.width = width;
+    w.height = height;
+    w.hidden = _desktop.hidden;
+    w.fitToDisplay = _desktop.fitToDisplay;
+    w.vsync = _desktop.vsync && !_desktop.bench;
+    if (!_window.Open(w)) return false;
+    if (!_renderer->Init()) {
+        _window.Close();
+        return false;
+    }
+    int pw = 0, ph = 0;
+    _window.GetDrawableSize(pw, ph);
+    _lastWidth = pw;
+    _lastHeight = ph;
+    Director& director = Director::Get();
+    View* view = View::Create(title, Size(float(pw), float(ph)));
+    view->SetSafeAreaInsets(_desktop.insets[0], _desktop.insets[1], _desktop.insets[2], _desktop.insets[3]);
+    director.SetView(view);
+    float ddpi = 0;
+    if (_options.dpi <= 0 && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) director.SetDPI(ddpi);
+    if (_desktop.audio) InstallMixerAudio();
+    _frameStart = GetTime();
+    return true;
+}
+
+double DesktopBackend::GetTime() const {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void DesktopBackend::WaitUntil(double seconds) {
+    if (_desktop.bench) return;
+    // Sleep most of the wait, then yield in short steps: SDL_Delay may oversleep by a millisecond.
+    for (;;) {
+        double left = seconds - GetTime();
+        if (left <= 0) return;
+        if (left > 0.002)
+            SDL_Delay(Uint32((left - 0.001) * 1000.0));
+        else
+            SDL_Delay(0);
+    }
+}
+
+void DesktopBackend::_PixelScale(float& sx, float& sy) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    _window.GetWindowSize(ww, wh);
+    _window.GetDrawableSize(pw, ph);
+    sx = ww > 0 ? float(pw) / float(ww) : 1.f;
+    sy = wh > 0 ? float(ph) / float(wh) : 1.f;
+}
+
+void DesktopBackend::_FrameSizeChanged() {
+    int pw = 0, ph = 0;
+    _window.GetDrawableSize(pw, ph);
+    if (pw <= 0 || ph <= 0 || (pw == _lastWidth && ph == _lastHeight)) return;
+    _lastWidth = pw;
+    _lastHeight = ph;
+    DeliverFrameSize(pw, ph);
+}
+
+void DesktopBackend::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) _HandleEvent(e);
+    AudioEngine::Update(float(Director::Get().GetAnimationInterval()));
+    _frameStart = GetTime();
+}
+
+void DesktopBackend::_HandleEvent(const SDL_Event& e) {
+    float sx = 1, sy = 1;
+    _PixelScale(sx, sy);
+    switch (e.type) {
+        case SDL_QUIT: DeliverQuit(); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: _FrameSizeChanged(); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A button or finger held while the window goes away never gets its release.
+                    _mouseDown = false;
+                    _fingers.clear();
+                    DeliverEnterBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED: DeliverEnterForeground(); break;
+                case SDL_WINDOWEVENT_CLOSE: DeliverQuit(); break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool back = e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
+                        e.key.keysym.scancode == SDL_SCANCODE_AC_BACK;
+            if (back && !e.key.repeat) DeliverKey(EKeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            float x = float(e.button.x) * sx, y = float(e.button.y) * sy;
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            EventMouse::EMouseButton button = EventMouse::EMouseButton::NONE;
+            if (e.button.button == SDL_BUTTON_LEFT) button = EventMouse::EMouseButton::LEFT;
+            if (e.button.button == SDL_BUTTON_RIGHT) button = EventMouse::EMouseButton::RIGHT;
+            if (e.button.button == SDL_BUTTON_MIDDLE) button = EventMouse::EMouseButton::MIDDLE;
+            DeliverMouseButton(x, y, button, down);
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            int id = 0;  // the mouse is touch 0; fingers count from 1
+            if (down && !_mouseDown) {
+                _mouseDown = true;
+                DeliverTouchesBegan(1, &id, &x, &y);
+            } else if (!down && _mouseDown) {
+                _mouseDown = false;
+                DeliverTouchesEnded(1, &id, &x, &y);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            float x = float(e.motion.x) * sx, y = float(e.motion.y) * sy;
+            DeliverMouseMove(x, y);
+            if (_mouseDown) {
+                int id = 0;
+                DeliverTouchesMoved(1, &id, &x, &y);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float wx = float(e.wheel.x), wy = float(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                wx = -wx;
+                wy = -wy;
+            }
+            DeliverMouseScroll(float(mx) * sx, float(my) * sy, wx, wy);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are fractions of the window.
+            float x = e.tfinger.x * float(_lastWidth), y = e.tfinger.y * float(_lastHeight);
+            int64_t finger = int64_t(e.tfinger.fingerId);
+            auto it = _fingers.find(finger);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it != _fingers.end()) break;
+                int id = _nextFingerId++;
+                if (_nextFingerId > 1000000) _nextFingerId = 1;
+                _fingers[finger] = id;
+                DeliverTouchesBegan(1, &id, &x, &y);
+            } else if (it != _fingers.end()) {
+                int id = it->second;
+                if (e.type == SDL_FINGERMOTION) {
+                    DeliverTouchesMoved(1, &id, &x, &y);
+                } else {
+                    _fingers.erase(it);
+                    DeliverTouchesEnded(1, &id, &x, &y);
+                }
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+bool DesktopBackend::SaveScreenshot(const std::string& path) const {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!_window.ReadPixels(rgba, w, h)) {
+        Log("desktop", "could not read the window for %s", path.c_str());
+        return false;
+    }
+    Image image;
+    if (!image.InitWithRawData(rgba.data(), w, h)) return false;
+    // Relative paths mean the current folder here, not the game's writable folder.
+    std::error_code ec;
+    std::string full = std::filesystem::absolute(path, ec).string();
+    if (!image.SaveToFile(full.empty() ? path : full)) return false;
+    Log("desktop", "screenshot %s (%dx%d)", path.c_str(), w, h);
+    return true;
+}
+
+void DesktopBackend::Present() {
+    double now = GetTime();
+    _cpuSeconds += now - _frameStart;
+    _drawCalls += _renderer->GetGPUDrawCalls();
+    _quads += _renderer->GetGPUQuads();
+    _bench.frames = GetFramesRun();
+    if (_renderer->GetGPUDrawCalls() > _bench.maxDrawCalls) _bench.maxDrawCalls = _renderer->GetGPUDrawCalls();
+    if (_bench.frames > 0) {
+        _bench.cpuMsPerFrame = _cpuSeconds * 1000.0 / _bench.frames;
+        _bench.drawCallsPerFrame = double(_drawCalls) / _bench.frames;
+        _bench.quadsPerFrame = double(_quads) / _bench.frames;
+    }
+    if (!_desktop.screenshotPath.empty() && !_screenshotTaken) {
+        int at = _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames;
+        if (GetFramesRun() >= at) {
+            _screenshotTaken = true;
+            SaveScreenshot(_desktop.screenshotPath);
+        }
+    }
+    _window.Swap();
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// The desktop platform: an SDL window with an OpenGL renderer, mouse and touch input, the back key
+// on Escape, sounds through SDL2_mixer, frame pacing, screenshots and a frame-time measurement.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+#include "engine/desktop/GLRenderer.h"
+#include "engine/desktop/SDLWindow.h"
+
+union SDL_Event;
+
+namespace engine {
+
+struct DesktopOptions {
+    bool hidden = false;        // draw without showing the window (tests)
+    bool fitToDisplay = true;   // shrink a window larger than the display, keeping its shape
+    bool vsync = true;
+    bool audio = true;
+    // Safe-area insets in frame pixels, to try layouts around notches (left, top, right, bottom).
+    float insets[4] = {0, 0, 0, 0};
+    // Writes what the window shows as a PNG after frame `screenshotFrame` (the last frame when < 0).
+    std::string screenshotPath;
+    int screenshotFrame = -1;
+    // Runs frames as fast as possible and measures the CPU time of each frame's update and
+    // render submission; the figures are printed when the backend shuts down.
+    bool bench = false;
+};
+
+struct BenchFigures {
+    int frames = 0;
+    double cpuMsPerFrame = 0;
+    double drawCallsPerFrame = 0;
+    double quadsPerFrame = 0;
+    int maxDrawCalls = 0;
+};
+
+class DesktopBackend : public Backend {
+public:
+    DesktopBackend(const BackendOptions& options, const DesktopOptions& desktop);
+    ~DesktopBackend() override;
+
+    // A factory for BackendOptions::createBackend.
+    static std::function<std::unique_ptr<Backend>(const BackendOptions&)> Factory(const DesktopOptions& desktop);
+
+    bool CreateWindow(const std::string& title, int width, int height) override;
+    void PollEvents() override;
+    Renderer& GetRenderer() override { return *_renderer; }
+    void Present() override;
+    double GetTime() const override;
+    void WaitUntil(double seconds) override;
+
+    SDLWindow& GetWindow() { return _window; }
+    GLRenderer& GetGLRenderer() { return *_renderer; }
+    // Reads what the window shows now (the frame just drawn, before it is presented).
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+        return _window.ReadPixels(rgba, width, height);
+    }
+    bool SaveScreenshot(const std::string& path) const;
+    const BenchFigures& GetBenchFigures() const { return _bench; }
+    bool IsInBackground() const { return _inBackground; }
+
+private:
+    void _HandleEvent(const SDL_Event& event);
+    void _PixelScale(float& sx, float& sy) const;
+    void _FrameSizeChanged();
+
+    DesktopOptions _desktop;
+    SDLWindow _window;
+    std::unique_ptr<GLRenderer> _renderer = std::make_unique<GLRenderer>();
+    bool _mouseDown = false;
+    std::map<int64_t, int> _fingers;
+    int _nextFingerId = 1;
+    int _lastWidth = 0, _lastHeight = 0;
+    double _frameStart = 0;
+    double _cpuSeconds = 0;
+    long long _drawCalls = 0, _quads = 0;
+    BenchFigures _bench;
+    bool _screenshotTaken = false;
+};
+
+}  // namespace engine

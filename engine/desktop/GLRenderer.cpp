@@ -1,0 +1,203 @@
+#include "engine/desktop/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+static_assert(sizeof(Vertex) == sizeof(GLVertex), "vertex layouts differ");
+static_assert(offsetof(Vertex, color) == offsetof(GLVertex, r), "vertex layouts differ");
+static_assert(offsetof(Vertex, texCoord) == offsetof(GLVertex, u), "vertex layouts differ");
+static_assert(sizeof(Quad) == 4 * sizeof(GLVertex), "quad layout differs");
+
+namespace {
+
+// The live renderer; textures released after it is gone have nothing left to free.
+GLRenderer* g_live = nullptr;
+uint32_t g_nextGeneration = 1;
+
+// A backend handle holds the GL name and the generation of the renderer (GL context) that made it,
+// so a texture that outlived one window is uploaded afresh into the next.
+uintptr_t MakeHandle(uint32_t generation, GLuint name) {
+    return (uintptr_t(generation) << 32) | uintptr_t(name);
+}
+uint32_t HandleGeneration(uintptr_t handle) { return uint32_t(uint64_t(handle) >> 32); }
+GLuint HandleName(uintptr_t handle) { return GLuint(handle & 0xffffffffu); }
+
+EGLBlend ToGL(EBlendMode mode) {
+    switch (mode) {
+        case EBlendMode::ADDITIVE: return EGLBlend::ADDITIVE;
+        case EBlendMode::OPAQUE: return EGLBlend::OPAQUE_COPY;
+        case EBlendMode::ALPHA: break;
+    }
+    return EGLBlend::PREMULTIPLIED;
+}
+
+GLint ToGL(ETexFilter f) { return f == ETexFilter::NEAREST ? GL_NEAREST : GL_LINEAR; }
+GLint ToGL(ETexWrap w) { return w == ETexWrap::REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+
+}  // namespace
+
+GLRenderer::GLRenderer() = default;
+
+GLRenderer::~GLRenderer() {
+    for (size_t i = 1; i < _surfaces.size(); ++i) {
+        glDeleteFramebuffers(1, &_surfaces[i].framebuffer);
+        glDeleteTextures(1, &_surfaces[i].colour);
+    }
+    _batch.Shutdown();
+    if (g_live == this) {
+        g_live = nullptr;
+        Texture2D::SetBackendReleaseHook(nullptr);
+    }
+}
+
+bool GLRenderer::Init() {
+    if (!_batch.Init()) return false;
+    _generation = g_nextGeneration++;
+    g_live = this;
+    Texture2D::SetBackendReleaseHook(&GLRenderer::_ReleaseTexture);
+    _surfaces.assign(1, Surface());
+    return true;
+}
+
+void GLRenderer::_ReleaseTexture(Texture2D& texture) {
+    if (!g_live || HandleGeneration(texture.backendHandle) != g_live->_generation) return;
+    // The batch may still hold quads of this texture; draw them before the name goes.
+    g_live->_batch.Flush();
+    GLuint name = HandleName(texture.backendHandle);
+    glDeleteTextures(1, &name);
+    texture.backendHandle = 0;
+}
+
+GLuint GLRenderer::_Bind(Texture2D* texture) {
+    if (!texture || texture->IsEmpty()) return 0;
+    GLuint name = 0;
+    if (texture->backendHandle && HandleGeneration(texture->backendHandle) == _generation) {
+        name = HandleName(texture->backendHandle);
+    } else {
+        glGenTextures(1, &name);
+        texture->backendHandle = MakeHandle(_generation, name);
+        texture->uploadedVersion = 0;
+        texture->uploadedParamsVersion = 0;
+    }
+    bool pixels = texture->uploadedVersion != texture->GetVersion();
+    bool params = texture->uploadedParamsVersion != texture->GetParamsVersion();
+    if (pixels || params) {
+        // Changing a texture the pending batch samples would change quads already submitted.
+        _batch.Flush();
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    if (pixels) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Rows go up top row first, so texture coordinate (0, 0) is the top-left texel.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->GetPixelsWide(), texture->GetPixelsHigh(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->GetPixels().data());
+        texture->uploadedVersion = texture->GetVersion();
+        ++_uploads;
+    }
+    if (params) {
+        const TexParams& p = texture->GetTexParameters();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, ToGL(p.minFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ToGL(p.magFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGL(p.wrapS));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGL(p.wrapT));
+        texture->uploadedParamsVersion = texture->GetParamsVersion();
+    }
+    return name;
+}
+
+void GLRenderer::_ApplySurface(const Surface& s) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    _batch.SetViewport(s.width, s.height, s.transform);
+    if (!s.scissored) {
+        _batch.SetScissor(0, 0, -1, -1);
+        return;
+    }
+    Rect r = s.transform.ApplyRect(s.scissor);
+    int x0 = int(std::floor(r.GetMinX() + 0.5f)), y0 = int(std::floor(r.GetMinY() + 0.5f));
+    int x1 = int(std::floor(r.GetMaxX() + 0.5f)), y1 = int(std::floor(r.GetMaxY() + 0.5f));
+    _batch.SetScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void GLRenderer::_BeginFrame(const Color4F& clear, const Size& framePixels, const AffineTransform& designToPixel) {
+    if (!IsReady()) return;
+    _batch.ResetCounters();
+    if (_surfaces.empty()) _surfaces.assign(1, Surface());
+    Surface& window = _surfaces[0];
+    window.width = int(framePixels.width);
+    window.height = int(framePixels.height);
+    window.transform = designToPixel;
+    window.scissored = false;
+    _batch.Flush();
+    _ApplySurface(window);
+    _batch.Clear(clear);
+}
+
+void GLRenderer::_DrawQuads(Texture2D* texture, const Quad* quads, size_t count, EBlendMode mode) {
+    if (!IsReady()) return;
+    GLuint name = _Bind(texture);
+    if (texture && name == 0) return;  // an empty texture draws nothing
+    _batch.AddQuadBytes(name, ToGL(mode), quads, count);
+}
+
+void GLRenderer::_SetScissor(bool enabled, const Rect& worldRect) {
+    if (!IsReady() || _surfaces.empty()) return;
+    Surface& s = _surfaces.back();
+    s.scissored = enabled;
+    s.scissor = worldRect;
+    _ApplySurface(s);
+}
+
+void GLRenderer::_BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget) {
+    if (!IsReady()) return;
+    _batch.Flush();
+    Surface s;
+    s.width = std::max(1, target.GetPixelsWide());
+    s.height = std::max(1, target.GetPixelsHigh());
+    s.transform = designToTarget;
+    glGenTextures(1, &s.colour);
+    glBindTexture(GL_TEXTURE_2D, s.colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &s.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colour, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log("gl", "render target %dx%d is not complete", s.width, s.height);
+    _surfaces.push_back(s);
+    _ApplySurface(_surfaces.back());
+    _batch.Clear(clear);
+}
+
+void GLRenderer::_EndRenderTarget(Texture2D& target) {
+    if (!IsReady() || _surfaces.size() < 2) return;
+    _batch.Flush();
+    Surface s = _surfaces.back();
+    _surfaces.pop_back();
+    std::vector<uint8_t> bottomUp(size_t(s.width) * size_t(s.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    size_t row = size_t(s.width) * 4;
+    for (int y = 0; y < s.height; ++y)
+        std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(s.height - 1 - y) * row], row);
+    glDeleteFramebuffers(1, &s.framebuffer);
+    glDeleteTextures(1, &s.colour);
+    // Blending premultiplied quads into a cleared target leaves premultiplied pixels.
+    target.SetPixels(std::move(topDown), s.width, s.height, true);
+    _ApplySurface(_surfaces.back());
+}
+
+void GLRenderer::_EndFrame() {
+    if (!IsReady()) return;
+    _batch.Flush();
+    _lastDrawCalls = _batch.DrawCalls();
+    _lastQuads = _batch.Quads();
+}
+
+}  // namespace engine

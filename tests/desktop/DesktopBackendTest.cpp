@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/EventListener.h"
+#include "engine/desktop/DesktopBackend.h"
+#include "tests/desktop/DesktopTestUtil.h"
+
+namespace {
+
+using namespace engine;
+
+struct RecordingApp : Application {
+    bool ApplicationDidFinishLaunching() override {
+        Director::Get().RunWithScene(Scene::Create());
+        return true;
+    }
+    void ApplicationDidEnterBackground() override { lifecycle.push_back("background"); }
+    void ApplicationWillEnterForeground() override { lifecycle.push_back("foreground"); }
+    void ApplicationScreenSizeChanged(int width, int height) override {
+        sizes.push_back({width, height});
+        Application::ApplicationScreenSizeChanged(width, height);
+    }
+    std::vector<std::string> lifecycle;
+    std::vector<std::pair<int, int>> sizes;
+};
+
+class DesktopBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        BackendOptions options;
+        options.width = 360;
+        options.height = 640;
+        DesktopOptions desktop;
+        desktop.hidden = true;
+        desktop.fitToDisplay = false;
+        desktop.vsync = false;
+        backend = std::make_unique<DesktopBackend>(options, desktop);
+        started = backend->Start(app);
+    }
+    void TearDown() override {
+        if (started) backend->Shutdown();
+        backend.reset();
+    }
+    // One turn of the main loop: platform events, then the frame.
+    void Frame() {
+        backend->PollEvents();
+        backend->RunFrame(1.f / 60);
+    }
+    void Push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    void MouseButton(bool down, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = backend->GetWindow().GetWindowId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+    void MouseMove(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = backend->GetWindow().GetWindowId();
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+    }
+    void WindowEvent(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = backend->GetWindow().GetWindowId();
+        e.window.event = uint8_t(id);
+        Push(e);
+    }
+    void Key(SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = backend->GetWindow().GetWindowId();
+        e.key.keysym.sym = sym;
+        Push(e);
+    }
+
+    RecordingApp app;
+    std::unique_ptr<DesktopBackend> backend;
+    bool started = false;
+};
+
+TEST_F(DesktopBackendTest, LeftButtonIsOneTouchInDesignSpace) {
+    SKIP_WITHOUT_DISPLAY(started);
+    std::vector<std::string> seen;
+    auto* touches = EventListenerTouchAllAtOnce::Create();
+    auto record = [&](const char* what) {
+        return [&seen, what](const std::vector<Touch*>& t, Event*) {
+            for (Touch* touch : t)
+                seen.push_back(std::string(what) + " " + std::to_string(touch->GetId()) + " " +
+                               std::to_string(int(touch->GetLocation().x)) + "," +
+                               std::to_string(int(touch->GetLocation().y)));
+        };
+    };
+    touches->onTouchesBegan = record("began");
+    touches->onTouchesMoved = record("moved");
+    touches->onTouchesEnded = record("ended");
+    Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(touches, 1);
+
+    MouseMove(5, 5);  // hovering is no touch
+    MouseButton(true, 100, 40);
+    MouseMove(120, 60);
+    MouseButton(false, 120, 60);
+    MouseMove(130, 70);
+    Frame();
+    // Window y runs down from the top; design y up from the bottom of the 640-pixel frame.
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,600", "moved 0 120,580", "ended 0 120,580"}));
+}
+
+TEST_F(DesktopBackendTest, EscapeIsTheBackKeyAndTheWheelScrolls) {
+    SKIP_WITHOUT_DISPLAY(started);
+    std::vector<int> keys;
+    float scrolled = 0;
+    auto* keyboard = EventListenerKeyboard::Create();
+    keyboard->onKeyPressed = [&](EKeyCode k, Event*) { keys.push_back(int(k)); };
+    auto* mouse = EventListenerMouse::Create();
+    mouse->onMouseScroll = [&](EventMouse* e) { scrolled += e->GetScrollY(); };
+    Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(keyboard, 1);
+    Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(mouse, 1);
+
+    Key(SDLK_ESCAPE, true);
+    Key(SDLK_ESCAPE, false);
+    Key(SDLK_AC_BACK, true);
+    Key(SDLK_a, true);  // other keys are not the game's business yet
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = backend->GetWindow().GetWindowId();
+    wheel.wheel.y = 2;
+    Push(wheel);
+    Frame();
+    EXPECT_EQ(keys, (std::vector<int>{6, 6}));
+    EXPECT_EQ(scrolled, 2.f);
+}
+
+TEST_F(DesktopBackendTest, MinimisingGoesToTheBackgroundOnceAndCancelsTheHeldTouch) {
+    SKIP_WITHOUT_DISPLAY(started);
+    int cancelled = 0;
+    auto* touches = EventListenerTouchAllAtOnce::Create();
+    touches->onTouchesCancelled = [&](const std::vector<Touch*>& t, Event*) { cancelled += int(t.size()); };
+    Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(touches, 1);
+    MouseButton(true, 10, 10);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    MouseButton(false, 10, 10);  // the release after the window came back is not a touch end
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    Frame();
+    EXPECT_EQ(app.lifecycle, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(Director::Get().GetView()->GetAllTouches().empty());
+}
+
+TEST_F(DesktopBackendTest, ResizingTheWindowChangesTheFrameSize) {
+    SKIP_WITHOUT_DISPLAY(started);
+    backend->GetWindow().SetWindowSize(300, 500);
+    for (int i = 0; i < 100 && app.sizes.empty(); ++i) {
+        SDL_Delay(10);
+        Frame();
+    }
+    ASSERT_EQ(app.sizes.size(), 1u);
+    EXPECT_EQ(app.sizes[0], std::make_pair(300, 500));
+    EXPECT_EQ(Director::Get().GetView()->GetFrameSize(), Size(300, 500));
+}
+
+}  // namespace
