@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class kvContent {
@@ -62,8 +63,10 @@ private:
 class kvContentTexture2D : public kvAsyncContent {
 public:
     kvContentTexture2D(const std::string& name, bool permanent = false, float loadDuration = 0.0f);
-    kvContentTexture2D(const std::string& name, std::function<std::string()> pathFunction,
-                       bool permanent = false, float loadDuration = 0.0f);
+    // The path is asked for at each load (a localized image, for instance).
+    template <class F, class = std::enable_if_t<std::is_invocable_r_v<std::string, F>>>
+    kvContentTexture2D(const std::string& name, F pathFunction, bool permanent = false, float loadDuration = 0.0f)
+        : kvAsyncContent(name, permanent, loadDuration), _pathFunction(std::move(pathFunction)) {}
     void Load() override;
     void LoadUpdate(float dt) override;
 
