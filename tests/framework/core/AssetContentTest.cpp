@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
@@ -38,18 +40,27 @@ protected:
         engine::TextureCache::Get().SetScheduler(&_scheduler);
     }
     void TearDown() override {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
-        _scheduler.Update(0);
+        DrainCompletions();
         engine::TextureCache::Get().SetScheduler(nullptr);
         engine::TextureCache::Get().RemoveAllTextures();
         engine::SpriteFrameCache::Get().RemoveSpriteFramesFromFile("ui_0.plist");
         engine::FileUtils::Get().SetResourceRoot(_root);
         engine::FileUtils::Get().SetSearchPaths(_paths);
     }
-    // One frame of the loader; asynchronous decodes are let finish first, so that their
-    // completion is delivered by this frame's main-thread queue.
+    // The decoder thread posts a completion a moment after its decode is done: wait (bounded)
+    // until every request has been delivered through the main-thread queue.
+    void DrainCompletions() {
+        for (int i = 0; i < 2000 && engine::TextureCache::Get().GetPendingAsyncCount() > 0; ++i) {
+            engine::TextureCache::Get().WaitForAsyncDecodes();
+            _scheduler.Update(0);
+            if (engine::TextureCache::Get().GetPendingAsyncCount() > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    // One frame of the loader, after the completions requested so far have arrived.
     void Frame(kvContentLoader& loader) {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
+        DrainCompletions();
         _scheduler.Update(1.0f / 60.0f);
         loader.Update(1.0f / 60.0f);
     }
@@ -114,7 +125,6 @@ TEST_F(AssetContentTest, CompletionAfterTheContentIsGoneIsIgnored) {
         kvContentTexture2D texture("late.png");
         texture.Load();
     }
-    engine::TextureCache::Get().WaitForAsyncDecodes();
-    _scheduler.Update(0);  // must not touch the destroyed content
+    DrainCompletions();  // must not touch the destroyed content
     SUCCEED();
 }
