@@ -1,8 +1,15 @@
 #include "engine/Action.h"
 
+#include "engine/Log.h"
+
 namespace engine {
 
 Action::~Action() = default;
+
+Action* Action::Clone() const {
+    Log("engine", "action cannot be cloned");
+    return nullptr;
+}
 
 void Action::StartWithTarget(Node* target) {
     _originalTarget = _target = target;

@@ -14,8 +14,9 @@ public:
 
     ~Action() override;
 
-    // A fresh copy that has not started (used by Repeat and friends to replay).
-    virtual Action* Clone() const = 0;
+    // A fresh, autoreleased copy that has not started. Actions that cannot be copied log
+    // "action cannot be cloned" and give null.
+    virtual Action* Clone() const;
     virtual void StartWithTarget(Node* target);
     // Called once when the action finishes or is stopped; the target is forgotten.
     virtual void Stop();
