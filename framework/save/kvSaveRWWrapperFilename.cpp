@@ -2,14 +2,19 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "framework/core/kvGame.h"
 
 namespace {
 const char* const kTag = "kvSave";
 }
 
 kvSaveRWWrapperFilename::kvSaveRWWrapperFilename(const char* name, kvFileFormat format) : _format(format) {
-    // TODO(framework): the game's short name once the game object offers it.
-    _baseName = name ? name : "save";
+    if (name)
+        _baseName = name;
+    else if (kvGame::Get)
+        _baseName = kvGame::Get->GetGameShortName();
+    else
+        _baseName = "save";
 }
 
 void kvSaveRWWrapperFilename::Init() {

@@ -1,6 +1,40 @@
 #include "game/screens/SaveLegacy.h"
 
+#include <algorithm>
+#include <string>
+
+#include "framework/core/kvLoc.h"
+#include "framework/online/kvGPG.h"
+#include "framework/save/kvSaveLegacy.h"
 #include "game/screens/Packs.h"
+
+namespace {
+
+// The localized text holds one integer placeholder; the text comes from a data file, so it is
+// never used as a printf format.
+std::string FormatCount(const std::string& text, int value) {
+    std::string out;
+    bool done = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            if (text[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == 'd' && !done) {
+                out += std::to_string(value);
+                done = true;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
 
 SaveLegacy* SaveLegacy::Get = nullptr;
 
@@ -32,5 +66,69 @@ void SaveLegacy::_AllocateLevelStates() {
     for (size_t i = 0; i < Packs::_packs.size(); ++i) {
         int n = Packs::_packs[i] ? Packs::_packs[i]->nbLevels : 0;
         levelStates[i].assign(size_t(n > 0 ? n : 0), 0);
+    }
+}
+
+void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
+    _AllocateLevelStates();
+    kvSaveRWWrapperFilenameLegacy file(nullptr);
+    if (stream == nullptr) stream = &file;
+    kvSaveLegacy load;
+    if (load.BeginLoad(stream)) {
+        int count = load.ReadInt("A", 0);
+        for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id) {
+            std::vector<uint8_t>& states = levelStates[id];
+            // An array of another length than the pack's (an older catalogue) is not taken.
+            load.ReadArrayD("Z", int(id), states.data(), states.size());
+        }
+        sfx = load.ReadBool("E", true);
+        playTime = load.ReadFloat("P", 0.f);
+        adsData.currentDay = load.ReadInt("ASCD", 0);
+        adsData.interstitialsViewedToday = load.ReadInt("ASIAVT", 0);
+        adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
+        adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
+        load.EndLoad();
+    }
+    loaded = true;
+}
+
+bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
+    kvSaveLegacy save;
+    if (!save.BeginSave(stream)) return false;
+    save.WriteInt("A", int(levelStates.size()));
+    for (size_t id = 0; id < levelStates.size(); ++id)
+        save.WriteArrayD("Z", int(id), levelStates[id].data(), levelStates[id].size());
+    save.WriteBool("E", sfx);
+    save.WriteFloat("P", playTime);
+    save.WriteInt("ASCD", adsData.currentDay);
+    save.WriteInt("ASIAVT", adsData.interstitialsViewedToday);
+    save.WriteInt("ASRAVT", adsData.rewardedViewedToday);
+    save.WriteInt("ASLSLA", adsData.levelsSinceLastAd);
+    save.EndSave();
+    return true;
+}
+
+void SaveLegacy::SaveGame() {
+    std::vector<uint8_t> bytes;
+    kvSaveRWWrapperFilenameLegacy file(nullptr);
+    kvSaveRWWrapperVectorLegacy vector(bytes);
+    kvSaveRWMultiWrapperLegacy multi;
+    multi.Add(&file);
+    multi.Add(&vector);
+    if (!WriteTo(&multi)) return;
+
+    int total = Packs::GetTotalCompletedLevels();
+    std::string text = kvLoc::Get ? kvLoc::Get->GetText("nblevels") : std::string("nblevels");
+    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, FormatCount(text, total), total, playTime, "");
+}
+
+void SaveLegacy::Merge(SaveLegacy& other) {
+    sfx = sfx && other.sfx;
+    playTime = std::max(playTime, other.playTime);
+    for (size_t id = 0; id < levelStates.size() && id < other.levelStates.size(); ++id) {
+        std::vector<uint8_t>& mine = levelStates[id];
+        const std::vector<uint8_t>& theirs = other.levelStates[id];
+        for (size_t level = 0; level < mine.size() && level < theirs.size(); ++level)
+            mine[level] = std::max(mine[level], theirs[level]);
     }
 }

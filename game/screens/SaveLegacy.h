@@ -6,6 +6,8 @@
 
 #include "engine/Types.h"
 
+class kvSaveRWWrapperLegacy;
+
 struct AdsSaveData {
     int32_t currentDay = 0;
     int32_t rewardedViewedToday = 0;
@@ -29,6 +31,17 @@ public:
     // Releases the per-pack arrays.
     void Term();
     void SetSFX(bool on) { sfx = on; }
+
+    // Reads the record from `stream`, or from the file "save" of the writable folder when null.
+    // A missing or damaged file leaves every value at its initial value; `loaded` is set anyway.
+    void LoadGame(kvSaveRWWrapperLegacy* stream = nullptr);
+    // Writes the file "save" (replacing it only once the new bytes are safely on disk) and hands
+    // the same bytes to the cloud save.
+    void SaveGame();
+    // Writes the records to any stream; false when the stream cannot be opened.
+    bool WriteTo(kvSaveRWWrapperLegacy* stream);
+    // Folds a cloud copy in: a level solved on either side stays solved, the better state wins.
+    void Merge(SaveLegacy& other);
 
     bool sfx = true;
     std::vector<std::vector<uint8_t>> levelStates;  // index = pack id, nbLevels bytes each

@@ -1,0 +1,285 @@
+#include "game/screens/SaveLegacy.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "framework/online/kvGPG.h"
+#include "framework/save/kvSaveLegacy.h"
+#include "game/screens/Packs.h"
+
+namespace {
+
+// The shipped catalogue, and a fresh writable folder for the file "save".
+class Progress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/spanwise-progress-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        _dir = std::string(tmpl) + "/";
+        auto& fu = engine::FileUtils::Get();
+        _oldPaths = fu.GetSearchPaths();
+        _oldWritable = fu.GetWritablePath();
+        fu.SetSearchPaths({std::string(SPANWISE_RESOURCE_DIR) + "/"});
+        fu.SetWritablePath(_dir);
+        Packs::Init();
+        ASSERT_EQ(Packs::_packs.size(), 18u);
+    }
+    void TearDown() override {
+        Packs::Term();
+        auto& fu = engine::FileUtils::Get();
+        fu.SetSearchPaths(_oldPaths);
+        fu.SetWritablePath(_oldWritable);
+        std::system(("rm -rf '" + _dir + "'").c_str());
+    }
+    std::vector<uint8_t> ReadSave() {
+        std::vector<uint8_t> out;
+        engine::FileUtils::Get().GetDataFromFile(_dir + "save", out);
+        return out;
+    }
+    std::string _dir;
+    std::vector<std::string> _oldPaths;
+    std::string _oldWritable;
+};
+
+// Every stored value derived from one number, so a loaded record tells which save it came from
+// and a mix of two saves cannot pass for either.
+void Fill(SaveLegacy& s, int k) {
+    for (size_t id = 0; id < s.levelStates.size(); ++id)
+        for (size_t l = 0; l < s.levelStates[id].size(); ++l) s.levelStates[id][l] = uint8_t((k + id * 7 + l) % 3);
+    s.sfx = k % 2 == 0;
+    s.playTime = float(k);
+    s.adsData.currentDay = k % 366;
+    s.adsData.interstitialsViewedToday = k + 1;
+    s.adsData.rewardedViewedToday = k + 2;
+    s.adsData.levelsSinceLastAd = k + 3;
+}
+
+bool Matches(const SaveLegacy& s, int k) {
+    SaveLegacy expected;
+    Fill(expected, k);
+    return s.levelStates == expected.levelStates && s.sfx == expected.sfx && s.playTime == expected.playTime &&
+           s.adsData.currentDay == expected.adsData.currentDay &&
+           s.adsData.interstitialsViewedToday == expected.adsData.interstitialsViewedToday &&
+           s.adsData.rewardedViewedToday == expected.adsData.rewardedViewedToday &&
+           s.adsData.levelsSinceLastAd == expected.adsData.levelsSinceLastAd;
+}
+
+bool IsInitial(const SaveLegacy& s) {
+    for (const auto& pack : s.levelStates)
+        for (uint8_t b : pack)
+            if (b != 0) return false;
+    return s.sfx && s.playTime == 0.f && s.adsData.currentDay == 0 && s.adsData.interstitialsViewedToday == 0 &&
+           s.adsData.rewardedViewedToday == 0 && s.adsData.levelsSinceLastAd == 0;
+}
+
+}  // namespace
+
+TEST_F(Progress, FirstStartHasDefaultsAndTheFirstSaveCreatesTheFile) {
+    kvGPG gpg;
+    SaveLegacy save;
+    EXPECT_FALSE(save.loaded);
+    save.LoadGame();
+    EXPECT_TRUE(save.loaded);
+    EXPECT_TRUE(IsInitial(save));
+    ASSERT_EQ(save.levelStates.size(), 18u);
+    size_t levels = 0;
+    for (size_t id = 0; id < 18; ++id) {
+        EXPECT_EQ(int(save.levelStates[id].size()), Packs::_packs[id]->nbLevels);
+        levels += save.levelStates[id].size();
+    }
+    EXPECT_EQ(levels, 1240u);
+
+    save.levelStates[3][7] = 2;
+    save.levelStates[0][0] = 1;
+    save.SaveGame();
+    std::vector<uint8_t> file = ReadSave();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(gpg._lastSavedData, file);  // the cloud copy is the same bytes
+    EXPECT_EQ(gpg._nbSaveRequests, 1);
+    EXPECT_EQ(gpg._lastSavedDescription, "nblevels");
+    EXPECT_FALSE(engine::FileUtils::Get().IsFileExist(_dir + "save.tmp"));
+}
+
+TEST_F(Progress, SaveThenLoadRestoresEveryStoredValue) {
+    SaveLegacy save;
+    save.LoadGame();
+    Fill(save, 41);
+    save.adsData.secondsSinceLastAd = 55.f;
+    save.SaveGame();
+
+    SaveLegacy back;
+    back.adsData.secondsSinceLastAd = 0.f;
+    back.LoadGame();
+    EXPECT_TRUE(Matches(back, 41));
+    EXPECT_EQ(back.adsData.secondsSinceLastAd, 0.f);
+
+    // The cloud copy reads back through a vector stream to the same record.
+    std::vector<uint8_t> bytes = ReadSave();
+    kvSaveRWWrapperVectorLegacy stream(bytes);
+    SaveLegacy cloud;
+    cloud.LoadGame(&stream);
+    EXPECT_TRUE(Matches(cloud, 41));
+}
+
+TEST_F(Progress, OlderFilesKeepDefaultsForWhatTheyLack) {
+    // Three packs, the second stored with another length than the catalogue's, no ad counters.
+    std::vector<uint8_t> bytes;
+    kvSaveRWWrapperVectorLegacy stream(bytes);
+    kvSaveLegacy old;
+    ASSERT_TRUE(old.BeginSave(&stream));
+    old.WriteInt("A", 3);
+    std::vector<uint8_t> p0(40, 2), p1(40, 1), p2(40, 1), p5(100, 2);
+    old.WriteArrayD("Z", 0, p0.data(), p0.size());
+    old.WriteArrayD("Z", 1, p1.data(), p1.size());
+    old.WriteArrayD("Z", 2, p2.data(), p2.size());
+    old.WriteArrayD("Z", 5, p5.data(), p5.size());  // beyond the stored pack count
+    old.WriteBool("E", false);
+    old.EndSave();
+
+    SaveLegacy save;
+    save.LoadGame(&stream);
+    EXPECT_EQ(save.levelStates[0], p0);
+    EXPECT_EQ(save.levelStates[1], std::vector<uint8_t>(100, 0));
+    EXPECT_EQ(save.levelStates[2], p2);
+    EXPECT_EQ(save.levelStates[5], std::vector<uint8_t>(100, 0));
+    EXPECT_FALSE(save.sfx);
+    EXPECT_EQ(save.playTime, 0.f);
+    EXPECT_EQ(save.adsData.levelsSinceLastAd, 0);
+}
+
+TEST_F(Progress, ForeignOrDamagedFilesGiveDefaults) {
+    const std::vector<std::vector<uint8_t>> files = {
+        {}, {'K', 'V'}, {'P', 'K', 3, 4, 0, 0, 0, 0, 1, 2, 3}, {'K', 'V', '0', '0', 9, 9, 9, 9, 1, 2, 3, 0},
+        std::vector<uint8_t>(5000, 0xFF)};
+    for (const auto& f : files) {
+        ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile(f, _dir + "save"));
+        SaveLegacy save;
+        save.LoadGame();
+        EXPECT_TRUE(save.loaded);
+        EXPECT_TRUE(IsInitial(save)) << f.size();
+    }
+}
+
+TEST_F(Progress, MergeKeepsTheBestOfBoth) {
+    SaveLegacy local, cloud;
+    local.LoadGame();
+    const uint8_t pairs[][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}, {1, 2, 2}, {2, 1, 2}, {0, 2, 2}, {2, 0, 2}};
+    for (size_t i = 0; i < 7; ++i) {
+        local.levelStates[4][i] = pairs[i][0];
+        cloud.levelStates[4][i] = pairs[i][1];
+    }
+    local.playTime = 10;
+    cloud.playTime = 99;
+    local.adsData.levelsSinceLastAd = 3;
+    cloud.adsData.levelsSinceLastAd = 8;
+    const struct { bool local, cloud, merged; } sounds[] = {
+        {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& s : sounds) {
+        local.sfx = s.local;
+        cloud.sfx = s.cloud;
+        local.Merge(cloud);
+        EXPECT_EQ(local.sfx, s.merged);
+    }
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(local.levelStates[4][i], pairs[i][2]) << i;
+    EXPECT_EQ(local.playTime, 99.f);
+    EXPECT_EQ(local.adsData.levelsSinceLastAd, 3);  // ad counters stay local
+    // Merging a smaller copy never lowers anything.
+    cloud.playTime = 1;
+    local.Merge(cloud);
+    EXPECT_EQ(local.playTime, 99.f);
+    EXPECT_EQ(local.levelStates[4][3], 2);
+}
+
+TEST_F(Progress, UncreatableFileSkipsTheSaveAndTheCloud) {
+    engine::LogCapture log;
+    kvGPG gpg;
+    SaveLegacy save;
+    save.LoadGame();
+    ASSERT_EQ(::mkdir((_dir + "save.tmp").c_str(), 0755), 0);  // the temporary file cannot be made
+    save.SaveGame();
+    EXPECT_EQ(log.Count("could not create save"), 1);
+    EXPECT_EQ(gpg._nbSaveRequests, 0);
+    EXPECT_TRUE(ReadSave().empty());
+}
+
+TEST_F(Progress, FailedWriteKeepsTheOldFile) {
+    SaveLegacy save;
+    save.LoadGame();
+    Fill(save, 5);
+    save.SaveGame();
+    const std::vector<uint8_t> old = ReadSave();
+    // A full disk: the bytes never reach the temporary file.
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(::symlink("/dev/full", (_dir + "save.tmp").c_str()), 0);
+    engine::LogCapture log;
+    Fill(save, 6);
+    save.SaveGame();
+    EXPECT_EQ(log.Count("could not write save " + _dir + "save"), 1);
+    EXPECT_EQ(ReadSave(), old);
+    SaveLegacy back;
+    back.LoadGame();
+    EXPECT_TRUE(Matches(back, 5));
+}
+
+// A process killed at any moment while saving leaves a file that loads to the progress before
+// that save or to the one it was writing, never to the defaults.
+TEST_F(Progress, KilledWhileSavingLoadsOldOrNewProgress) {
+    {
+        SaveLegacy first;
+        first.LoadGame();
+        Fill(first, 0);
+        first.SaveGame();
+    }
+    std::mt19937 rng(20261231);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    int progress = 0, kills = 0, advanced = 0;
+    while (kills < 120 && std::chrono::steady_clock::now() < deadline) {
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(acks[0]);
+            engine::SetLogToStderr(false);
+            SaveLegacy s;
+            for (int k = progress + 1;; ++k) {
+                Fill(s, k);
+                s.SaveGame();
+                if (::write(acks[1], &k, sizeof k) != sizeof k) ::_exit(2);
+            }
+        }
+        ::close(acks[1]);
+        ::usleep(useconds_t(delayUs(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ++kills;
+        int last = progress, k;
+        while (::read(acks[0], &k, sizeof k) == sizeof k) last = k;
+        ::close(acks[0]);
+
+        SaveLegacy loaded;
+        loaded.LoadGame();
+        ASSERT_FALSE(IsInitial(loaded) && last > 0) << "defaults after kill " << kills;
+        int found = int(loaded.playTime);
+        ASSERT_TRUE(found == last || found == last + 1) << "found " << found << ", last finished " << last;
+        ASSERT_TRUE(Matches(loaded, found)) << "a mix of two saves after kill " << kills;
+        if (found > progress) ++advanced;
+        progress = found;
+    }
+    EXPECT_GE(kills, 20);
+    EXPECT_GT(advanced, 0);
+}
