@@ -131,12 +131,10 @@ void TextureCache::_WorkerLoop() {
         lock.lock();
         job->result = texture;
         job->decoded = true;
+        // Posted before the worker counts as idle, so a waiter finds the delivery queued.
+        job->scheduler->PerformFunctionInMainThread([this] { _Deliver(); });
         _busy = false;
         _idle.notify_all();
-        Scheduler* scheduler = job->scheduler;
-        lock.unlock();
-        scheduler->PerformFunctionInMainThread([this] { _Deliver(); });
-        lock.lock();
     }
 }
 
