@@ -144,26 +144,66 @@ Island* Grid::GetIsland(const XY& cell) {
     return const_cast<Island*>(static_cast<const Grid*>(this)->GetIsland(cell));
 }
 
+bool Grid::_Crosses(const XY& a, const XY& b, const XY& c, const XY& o) {
+    if (!BoxesOverlap(a, b, c, o)) return false;
+    return _CrossesExact(a, b, c, o);
+}
+
+bool Grid::_CrossesExact(const XY& a, const XY& b, const XY& c, const XY& o) {
+    // Bridges ending at a or b meet the new line at an island, never across it.
+    if (c == a || c == b || o == a || o == b) return false;
+    // The segment test in integers: on grid cells it gives exactly the answer of the float test
+    // (a zero denominator is the parallel case, the bounds stay inclusive).
+    const long long rx = b.x - a.x, ry = b.y - a.y, sx = o.x - c.x, sy = o.y - c.y;
+    long long denom = rx * sy - ry * sx;
+    if (denom == 0) return false;
+    const long long dx = c.x - a.x, dy = c.y - a.y;
+    long long nu = ry * dx - rx * dy, nt = dx * sy - dy * sx;
+    if (denom < 0) denom = -denom, nu = -nu, nt = -nt;
+    return nu >= 0 && nu <= denom && nt >= 0 && nt <= denom;
+}
+
 int Grid::GetConnectionPossibility(const Island* a, const Island* b, bool current) const {
     if (!a || !b) return CONNECTION_NOT_ALIGNED;
     XY dir;
     int steps = 0;
     if (!_config.IsGridAligned(a->pos, b->pos, dir, steps)) return CONNECTION_NOT_ALIGNED;
-    const engine::Vec2 pa = a->pos.ToVector2(), pb = b->pos.ToVector2();
     for (const Island& cell : _islands) {
-        const std::vector<Bridge>& list = cell.Bridges(current);
-        if (list.empty() || cell.pos == a->pos || cell.pos == b->pos) continue;
-        for (const Bridge& bridge : list) {
+        for (const Bridge& bridge : cell.Bridges(current)) {
             const Island* other = bridge.GetOther(cell);
-            // Bridges ending at a or b meet the new line at an island, never across it.
-            if (!other || other->pos == a->pos || other->pos == b->pos) continue;
-            if (!BoxesOverlap(a->pos, b->pos, cell.pos, other->pos)) continue;
-            if (kvMath::SegmentsIntersection(pa, pb, cell.pos.ToVector2(), other->pos.ToVector2())) {
-                return CONNECTION_CROSSING;
-            }
+            if (other && _Crosses(a->pos, b->pos, cell.pos, other->pos)) return CONNECTION_CROSSING;
         }
     }
     if (a->value == 1 && b->value == 1) return CONNECTION_TWO_ONES;
+    return CONNECTION_OK;
+}
+
+void Grid::_CollectPlayerSegments(std::vector<Segment>& out) const {
+    out.clear();
+    for (const Island& cell : _islands) {
+        for (const Bridge& bridge : cell.currentBridges) {
+            const Island* other = bridge.GetOther(cell);
+            if (!other) continue;
+            // Each bridge is stored at both ends; one copy is enough unless the far end lacks its own.
+            if (&cell != bridge.island1 && other->GetBridgeWithGivenIsland(cell, true)) continue;
+            out.push_back({cell.pos, other->pos, std::min(cell.pos.x, other->pos.x), std::max(cell.pos.x, other->pos.x),
+                           std::min(cell.pos.y, other->pos.y), std::max(cell.pos.y, other->pos.y)});
+        }
+    }
+}
+
+int Grid::_ConnectionPossibility(const Island& a, const Island& b, const std::vector<Segment>& segments,
+                                 bool knownAligned) const {
+    XY dir;
+    int steps = 0;
+    if (!knownAligned && !_config.IsGridAligned(a.pos, b.pos, dir, steps)) return CONNECTION_NOT_ALIGNED;
+    const int minX = std::min(a.pos.x, b.pos.x), maxX = std::max(a.pos.x, b.pos.x);
+    const int minY = std::min(a.pos.y, b.pos.y), maxY = std::max(a.pos.y, b.pos.y);
+    for (const Segment& s : segments) {
+        if (s.maxX < minX || s.minX > maxX || s.maxY < minY || s.minY > maxY) continue;
+        if (_CrossesExact(a.pos, b.pos, s.from, s.to)) return CONNECTION_CROSSING;
+    }
+    if (a.value == 1 && b.value == 1) return CONNECTION_TWO_ONES;
     return CONNECTION_OK;
 }
 

@@ -66,7 +66,19 @@ public:
     void _AddConnectionToBridgeNoUpdate(const XY& a, const XY& b, int n);
 
 private:
+    struct Segment {
+        XY from, to;
+        int minX, maxX, minY, maxY;
+    };
     void _CopyFrom(const Grid& other);
+    static bool _Crosses(const XY& a, const XY& b, const XY& c, const XY& o);
+    static bool _CrossesExact(const XY& a, const XY& b, const XY& c, const XY& o);
+    // The player's bridges as segments, one per copy, in the order the crossing scan meets them.
+    void _CollectPlayerSegments(std::vector<Segment>& out) const;
+    // GetConnectionPossibility over segments collected beforehand; the caller may already know that
+    // the two cells are aligned.
+    int _ConnectionPossibility(const Island& a, const Island& b, const std::vector<Segment>& segments,
+                               bool knownAligned) const;
 
     std::vector<Island> _islands;
     LevelConfig _config;
@@ -78,4 +90,6 @@ private:
     std::vector<int> _work1;
     std::vector<int> _work2;
     std::vector<Island*> _workIslands;
+    std::vector<Segment> _workSegments;
+    std::vector<signed char> _workPairs;
 };

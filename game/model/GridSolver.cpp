@@ -13,6 +13,30 @@ const int kMaxDirections = 8;
 
 int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
 
+// The counts of the island's first player bridge in each direction of the table.
+long long FirstCountsByDirection(const Grid& grid, const Island& island) {
+    const LevelConfig& config = grid.GetConfig();
+    long long sum = 0;
+    if (config.nbDirections == 4 || config.nbDirections == 8) {
+        // One pass over the list; a bridge off the table's directions is never the one found.
+        unsigned seen = 0;
+        for (const Bridge& b : island.currentBridges) {
+            const XY d = b.GetDirection(grid, island);
+            if (d == XY::Zero) continue;
+            const unsigned bit = 1u << ((d.x + 1) * 3 + (d.y + 1));
+            if (seen & bit) continue;
+            seen |= bit;
+            sum += b.count;
+        }
+        return sum;
+    }
+    for (int l = 0; l < config.nbDirections; ++l) {
+        const Bridge* b = island.GetBridgeInDirection(grid, config.DirFromIndex(l), true);
+        if (b) sum += b->count;
+    }
+    return sum;
+}
+
 struct Pending {
     XY from;
     XY to;
@@ -23,18 +47,12 @@ struct Pending {
 
 int Grid::CopyRemoveBridgesUpdateValues(const Grid& source) {
     Init(source._config);
-    const int nbDirs = _config.nbDirections;
     long long total = 0;
     const int cells = std::min(GetNbCells(), source.GetNbCells());
     for (int i = 0; i < cells; ++i) {
         const Island& s = source._islands[i];
         long long rem = s.value;
-        if (!s.currentBridges.empty()) {
-            for (int l = 0; l < nbDirs; ++l) {
-                const Bridge* b = s.GetBridgeInDirection(source, _config.DirFromIndex(l), true);
-                if (b) rem -= b->count;
-            }
-        }
+        if (!s.currentBridges.empty()) rem -= FirstCountsByDirection(source, s);
         if (rem != 0) _islands[i].value = ClampToInt(rem);
         total += rem;
     }
@@ -56,6 +74,12 @@ bool Grid::ResolveOneStep(bool& solved, std::vector<XY>* cells) {
     Pending pending[kMaxDirections];
     int nbPending = 0;
     const int nbCells = GetNbCells();
+    // The crossing test of every candidate runs against the player's bridges, gathered once.
+    _CollectPlayerSegments(_workSegments);
+    // The test of a pair is the same from either end: the far island meets it again in the
+    // opposite direction, so each answer is kept for the rest of the call.
+    const bool tableDirections = nbDirs == 4 || nbDirs == 8;
+    _workPairs.assign(static_cast<size_t>(nbCells) * kMaxDirections, -1);
     for (int i = 0; i < nbCells && !fullFound; ++i) {
         Island& S = scratch._islands[i];
         const int rem = S.value;
@@ -72,9 +96,18 @@ bool Grid::ResolveOneStep(bool& solved, std::vector<XY>* cells) {
             // neighbour, and only while it still needs bridges.
             const Island* first = FindFirstExistingIslandInDirection(S.pos, d);
             if (!first) continue;
-            const Island& N = scratch._islands[first - _islands.data()];
+            const Island& N = scratch._islands[static_cast<size_t>(first - _islands.data())];
             if (N.value <= 0) continue;
-            const int g = GetConnectionPossibility(&S, &N, true);
+            const int n = static_cast<int>(first - _islands.data());
+            signed char& known = _workPairs[static_cast<size_t>(i) * kMaxDirections + l];
+            int g = known;
+            if (g < 0) {
+                g = _ConnectionPossibility(S, N, _workSegments, tableDirections);
+                if (tableDirections) {
+                    _workPairs[static_cast<size_t>(n) * kMaxDirections + (l + nbDirs / 2) % nbDirs] =
+                        static_cast<signed char>(g);
+                }
+            }
             bool accept = g == CONNECTION_OK;
             if (g == CONNECTION_TWO_ONES) accept = total == 2 || !_IsFullyBridged(S.pos, N.pos);
             if (!accept) continue;

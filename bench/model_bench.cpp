@@ -1,0 +1,153 @@
+// Per-call cost of the model's queries on a large level: 12 x 15 cells, 3 bridges, 8 directions.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/Log.h"
+#include "game/model/Grid.h"
+#include "game/model/kvRandom.h"
+
+namespace {
+
+struct Level {
+    LevelConfig config{XY(12, 15), 3, 8};
+    std::vector<int> solution;  // groups of five
+    int islands = 0;
+};
+
+// Grows a connected level from one island: each new bridge leaves an existing island, crosses no
+// bridge and passes over no island.
+Level MakeLevel(int wantedIslands) {
+    Level level;
+    const int w = level.config.size.x, h = level.config.size.y;
+    std::vector<int> cell(w * h, 0);  // 0 water, 1 island, 2 under a bridge
+    std::vector<XY> islands;
+    struct Seg { XY a, b; };
+    std::vector<Seg> segs;
+    kvRandom rng(12345u);
+    const XY first(static_cast<int>(rng.ExtractNumber() % w), static_cast<int>(rng.ExtractNumber() % h));
+    cell[first.x + first.y * w] = 1;
+    islands.push_back(first);
+    for (int tries = 0; tries < 200000 && static_cast<int>(islands.size()) < wantedIslands; ++tries) {
+        const XY a = islands[rng.ExtractNumber() % islands.size()];
+        const XY d = level.config.DirFromIndex(static_cast<int>(rng.ExtractNumber() % 8));
+        const int len = 2 + static_cast<int>(rng.ExtractNumber() % 2);
+        bool ok = true;
+        XY b = a;
+        for (int s = 1; s <= len && ok; ++s) {
+            b = a + XY(d.x * s, d.y * s);
+            if (b.x < 0 || b.y < 0 || b.x >= w || b.y >= h) ok = false;
+            else if (s < len && cell[b.x + b.y * w] != 0) ok = false;
+            else if (s == len && cell[b.x + b.y * w] == 2) ok = false;
+        }
+        if (!ok) continue;
+        for (const Seg& s : segs) {
+            if (s.a == a || s.b == a || s.a == b || s.b == b) {
+                if ((s.a == a && s.b == b) || (s.a == b && s.b == a)) ok = false;
+                continue;
+            }
+            if (kvMath::SegmentsIntersection(a.ToVector2(), b.ToVector2(), s.a.ToVector2(), s.b.ToVector2())) ok = false;
+        }
+        if (!ok) continue;
+        for (int s = 1; s < len; ++s) cell[a.x + d.x * s + (a.y + d.y * s) * w] = 2;
+        if (cell[b.x + b.y * w] == 0) {
+            cell[b.x + b.y * w] = 1;
+            islands.push_back(b);
+        }
+        segs.push_back({a, b});
+        level.solution.insert(level.solution.end(), {a.x, a.y, b.x, b.y, 1 + static_cast<int>(rng.ExtractNumber() % 3)});
+    }
+    level.islands = static_cast<int>(islands.size());
+    return level;
+}
+
+const Level& TheLevel() {
+    static const Level level = MakeLevel(60);
+    return level;
+}
+
+// Lays every k-th solution bridge (all of them for k = 1) as the player would.
+void LayPart(Grid& grid, int every) {
+    const std::vector<int>& v = TheLevel().solution;
+    for (size_t i = 0, n = 0; i + 4 < v.size(); i += 5, ++n) {
+        if (n % every) continue;
+        Island* a = grid.GetIsland(XY(v[i], v[i + 1]));
+        Island* b = grid.GetIsland(XY(v[i + 2], v[i + 3]));
+        for (int c = 0; c < v[i + 4]; ++c) grid.CyclePair(a, b);
+    }
+}
+
+void Setup(Grid& grid, int every) {
+    engine::SetLogToStderr(false);
+    grid.ManualInit(TheLevel().config, TheLevel().solution);
+    if (every > 0) LayPart(grid, every);
+}
+
+void BM_ResolveOneStepHint(benchmark::State& state) {
+    Grid grid;
+    Setup(grid, static_cast<int>(state.range(0)));
+    std::vector<XY> cells;
+    cells.reserve(16);
+    bool solved = false;
+    for (auto _ : state) benchmark::DoNotOptimize(grid.ResolveOneStep(solved, &cells));
+    state.counters["islands"] = TheLevel().islands;
+}
+BENCHMARK(BM_ResolveOneStepHint)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+// The tutorial's demonstration: applying steps from an empty board until solved.
+void BM_ResolveOneStepApplyToTheEnd(benchmark::State& state) {
+    Grid grid;
+    Setup(grid, 0);
+    int steps = 0;
+    for (auto _ : state) {
+        grid.ClearBridges(false);
+        bool solved = false;
+        steps = 0;
+        while (grid.ResolveOneStep(solved, nullptr)) ++steps;
+    }
+    state.counters["steps"] = steps;
+}
+BENCHMARK(BM_ResolveOneStepApplyToTheEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_FindSmallestIsolatedIsland(benchmark::State& state) {
+    Grid grid;
+    Setup(grid, static_cast<int>(state.range(0)));
+    std::vector<Island*> out;
+    out.reserve(64);
+    for (auto _ : state) benchmark::DoNotOptimize(grid.FindSmallestIsolatedIsland(out));
+}
+BENCHMARK(BM_FindSmallestIsolatedIsland)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_GetConnectionPossibility(benchmark::State& state) {
+    Grid grid;
+    Setup(grid, 2);
+    // Every island with the first island in each of its directions.
+    std::vector<std::pair<const Island*, const Island*>> pairs;
+    for (int i = 0; i < grid.GetNbCells(); ++i) {
+        const Island* a = grid.GetIsland(i);
+        if (a->value <= 0) continue;
+        for (int l = 0; l < 8; ++l) {
+            const Island* b = grid.FindFirstExistingIslandInDirection(a->pos, grid.GetConfig().DirFromIndex(l));
+            if (b) pairs.emplace_back(a, b);
+        }
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const auto& p = pairs[k++ % pairs.size()];
+        benchmark::DoNotOptimize(grid.GetConnectionPossibility(p.first, p.second, true));
+    }
+    state.counters["pairs"] = static_cast<double>(pairs.size());
+}
+BENCHMARK(BM_GetConnectionPossibility)->Unit(benchmark::kMicrosecond);
+
+void BM_IsCompleted(benchmark::State& state) {
+    Grid grid;
+    Setup(grid, 1);
+    if (!grid.IsCompleted()) state.SkipWithError("the laid solution should complete the level");
+    for (auto _ : state) benchmark::DoNotOptimize(grid.IsCompleted());
+}
+BENCHMARK(BM_IsCompleted)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
