@@ -79,22 +79,41 @@ public:
     void Load() override;
 };
 
+namespace engine {
+class Animation;
+class SpriteFrame;
+}  // namespace engine
+
+// A frame animation built from cached sprite frames named "<name>/<name>_0000.png" and on (or
+// "<name>_0000.png" with fullPrefix; three digits when four find no frame 0). Frames may be
+// numbered every second or fourth number; speed 1 plays 60 frames per second at step 1.
 class kvContentAnimation : public kvContent {
 public:
     kvContentAnimation(const std::string& name, float speed, bool fullPrefix, bool pingPong,
                        bool permanent = false);
+    ~kvContentAnimation() override;
     void Load() override;
     void Unload() override;
 
     // Name under which the animation is cached: the last "/"-separated part of the name.
     std::string GetAnimationName() const;
+    // The animation built by the last load (held by this content), or null.
+    engine::Animation* GetAnimation() const { return _animation; }
+    // Frame number step of the last load: 1, 2 or 4.
+    int GetStep() const { return _step; }
 
     float _speed;
     bool _fullPrefix;
     bool _pingPong;
+    // Set once frame 0 was not found with four digits; kept for later loads of this content.
+    bool _threeDigits = false;
 
 private:
-    std::string _FrameName(int index, bool threeDigits) const;
+    std::string _FrameName(int index) const;
+    engine::SpriteFrame* _FindFrame(int index) const;
+
+    engine::Animation* _animation = nullptr;
+    int _step = 1;
 };
 
 class kvContentSPL : public kvContent {

@@ -1,7 +1,13 @@
-// Contents backed by the engine's texture and sprite-frame caches.
+// Contents backed by the engine's texture, sprite-frame and animation caches.
+#include <cstdio>
+#include <vector>
+
+#include "engine/ActionInterval.h"
+#include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "framework/core/kvContent.h"
+#include "framework/core/kvGame.h"
 #include "framework/core/kvGenerics.h"
 
 kvContentTexture2D::kvContentTexture2D(const std::string& name, bool permanent, float loadDuration)
@@ -44,4 +50,97 @@ void kvContentSpriteFrame::Load() {
         }
         _state = STATE_LOADED;
     });
+}
+
+kvContentAnimation::kvContentAnimation(const std::string& name, float speed, bool fullPrefix, bool pingPong,
+                                       bool permanent)
+    : kvContent(name, permanent, 0.0f), _speed(speed), _fullPrefix(fullPrefix), _pingPong(pingPong) {}
+
+kvContentAnimation::~kvContentAnimation() {
+    if (_animation != nullptr) {
+        _animation->Release();
+    }
+}
+
+std::string kvContentAnimation::GetAnimationName() const {
+    std::vector<std::string> parts;
+    kvGenerics::SplitWithDelim(_name, '/', parts);
+    return parts.empty() ? _name : parts.back();
+}
+
+std::string kvContentAnimation::_FrameName(int index) const {
+    // Sized from the name, so no name is too long for it.
+    std::vector<char> text(2 * _name.size() + 32);
+    const char* format = _fullPrefix ? (_threeDigits ? "%s_%03d.png" : "%s_%04d.png")
+                                     : (_threeDigits ? "%s/%s_%03d.png" : "%s/%s_%04d.png");
+    if (_fullPrefix) {
+        std::snprintf(text.data(), text.size(), format, _name.c_str(), index);
+    } else {
+        std::snprintf(text.data(), text.size(), format, _name.c_str(), _name.c_str(), index);
+    }
+    return text.data();
+}
+
+engine::SpriteFrame* kvContentAnimation::_FindFrame(int index) const {
+    return engine::SpriteFrameCache::Get().GetSpriteFrameByName(_FrameName(index));
+}
+
+void kvContentAnimation::Load() {
+    _loadTime = 0.0f;
+    std::vector<engine::SpriteFrame*> frames;
+    int index = 0;
+    int step = 1;
+    while (true) {
+        engine::SpriteFrame* frame = _FindFrame(index);
+        if (frame == nullptr && index == 0) {
+            if (_threeDigits) {
+                break;
+            }
+            _threeDigits = true;
+            continue;
+        }
+        if (frame != nullptr) {
+            frames.push_back(frame);
+            index += step;
+            continue;
+        }
+        if (index == 1) {
+            // The animation may use every second (or fourth) frame number.
+            index = 2;
+            step = 2;
+            if (_FindFrame(2) != nullptr) {
+                continue;
+            }
+            if (_FindFrame(4) == nullptr && !kvGame::_googleplay_instant) {
+                KV_LOG("kvContent", "only one frame? invalid");
+            }
+            index = 4;
+            step = 4;
+            continue;
+        }
+        break;
+    }
+    if (frames.empty()) {
+        KV_LOG("kvContent", "no frames for this anim");
+    }
+    if (_pingPong && frames.size() >= 3) {
+        const size_t count = frames.size();
+        for (size_t i = count - 2; i >= 1; --i) {
+            frames.push_back(frames[i]);
+        }
+    }
+    _step = step;
+    if (_animation != nullptr) {
+        _animation->Release();
+    }
+    float delay = _speed > 0.0f ? static_cast<float>(step) / (_speed * 60.0f) : 0.0f;
+    _animation = new engine::Animation(frames, delay);
+    // TODO(engine animation cache): register _animation under GetAnimationName() once the engine
+    // has its animation cache.
+    _state = STATE_LOADED;
+}
+
+void kvContentAnimation::Unload() {
+    // TODO(engine animation cache): remove GetAnimationName() from the animation cache.
+    kvContent::Unload();
 }

@@ -7,7 +7,12 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
+#include "engine/ActionInterval.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvContentLoader.h"
@@ -127,4 +132,90 @@ TEST_F(AssetContentTest, CompletionAfterTheContentIsGoneIsIgnored) {
     }
     DrainCompletions();  // must not touch the destroyed content
     SUCCEED();
+}
+
+namespace {
+
+// Registers frames named `names` over one small texture.
+void AddFrames(const std::vector<std::string>& names) {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+    engine::Texture2D* texture = new engine::Texture2D(pixels, 4, 4, false, "anim-test");
+    for (const std::string& name : names) {
+        engine::SpriteFrameCache::Get().AddSpriteFrame(
+            engine::SpriteFrame::Create(texture, engine::Rect(0, 0, 4, 4)), name);
+    }
+    texture->Release();
+}
+
+void RemoveFrames(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        engine::SpriteFrameCache::Get().RemoveSpriteFrameByName(name);
+    }
+    engine::AutoreleasePool::Get().Drain();  // no frame loop here to do it
+}
+
+}  // namespace
+
+TEST(AnimationContentTest, FrameNumberingStepAndDelay) {
+    struct Case {
+        std::vector<std::string> frames;
+        bool fullPrefix;
+        bool pingPong;
+        size_t expectedFrames;
+        int step;
+    };
+    const Case cases[] = {
+        {{"boom/boom_0000.png", "boom/boom_0001.png", "boom/boom_0002.png", "boom/boom_0003.png"}, false, false, 4, 1},
+        {{"boom/boom_0000.png", "boom/boom_0001.png", "boom/boom_0002.png", "boom/boom_0003.png"}, false, true, 6, 1},
+        {{"boom/boom_0000.png", "boom/boom_0001.png"}, false, true, 2, 1},  // two frames: nothing appended
+        {{"boom/boom_0000.png", "boom/boom_0002.png", "boom/boom_0004.png"}, false, false, 3, 2},
+        {{"boom/boom_0000.png", "boom/boom_0004.png", "boom/boom_0008.png"}, false, false, 3, 4},
+        {{"boom_000.png", "boom_001.png"}, true, false, 2, 1},  // three digits
+    };
+    for (const Case& c : cases) {
+        AddFrames(c.frames);
+        kvContentAnimation animation("boom", 1.0f, c.fullPrefix, c.pingPong);
+        animation.Load();
+        EXPECT_TRUE(animation.IsLoaded());
+        ASSERT_NE(animation.GetAnimation(), nullptr);
+        EXPECT_EQ(animation.GetAnimation()->GetFrames().size(), c.expectedFrames) << c.frames.size();
+        EXPECT_EQ(animation.GetStep(), c.step);
+        EXPECT_FLOAT_EQ(animation.GetAnimation()->GetDelayPerUnit(), c.step / 60.0f);
+        RemoveFrames(c.frames);
+    }
+}
+
+TEST(AnimationContentTest, PingPongOrderAndMissingFramesAreLogged) {
+    const std::vector<std::string> names = {"a/x/x_0000.png"};
+    engine::LogCapture log;
+    {
+        kvContentAnimation none("nothing", 1.0f, false, false);
+        none.Load();
+        EXPECT_TRUE(log.Contains("no frames for this anim"));
+        EXPECT_TRUE(none._threeDigits);
+    }
+    const std::vector<std::string> four = {"p_0000.png", "p_0001.png", "p_0002.png", "p_0003.png"};
+    AddFrames(four);
+    kvContentAnimation pingPong("p", 2.0f, true, true);
+    pingPong.Load();
+    std::vector<std::string> order;
+    for (const auto& frame : pingPong.GetAnimation()->GetFrames()) {
+        order.push_back(engine::SpriteFrameCache::Get().GetSpriteFrameName(frame.frame));
+    }
+    const std::vector<std::string> expected = {"p_0000.png", "p_0001.png", "p_0002.png",
+                                               "p_0003.png", "p_0002.png", "p_0001.png"};
+    EXPECT_EQ(order, expected);
+    EXPECT_FLOAT_EQ(pingPong.GetAnimation()->GetDelayPerUnit(), 1.0f / 120.0f);
+    RemoveFrames(four);
+
+    const std::vector<std::string> single = {"solo_0000.png"};
+    AddFrames(single);
+    kvContentAnimation solo("solo", 1.0f, true, false);
+    solo.Load();
+    EXPECT_TRUE(log.Contains("only one frame? invalid"));
+    EXPECT_EQ(solo.GetAnimation()->GetFrames().size(), 1u);
+    EXPECT_EQ(solo.GetAnimationName(), "solo");
+    RemoveFrames(single);
+    kvContentAnimation nested("ui/effects/spark", 1.0f, true, false);
+    EXPECT_EQ(nested.GetAnimationName(), "spark");
 }
