@@ -1,23 +1,41 @@
 // The program: builds the game object and hands it to the engine's start entry.
-//   spanwise [--headless] [--frames N]
+//   spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]
+//            [--safe-insets L,T,R,B] [--showcase] [--bench-scene]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "src/BootGame.h"
+#ifdef SPANWISE_HAVE_DESKTOP
+#include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/Showcase.h"
+#endif
 
 namespace {
 
 struct Options {
     bool headless = false;
     int frames = -1;
+    int width = 720;  // a phone held upright
+    int height = 1280;
+    std::string screenshot;
+    int benchFrames = -1;
+    float insets[4] = {0, 0, 0, 0};
+    bool sizeGiven = false;
+    bool showcase = false;
+    bool benchScene = false;
 };
 
-void PrintUsage() { std::fprintf(stderr, "usage: spanwise [--headless] [--frames N]\n"); }
+void PrintUsage() {
+    std::fprintf(stderr,
+                 "usage: spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]\n"
+                 "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene]\n");
+}
 
 // Reads an integer option value; false when it is missing or not a whole number.
 bool ReadInt(int argc, char** argv, int& i, int& out) {
@@ -34,17 +52,76 @@ bool ReadInt(int argc, char** argv, int& i, int& out) {
     return true;
 }
 
+bool ReadString(int argc, char** argv, int& i, std::string& out) {
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        return false;
+    }
+    out = argv[++i];
+    return true;
+}
+
+// "WxH" with both sides between 1 and 16384 pixels.
+bool ReadSize(int argc, char** argv, int& i, int& width, int& height) {
+    std::string text;
+    if (!ReadString(argc, argv, i, text)) {
+        return false;
+    }
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool ReadInsets(int argc, char** argv, int& i, float insets[4]) {
+    std::string text;
+    if (!ReadString(argc, argv, i, text)) {
+        return false;
+    }
+    float v[4];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4) {
+        return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (!(v[k] >= 0 && v[k] <= 16384)) {
+            return false;
+        }
+        insets[k] = v[k];
+    }
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        bool ok = true;
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--frames") {
-            if (!ReadInt(argc, argv, i, options.frames)) {
-                return false;
-            }
+            ok = ReadInt(argc, argv, i, options.frames);
+        } else if (arg == "--size") {
+            ok = ReadSize(argc, argv, i, options.width, options.height);
+            options.sizeGiven = true;
+        } else if (arg == "--screenshot") {
+            ok = ReadString(argc, argv, i, options.screenshot);
+        } else if (arg == "--bench-frames") {
+            ok = ReadInt(argc, argv, i, options.benchFrames) && options.benchFrames > 0;
+        } else if (arg == "--safe-insets") {
+            ok = ReadInsets(argc, argv, i, options.insets);
+        } else if (arg == "--showcase") {
+            options.showcase = true;
+        } else if (arg == "--bench-scene") {
+            options.benchScene = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+            return false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "bad value for %s\n", arg.c_str());
             return false;
         }
     }
@@ -64,8 +141,37 @@ int main(int argc, char** argv) {
 
     engine::BackendOptions backend;
     backend.frames = options.frames;
-    // No backend factory means the headless backend, the only one so far.
+    backend.width = options.width;
+    backend.height = options.height;
+#ifdef SPANWISE_HAVE_DESKTOP
+    if (!options.headless) {
+        engine::DesktopOptions desktop;
+        for (int k = 0; k < 4; ++k) desktop.insets[k] = options.insets[k];
+        desktop.screenshotPath = options.screenshot;
+        // A size asked for is kept exactly (screenshots, measurements); the default fits the display.
+        desktop.fitToDisplay = !options.sizeGiven && options.benchFrames < 0;
+        if (!options.screenshot.empty() && backend.frames < 0) backend.frames = 1;
+        if (options.benchFrames > 0) {
+            desktop.bench = true;
+            backend.frames = options.benchFrames;
+        }
+        backend.createBackend = engine::DesktopBackend::Factory(desktop);
+    }
+#endif
+    if (options.headless && (!options.screenshot.empty() || options.benchFrames > 0)) {
+        std::fprintf(stderr, "--screenshot and --bench-frames need the window\n");
+        return 2;
+    }
 
+    std::unique_ptr<engine::Application> app;
+#ifdef SPANWISE_HAVE_DESKTOP
+    if (options.showcase || options.benchScene) {
+        app = std::make_unique<engine::ShowcaseApp>(options.benchScene);
+    }
+#endif
+    if (app) {
+        return engine::RunApplication(*app, backend);
+    }
     BootGame game(nullptr);
     int code = engine::RunApplication(game, backend);
     game.Term();

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/AudioEngine.h"
@@ -16,6 +18,15 @@ DesktopBackend::DesktopBackend(const BackendOptions& options, const DesktopOptio
     : Backend(options), _desktop(desktop) {}
 
 DesktopBackend::~DesktopBackend() {
+    if (_desktop.bench) {
+        int w = 0, h = 0;
+        _window.GetDrawableSize(w, h);
+        std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame (update + render submission), "
+                    "%.1f draw calls per frame (at most %d), %.0f quads per frame\n",
+                    _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.drawCallsPerFrame, _bench.maxDrawCalls,
+                    _bench.quadsPerFrame);
+        std::fflush(stdout);
+    }
     // Sounds and GL objects go before the context and the SDL subsystems they live in.
     AudioEngine::End();
     _renderer.reset();
@@ -219,12 +230,14 @@ bool DesktopBackend::SaveScreenshot(const std::string& path) const {
 
 void DesktopBackend::Present() {
     double now = GetTime();
-    _cpuSeconds += now - _frameStart;
-    _drawCalls += _renderer->GetGPUDrawCalls();
-    _quads += _renderer->GetGPUQuads();
-    _bench.frames = GetFramesRun();
-    if (_renderer->GetGPUDrawCalls() > _bench.maxDrawCalls) _bench.maxDrawCalls = _renderer->GetGPUDrawCalls();
-    if (_bench.frames > 0) {
+    // The first frames upload every texture; they are left out of the figures.
+    const int warmUp = _options.frames > 20 ? 5 : 0;
+    if (GetFramesRun() > warmUp) {
+        _cpuSeconds += now - _frameStart;
+        _drawCalls += _renderer->GetGPUDrawCalls();
+        _quads += _renderer->GetGPUQuads();
+        _bench.frames = GetFramesRun() - warmUp;
+        _bench.maxDrawCalls = std::max(_bench.maxDrawCalls, _renderer->GetGPUDrawCalls());
         _bench.cpuMsPerFrame = _cpuSeconds * 1000.0 / _bench.frames;
         _bench.drawCallsPerFrame = double(_drawCalls) / _bench.frames;
         _bench.quadsPerFrame = double(_quads) / _bench.frames;

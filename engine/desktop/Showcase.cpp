@@ -1,0 +1,166 @@
+#include "engine/desktop/Showcase.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
+#include "engine/desktop/ShowcaseImages.h"
+
+namespace engine {
+
+namespace {
+
+Texture2D* MakeTexture(const showcase::Pixels& p, const char* key) {
+    return Create<Texture2D>(p.rgba, p.width, p.height, false, key);
+}
+
+void FitDesign() {
+    if (View* view = Director::Get().GetView())
+        view->SetDesignResolutionSize(Showcase::WIDTH, Showcase::HEIGHT, EResolutionPolicy::SHOW_ALL);
+}
+
+}  // namespace
+
+ClipNode* ClipNode::Create(const Size& size) {
+    ClipNode* node = engine::Create<ClipNode>();
+    node->SetContentSize(size);
+    return node;
+}
+
+void ClipNode::Visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!IsVisible()) return;
+    AffineTransform world = parentToWorld.Concat(GetNodeToParentTransform());
+    const Size& s = GetContentSize();
+    renderer.PushScissor(world.ApplyRect(Rect(0, 0, s.width, s.height)));
+    Node::Visit(renderer, parentToWorld);
+    renderer.PopScissor();
+}
+
+Showcase* Showcase::Create() {
+    Showcase* scene = engine::Create<Showcase>();
+    if (!scene->Init()) return nullptr;
+    return scene;
+}
+
+bool Showcase::Init() {
+    SetContentSize(Size(WIDTH, HEIGHT));
+    _AddPattern();
+    _AddSprites();
+    _AddPanel();
+    _AddLabel();
+    _AddButton();
+    _AddProgress();
+    ScheduleUpdate();
+    return true;
+}
+
+void Showcase::_AddPattern() {
+    Texture2D* checker = MakeTexture(showcase::Checker(16, PATTERN_A.r, PATTERN_A.g, PATTERN_A.b, PATTERN_B.r,
+                                                       PATTERN_B.g, PATTERN_B.b),
+                                     "showcase/checker");
+    checker->SetTexParameters({ETexFilter::NEAREST, ETexFilter::NEAREST, ETexWrap::REPEAT, ETexWrap::REPEAT});
+    // A rectangle larger than the texture tiles it.
+    Sprite* band = Sprite::CreateWithTexture(checker, Rect(0, 0, PATTERN.size.width, PATTERN.size.height));
+    band->SetAnchorPoint(Vec2(0, 0));
+    band->SetPosition(PATTERN.origin);
+    AddChild(band);
+}
+
+void Showcase::_AddSprites() {
+    Texture2D* square = MakeTexture(showcase::WhiteSquare(64), "showcase/square");
+    Sprite* tinted = Sprite::CreateWithTexture(square);
+    tinted->SetPosition(TINTED_AT);
+    tinted->SetColor(TINT);
+    AddChild(tinted);
+
+    _rotating = Sprite::CreateWithTexture(square);
+    _rotating->SetPosition(Vec2(280, 980));
+    _rotating->SetColor(Color3B(90, 220, 120));
+    _rotating->SetRotation(30);
+    AddChild(_rotating);
+
+    Sprite* scaled = Sprite::CreateWithTexture(square);
+    scaled->SetPosition(Vec2(440, 980));
+    scaled->SetColor(Color3B(80, 140, 255));
+    scaled->SetScaleX(1.6f);
+    scaled->SetScaleY(0.8f);
+    AddChild(scaled);
+
+    _fading = Sprite::CreateWithTexture(square);
+    _fading->SetPosition(Vec2(600, 980));
+    _fading->SetColor(Color3B(255, 220, 60));
+    AddChild(_fading);
+}
+
+void Showcase::_AddPanel() {
+    Texture2D* panelTexture = MakeTexture(showcase::Panel(48, 6, 210), "showcase/panel");
+    SpriteFrame* frame = SpriteFrame::Create(panelTexture, Rect(0, 0, 48, 48));
+    Scale9Sprite* panel = Scale9Sprite::CreateWithSpriteFrame(frame, Rect(12, 12, 24, 24));
+    panel->SetContentSize(Size(640, 420));
+    panel->SetPosition(Vec2(360, 700));
+    panel->SetColor(Color3B(70, 80, 120));
+    AddChild(panel);
+
+    ClipNode* clip = ClipNode::Create(CLIP.size);
+    clip->SetAnchorPoint(Vec2(0, 0));
+    clip->SetPosition(CLIP.origin);
+    AddChild(clip);
+    Texture2D* white = MakeTexture(showcase::Bar(8, 8, 255, 255, 255), "showcase/white");
+    // Wider than the clip on both sides; it slides so that only the clipped part shows.
+    Sprite* strip = Sprite::CreateWithTexture(white, Rect(0, 0, 8, 8));
+    strip->SetScaleX(CLIP.size.width * 1.6f / 8);
+    strip->SetScaleY(20.f / 8);
+    strip->SetColor(STRIP);
+    strip->SetPosition(Vec2(CLIP.size.width / 2, STRIP_Y - CLIP.origin.y));
+    clip->AddChild(strip);
+    _strip = strip;
+}
+
+void Showcase::_AddLabel() {}
+void Showcase::_AddButton() {}
+void Showcase::_AddProgress() {}
+
+void Showcase::Update(float dt) {
+    _time += dt;
+    if (_rotating) _rotating->SetRotation(30 + _time * 45);
+    if (_fading) _fading->SetOpacity(uint8_t(127.5f + 127.5f * std::cos(_time * 2)));
+    if (_strip) _strip->SetPositionX(CLIP.size.width / 2 + 60 * std::sin(_time));
+}
+
+Scene* CreateSpriteBenchScene(int sprites, int letters) {
+    Scene* scene = Scene::Create();
+    Texture2D* square = MakeTexture(showcase::WhiteSquare(16), "bench/square");
+    for (int i = 0; i < sprites; ++i) {
+        Sprite* s = Sprite::CreateWithTexture(square);
+        s->SetPosition(Vec2(20 + float(i % 20) * 34, 40 + float(i / 20) * 40));
+        s->SetRotation(float(i * 7 % 360));
+        s->SetColor(Color3B(uint8_t(60 + i * 13 % 196), uint8_t(60 + i * 29 % 196), uint8_t(60 + i * 47 % 196)));
+        scene->AddChild(s);
+    }
+    (void)letters;
+    return scene;
+}
+
+bool ShowcaseApp::ApplicationDidFinishLaunching() {
+    FitDesign();
+    Director& d = Director::Get();
+    d.SetClearColor(Showcase::BACKGROUND);
+    Scene* scene = _bench ? CreateSpriteBenchScene(400, 200) : Showcase::Create();
+    if (!scene) return false;
+    d.RunWithScene(scene);
+    return true;
+}
+
+void ShowcaseApp::ApplicationScreenSizeChanged(int width, int height) {
+    Application::ApplicationScreenSizeChanged(width, height);
+    FitDesign();
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// A small scene that exercises what the desktop renderer draws: sprites rotated, scaled, tinted and
+// fading, a repeat-wrapped pattern, a nine-slice panel with a clipped strip, a multi-line label with
+// coloured letters, a menu button and a progress bar. Laid out in a 720 x 1280 design space; the
+// places below are what the tests look at.
+#include "engine/Application.h"
+#include "engine/Node.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Sprite;
+class Renderer;
+
+// Pushes a scissor of its content box around its children.
+class ClipNode : public Node {
+public:
+    static ClipNode* Create(const Size& size);
+    void Visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
+};
+
+class Showcase : public Scene {
+public:
+    static constexpr float WIDTH = 720, HEIGHT = 1280;
+    // The tinted sprite: a 64-pixel square centred here, coloured TINT.
+    static constexpr Vec2 TINTED_AT{120, 980};
+    static constexpr Color3B TINT{255, 80, 40};
+    // The pattern band along the top: 16-pixel cells of two colours, repeating every 32 pixels.
+    static constexpr Rect PATTERN{0, 1120, 720, 160};
+    static constexpr Color3B PATTERN_A{60, 90, 160};
+    static constexpr Color3B PATTERN_B{230, 230, 240};
+    // The clip inside the panel; a strip wider than the clip crosses it at STRIP_Y.
+    static constexpr Rect CLIP{100, 560, 520, 60};
+    static constexpr float STRIP_Y = 590;
+    static constexpr Color3B STRIP{90, 220, 120};
+    static constexpr Color4F BACKGROUND{24 / 255.f, 28 / 255.f, 44 / 255.f, 1};
+    // The label's first letter and its colour.
+    static constexpr Color3B FIRST_LETTER{255, 210, 60};
+    static constexpr Vec2 BUTTON_AT{360, 380};
+    static constexpr Vec2 PROGRESS_AT{360, 220};
+
+    static Showcase* Create();
+    bool Init();
+    int GetButtonPresses() const { return _presses; }
+    Node* GetButton() const { return _button; }
+    Node* GetLabel() const { return _label; }
+    void Update(float dt) override;
+
+private:
+    void _AddSprites();
+    void _AddPattern();
+    void _AddPanel();
+    void _AddLabel();
+    void _AddButton();
+    void _AddProgress();
+
+    Sprite* _rotating = nullptr;
+    Sprite* _fading = nullptr;
+    Node* _strip = nullptr;
+    Node* _label = nullptr;
+    Node* _button = nullptr;
+    Node* _buttonLabel = nullptr;
+    Node* _progress = nullptr;
+    float _time = 0;
+    int _presses = 0;
+};
+
+// A benchmark scene: `sprites` small sprites from one texture and `letters` label letters.
+Scene* CreateSpriteBenchScene(int sprites, int letters);
+
+// Shows the showcase (or the sprite benchmark) in a 720 x 1280 design space fitted to the window.
+class ShowcaseApp : public Application {
+public:
+    explicit ShowcaseApp(bool benchScene = false) : _bench(benchScene) {}
+    bool ApplicationDidFinishLaunching() override;
+    void ApplicationScreenSizeChanged(int width, int height) override;
+
+private:
+    bool _bench;
+};
+
+}  // namespace engine

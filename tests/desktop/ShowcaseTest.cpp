@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/Showcase.h"
+#include "tests/desktop/DesktopTestUtil.h"
+
+namespace {
+
+using namespace engine;
+
+// The showcase at its design size, so a design point is a window pixel.
+class ShowcaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        BackendOptions options;
+        options.width = int(Showcase::WIDTH);
+        options.height = int(Showcase::HEIGHT);
+        DesktopOptions desktop;
+        desktop.hidden = true;
+        desktop.fitToDisplay = false;
+        desktop.vsync = false;
+        backend = std::make_unique<DesktopBackend>(options, desktop);
+        started = backend->Start(app);
+    }
+    void TearDown() override {
+        if (started) backend->Shutdown();
+        backend.reset();
+    }
+    void Frame(float dt = 1.f / 60) {
+        backend->PollEvents();
+        backend->RunFrame(dt);
+    }
+    // Draws one more frame and reads it back before it is presented.
+    void Capture() {
+        backend->PollEvents();
+        Director::Get().DrawScene(0);
+        int w = 0, h = 0;
+        ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
+        width = w;
+        height = h;
+    }
+    Color3B At(Vec2 design) const {
+        int x = int(design.x), y = height - 1 - int(design.y);
+        const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return Color3B(p[0], p[1], p[2]);
+    }
+    static ::testing::AssertionResult Near(Color3B got, Color3B want, int tolerance = 3) {
+        auto d = [](int a, int b) { return a > b ? a - b : b - a; };
+        if (d(got.r, want.r) <= tolerance && d(got.g, want.g) <= tolerance && d(got.b, want.b) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
+                                             << ") want (" << int(want.r) << "," << int(want.g) << ","
+                                             << int(want.b) << ")";
+    }
+    Showcase* Scene() const { return static_cast<Showcase*>(Director::Get().GetRunningScene()); }
+
+    ShowcaseApp app;
+    std::unique_ptr<DesktopBackend> backend;
+    bool started = false;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(ShowcaseTest, TintedSpriteAndRepeatingPatternAreWhereTheyBelong) {
+    SKIP_WITHOUT_DISPLAY(started);
+    Frame();
+    Capture();
+    ASSERT_EQ(width, 720);
+    ASSERT_EQ(height, 1280);
+    EXPECT_TRUE(Near(At(Showcase::TINTED_AT), Showcase::TINT));
+    EXPECT_TRUE(Near(At(Showcase::TINTED_AT + Vec2(40, 0)), Color3B(24, 28, 44))) << "beside the sprite";
+
+    // The band is one quad over a 32-pixel texture: the cells repeat all the way along it.
+    const Rect& band = Showcase::PATTERN;
+    for (float x = 8; x + 16 < band.GetMaxX(); x += 32) {
+        EXPECT_TRUE(Near(At(Vec2(x, band.GetMaxY() - 8)), Showcase::PATTERN_A)) << "x " << x;
+        EXPECT_TRUE(Near(At(Vec2(x + 16, band.GetMaxY() - 8)), Showcase::PATTERN_B)) << "x " << x;
+        EXPECT_TRUE(Near(At(Vec2(x, band.GetMaxY() - 24)), Showcase::PATTERN_B)) << "x " << x;
+    }
+}
+
+TEST_F(ShowcaseTest, NothingIsDrawnOutsideTheClip) {
+    SKIP_WITHOUT_DISPLAY(started);
+    const Rect& clip = Showcase::CLIP;
+    for (int frame = 0; frame < 4; ++frame) {
+        Frame(0.4f);  // the strip slides; it is wider than the clip wherever it is
+        Capture();
+        EXPECT_TRUE(Near(At(Vec2(clip.GetMinX() + 2, Showcase::STRIP_Y)), Showcase::STRIP));
+        EXPECT_TRUE(Near(At(Vec2(clip.GetMaxX() - 2, Showcase::STRIP_Y)), Showcase::STRIP));
+        Color3B panel = At(Vec2(clip.GetMidX(), clip.GetMaxY() + 20));
+        EXPECT_TRUE(Near(At(Vec2(clip.GetMinX() - 3, Showcase::STRIP_Y)), panel)) << "left of the clip";
+        EXPECT_TRUE(Near(At(Vec2(clip.GetMaxX() + 3, Showcase::STRIP_Y)), panel)) << "right of the clip";
+    }
+}
+
+}  // namespace
