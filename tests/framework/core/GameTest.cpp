@@ -103,6 +103,23 @@ public:
     int installs = 0, updates = 0, postUpdates = 0;
 };
 
+// Appends another manager to the game from inside its first update.
+class AppendingManager : public kvManager {
+public:
+    AppendingManager(kvGame* game, kvManager* other) : _game(game), _other(other) {}
+    void Update(float dt) override {
+        (void)dt;
+        if (_other != nullptr) {
+            _game->AddManager(_other);
+            _other = nullptr;
+        }
+    }
+
+private:
+    kvGame* _game;
+    kvManager* _other;
+};
+
 // Finishes loading only when told to, like a texture whose decoding is still running.
 class HeldContent : public kvContent {
 public:
@@ -368,6 +385,14 @@ TEST_F(GameTest, ManagersRunEveryFrameEvenWithoutAMode) {
     EXPECT_EQ(_game->GetCurGameMode(), nullptr);
     EXPECT_EQ(mine.updates, 3);
     EXPECT_EQ(mine.postUpdates, 3);
+
+    // A manager appended while the list is walked is updated in that same walk.
+    CountingManager late;
+    AppendingManager appender(_game.get(), &late);
+    _game->AddManager(&appender);
+    Frame();
+    EXPECT_EQ(late.updates, 1);
+    EXPECT_EQ(late.postUpdates, 1);
     // Term uninstalls them but leaves them alone: they belong to the game.
     _backend->Shutdown();
     _game->Term();
