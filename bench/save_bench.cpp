@@ -1,0 +1,101 @@
+// The progress record of a full catalogue (18 packs, 1,240 level bytes): writing and reading the
+// key-value records in memory, and the whole SaveGame with its atomic, flushed file write.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "framework/save/kvSaveLegacy.h"
+#include "game/screens/Packs.h"
+#include "game/screens/SaveLegacy.h"
+
+namespace {
+
+struct Setup {
+    std::string dir;
+    Setup() {
+        engine::SetLogToStderr(false);
+        char tmpl[] = "/tmp/spanwise-save-bench-XXXXXX";
+        dir = std::string(mkdtemp(tmpl)) + "/";
+        auto& fu = engine::FileUtils::Get();
+        fu.SetSearchPaths({std::string(SPANWISE_RESOURCE_DIR) + "/"});
+        fu.SetWritablePath(dir);
+        Packs::Init();
+    }
+    ~Setup() {
+        Packs::Term();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+Setup& Env() {
+    static Setup setup;
+    return setup;
+}
+
+void FillRecord(SaveLegacy& s) {
+    for (size_t id = 0; id < s.levelStates.size(); ++id)
+        for (size_t l = 0; l < s.levelStates[id].size(); ++l) s.levelStates[id][l] = uint8_t((id + l) % 3);
+    s.playTime = 12345.5f;
+    s.adsData.currentDay = 200;
+    s.adsData.interstitialsViewedToday = 3;
+}
+
+// SaveGame's work without the disk: the records scrambled into the byte vector.
+void BM_SaveGameRecords(benchmark::State& state) {
+    Env();
+    SaveLegacy s;
+    FillRecord(s);
+    std::vector<uint8_t> bytes;
+    for (auto _ : state) {
+        kvSaveRWWrapperVectorLegacy stream(bytes);
+        s.WriteTo(&stream);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_SaveGameRecords);
+
+void BM_LoadGameFromBytes(benchmark::State& state) {
+    Env();
+    SaveLegacy s;
+    FillRecord(s);
+    std::vector<uint8_t> bytes;
+    kvSaveRWWrapperVectorLegacy stream(bytes);
+    s.WriteTo(&stream);
+    SaveLegacy back;
+    for (auto _ : state) {
+        back.LoadGame(&stream);
+        benchmark::DoNotOptimize(back.levelStates.data());
+    }
+}
+BENCHMARK(BM_LoadGameFromBytes);
+
+void BM_LoadGameFromFile(benchmark::State& state) {
+    Env();
+    SaveLegacy s;
+    FillRecord(s);
+    s.SaveGame();
+    SaveLegacy back;
+    for (auto _ : state) {
+        back.LoadGame();
+        benchmark::DoNotOptimize(back.levelStates.data());
+    }
+}
+BENCHMARK(BM_LoadGameFromFile);
+
+// The whole SaveGame: records, temporary file, fsync, rename and folder fsync.
+void BM_SaveGameWithDiskFlush(benchmark::State& state) {
+    Env();
+    SaveLegacy s;
+    FillRecord(s);
+    for (auto _ : state) s.SaveGame();
+}
+BENCHMARK(BM_SaveGameWithDiskFlush)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
