@@ -1,0 +1,24 @@
+#pragma once
+// Generation and checking of the whole catalogue of level files.
+#include <cstdint>
+#include <string>
+
+namespace levelgen {
+
+struct GenerateOptions {
+    uint64_t seed = 20240611;
+    int threads = 0;  // 0: the machine's cores
+    std::string outDir = "resources/packs";
+    bool verbose = true;
+};
+
+// Writes <outDir>/0 .. <outDir>/17. Returns 0 on success.
+int GenerateCatalogue(const GenerateOptions& options);
+
+// Verifies the files in dir and prints per-pack statistics. Returns 0 when every check passes.
+int CheckCatalogue(const std::string& dir, int threads);
+
+// How far along its variant a pack is (0 first pack in menu order .. 1 last).
+double VariantRank(int packId);
+
+}  // namespace levelgen

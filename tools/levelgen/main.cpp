@@ -1,0 +1,48 @@
+// spanwise-levels: generates and checks the level files.
+//   spanwise-levels generate [--seed N] [--threads N] [--out DIR]
+//   spanwise-levels check DIR [--threads N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/Log.h"
+#include "tools/levelgen/Catalogue.h"
+
+namespace {
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: spanwise-levels generate [--seed N] [--threads N] [--out DIR]\n"
+                 "       spanwise-levels check DIR [--threads N]\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string cmd = argv[1];
+    engine::SetLogToStderr(false);
+    if (cmd == "generate") {
+        levelgen::GenerateOptions o;
+        for (int i = 2; i < argc; ++i) {
+            std::string a = argv[i];
+            if (i + 1 >= argc) return Usage();
+            if (a == "--seed") o.seed = std::strtoull(argv[++i], nullptr, 10);
+            else if (a == "--threads") o.threads = std::atoi(argv[++i]);
+            else if (a == "--out") o.outDir = argv[++i];
+            else return Usage();
+        }
+        return levelgen::GenerateCatalogue(o);
+    }
+    if (cmd == "check") {
+        if (argc < 3) return Usage();
+        std::string dir = argv[2];
+        int threads = 0;
+        for (int i = 3; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) threads = std::atoi(argv[++i]);
+            else return Usage();
+        }
+        return levelgen::CheckCatalogue(dir, threads);
+    }
+    return Usage();
+}
