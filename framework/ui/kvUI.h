@@ -18,6 +18,9 @@ public:
     // Tells every listener, higher priorities first.
     void OnResolutionChanged();
     void Update(float dt) override { (void)dt; }
+    // Called by the localization once its texts are read; the popup button sets are built from
+    // them when popups exist.
+    virtual void SetupButtonsDef() {}
 
     // Class-wide and independent of the instance: listeners may exist before kvUI does.
     static void _AddListener(kvResolutionChangeListener* listener);

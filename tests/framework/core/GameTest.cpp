@@ -532,5 +532,6 @@ TEST_F(GameTest, SecondGameTakesOverAndIdentityAnswers) {
     EXPECT_EQ(kvGame::Get, nullptr);
     EXPECT_EQ(_game->GetPlatformShortName(), "and");
     EXPECT_TRUE(_game->CanQuit());
-    EXPECT_EQ(_game->GetGameNameLocalized(), "store_gamename");
+    _game->_loc._texts["store_gamename"] = "Spanwise";
+    EXPECT_EQ(_game->GetGameNameLocalized(), "Spanwise");
 }
