@@ -1,13 +1,48 @@
 // Per-call cost of the model's queries on a large level: 12 x 15 cells, 3 bridges, 8 directions.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "game/model/Grid.h"
 #include "game/model/kvRandom.h"
 
+// Counts heap allocations so that each benchmark can report how many a query makes.
+static std::atomic<long long> gAllocations{0};
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc and free pair up here
+#endif
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
+
+// Allocations per iteration, counted over the timed loop.
+class AllocationCounter {
+public:
+    explicit AllocationCounter(benchmark::State& state) : _state(state), _start(gAllocations.load()) {}
+    ~AllocationCounter() {
+        const double iterations = static_cast<double>(_state.iterations());
+        if (iterations > 0) _state.counters["allocs/call"] = static_cast<double>(gAllocations.load() - _start) / iterations;
+    }
+
+private:
+    benchmark::State& _state;
+    long long _start;
+};
 
 struct Level {
     LevelConfig config{XY(12, 15), 3, 8};
@@ -89,7 +124,11 @@ void BM_ResolveOneStepHint(benchmark::State& state) {
     std::vector<XY> cells;
     cells.reserve(16);
     bool solved = false;
-    for (auto _ : state) benchmark::DoNotOptimize(grid.ResolveOneStep(solved, &cells));
+    grid.ResolveOneStep(solved, &cells);  // the scratch grid is made once per grid
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) benchmark::DoNotOptimize(grid.ResolveOneStep(solved, &cells));
+    }
     state.counters["islands"] = TheLevel().islands;
 }
 BENCHMARK(BM_ResolveOneStepHint)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
@@ -114,6 +153,8 @@ void BM_FindSmallestIsolatedIsland(benchmark::State& state) {
     Setup(grid, static_cast<int>(state.range(0)));
     std::vector<Island*> out;
     out.reserve(64);
+    grid.FindSmallestIsolatedIsland(out);
+    AllocationCounter count(state);
     for (auto _ : state) benchmark::DoNotOptimize(grid.FindSmallestIsolatedIsland(out));
 }
 BENCHMARK(BM_FindSmallestIsolatedIsland)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -132,6 +173,7 @@ void BM_GetConnectionPossibility(benchmark::State& state) {
         }
     }
     size_t k = 0;
+    AllocationCounter count(state);
     for (auto _ : state) {
         const auto& p = pairs[k++ % pairs.size()];
         benchmark::DoNotOptimize(grid.GetConnectionPossibility(p.first, p.second, true));
@@ -144,9 +186,68 @@ void BM_IsCompleted(benchmark::State& state) {
     Grid grid;
     Setup(grid, 1);
     if (!grid.IsCompleted()) state.SkipWithError("the laid solution should complete the level");
+    AllocationCounter count(state);
     for (auto _ : state) benchmark::DoNotOptimize(grid.IsCompleted());
 }
 BENCHMARK(BM_IsCompleted)->Unit(benchmark::kMicrosecond);
+
+// The shipped 12 x 15 levels (the last size of the 3-bridge, 8-direction pack 15): a hint asked at
+// every position met while the demonstration solves each of them from the empty board.
+std::vector<Grid> RealPositions() {
+    std::vector<Grid> positions;
+    std::ifstream file(std::string(SPANWISE_RESOURCE_DIR) + "/packs/15");
+    std::string line;
+    const LevelConfig config(XY(12, 15), 3, 8);
+    for (int n = 0; std::getline(file, line); ++n) {
+        if (n < 80) continue;
+        std::vector<int> values;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ',')) {
+            if (!field.empty()) values.push_back(std::atoi(field.c_str()));
+        }
+        Grid grid;
+        grid.ManualInit(config, values);
+        bool solved = false;
+        for (int step = 0; step < 400; ++step) {
+            positions.push_back(grid);
+            if (!grid.ResolveOneStep(solved, nullptr)) break;
+        }
+    }
+    return positions;
+}
+
+void BM_ResolveOneStepHintShippedLevels(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    std::vector<Grid> positions = RealPositions();
+    if (positions.empty()) {
+        state.SkipWithError("no level file packs/15");
+        return;
+    }
+    std::vector<XY> cells;
+    cells.reserve(16);
+    bool solved = false;
+    double worst = 0;
+    for (Grid& grid : positions) {
+        // The best of a few runs: the machine's other load should not count as the model's.
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            grid.ResolveOneStep(solved, &cells);
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            if (run > 0 && took.count() < best) best = took.count();
+        }
+        if (best > worst) worst = best;
+    }
+    size_t k = 0;
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) benchmark::DoNotOptimize(positions[k++ % positions.size()].ResolveOneStep(solved, &cells));
+    }
+    state.counters["positions"] = static_cast<double>(positions.size());
+    state.counters["worst_us"] = worst;
+}
+BENCHMARK(BM_ResolveOneStepHintShippedLevels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
