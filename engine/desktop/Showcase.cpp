@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
@@ -20,6 +21,22 @@ namespace {
 Texture2D* MakeTexture(const showcase::Pixels& p, const char* key) {
     return Create<Texture2D>(p.rgba, p.width, p.height, false, key);
 }
+
+// Colours the letters of the first line one by one from a palette, the others stay white: the way
+// rich text recolours runs of letters after each layout.
+class PaletteLabel : public Label {
+public:
+    void UpdateColor() override {
+        Label::UpdateColor();
+        static const Color3B palette[] = {Showcase::FIRST_LETTER, {255, 120, 90}, {120, 220, 255}, {160, 255, 140}};
+        const auto& letters = GetLettersInfo();
+        int k = 0;
+        for (size_t i = 0; i < letters.size() && letters[i].line == 0; ++i) {
+            if (!letters[i].drawn) continue;
+            SetLetterQuadColor(int(i), Color4B(palette[k++ % 4], GetDisplayedOpacity()));
+        }
+    }
+};
 
 void FitDesign() {
     if (View* view = Director::Get().GetView())
@@ -123,7 +140,16 @@ void Showcase::_AddPanel() {
     _strip = strip;
 }
 
-void Showcase::_AddLabel() {}
+void Showcase::_AddLabel() {
+    PaletteLabel* label = engine::Create<PaletteLabel>();
+    if (!label->SetBMFontFilePath(FONT)) return;
+    label->SetHorizontalAlignment(ETextHAlignment::CENTER);
+    label->SetMaxLineWidth(560);
+    label->SetString("Spanwise showcase\nislands, bridges and numbers drawn from one font page");
+    label->SetPosition(LABEL_AT);
+    AddChild(label);
+    _label = label;
+}
 void Showcase::_AddButton() {}
 void Showcase::_AddProgress() {}
 
@@ -144,7 +170,12 @@ Scene* CreateSpriteBenchScene(int sprites, int letters) {
         s->SetColor(Color3B(uint8_t(60 + i * 13 % 196), uint8_t(60 + i * 29 % 196), uint8_t(60 + i * 47 % 196)));
         scene->AddChild(s);
     }
-    (void)letters;
+    std::string text;
+    for (int i = 0; i < letters; ++i) text += char('A' + i % 26);
+    if (Label* label = Label::CreateWithBMFont(Showcase::FONT, text, ETextHAlignment::CENTER, 700)) {
+        label->SetPosition(Vec2(360, 1100));
+        scene->AddChild(label);
+    }
     return scene;
 }
 

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Label;
 class Sprite;
 class Renderer;
 
@@ -34,7 +35,9 @@ public:
     static constexpr float STRIP_Y = 590;
     static constexpr Color3B STRIP{90, 220, 120};
     static constexpr Color4F BACKGROUND{24 / 255.f, 28 / 255.f, 44 / 255.f, 1};
-    // The label's first letter and its colour.
+    // The label (centred here, its first line coloured letter by letter) and its first letter's colour.
+    static constexpr const char* FONT = "showcase/font.fnt";
+    static constexpr Vec2 LABEL_AT{360, 800};
     static constexpr Color3B FIRST_LETTER{255, 210, 60};
     static constexpr Vec2 BUTTON_AT{360, 380};
     static constexpr Vec2 PROGRESS_AT{360, 220};
@@ -43,7 +46,7 @@ public:
     bool Init();
     int GetButtonPresses() const { return _presses; }
     Node* GetButton() const { return _button; }
-    Node* GetLabel() const { return _label; }
+    Label* GetLabel() const { return _label; }
     void Update(float dt) override;
 
 private:
@@ -57,7 +60,7 @@ private:
     Sprite* _rotating = nullptr;
     Sprite* _fading = nullptr;
     Node* _strip = nullptr;
-    Node* _label = nullptr;
+    Label* _label = nullptr;
     Node* _button = nullptr;
     Node* _buttonLabel = nullptr;
     Node* _progress = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/Showcase.h"
 #include "tests/desktop/DesktopTestUtil.h"
@@ -100,6 +101,52 @@ TEST_F(ShowcaseTest, NothingIsDrawnOutsideTheClip) {
         EXPECT_TRUE(Near(At(Vec2(clip.GetMinX() - 3, Showcase::STRIP_Y)), panel)) << "left of the clip";
         EXPECT_TRUE(Near(At(Vec2(clip.GetMaxX() + 3, Showcase::STRIP_Y)), panel)) << "right of the clip";
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// The pixel of a letter's box that comes closest to `want` (its solid inside, past the soft edges).
+Color3B ClosestInLetter(const std::vector<uint8_t>& px, int width, int height, const Rect& box, Color3B want) {
+    Color3B best(0, 0, 0);
+    int bestDistance = 1 << 30;
+    for (int y = int(box.GetMinY()); y < int(box.GetMaxY()); ++y)
+        for (int x = int(box.GetMinX()); x < int(box.GetMaxX()); ++x) {
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            const uint8_t* p = &px[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+            int d = std::abs(p[0] - want.r) + std::abs(p[1] - want.g) + std::abs(p[2] - want.b);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = Color3B(p[0], p[1], p[2]);
+            }
+        }
+    return best;
+}
+
+TEST_F(ShowcaseTest, LettersHaveTheirOwnColours) {
+    SKIP_WITHOUT_DISPLAY(started);
+    Frame();
+    Capture();
+    Label* label = Scene()->GetLabel();
+    ASSERT_NE(label, nullptr) << "the showcase font did not load";
+    EXPECT_EQ(label->GetStringNumLines(), 3);
+    const auto& letters = label->GetLettersInfo();
+    ASSERT_GT(letters.size(), 20u);
+    AffineTransform toWorld = label->GetNodeToWorldTransform();
+    Rect first = toWorld.ApplyRect(letters[0].rect);
+    EXPECT_TRUE(Near(ClosestInLetter(pixels, width, height, first, Showcase::FIRST_LETTER), Showcase::FIRST_LETTER, 4));
+    // 'p' is the second colour of the palette, not the first.
+    Rect second = toWorld.ApplyRect(letters[1].rect);
+    EXPECT_FALSE(Near(ClosestInLetter(pixels, width, height, second, Showcase::FIRST_LETTER), Showcase::FIRST_LETTER, 40));
+    // The second line keeps the label's own white.
+    size_t i = 0;
+    while (i < letters.size() && (letters[i].line != 1 || !letters[i].drawn)) ++i;
+    ASSERT_LT(i, letters.size());
+    Rect white = toWorld.ApplyRect(letters[i].rect);
+    EXPECT_TRUE(Near(ClosestInLetter(pixels, width, height, white, Color3B(255, 255, 255)), Color3B(255, 255, 255), 4));
 }
 
 }  // namespace
