@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ActionInterval.h"
+#include "engine/AnimationCache.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -135,12 +136,11 @@ void kvContentAnimation::Load() {
     }
     float delay = _speed > 0.0f ? static_cast<float>(step) / (_speed * 60.0f) : 0.0f;
     _animation = new engine::Animation(frames, delay);
-    // TODO(engine animation cache): register _animation under GetAnimationName() once the engine
-    // has its animation cache.
+    engine::AnimationCache::Get().AddAnimation(_animation, GetAnimationName());
     _state = STATE_LOADED;
 }
 
 void kvContentAnimation::Unload() {
-    // TODO(engine animation cache): remove GetAnimationName() from the animation cache.
+    engine::AnimationCache::Get().RemoveAnimation(GetAnimationName());
     kvContent::Unload();
 }

@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
 #include "engine/ActionInterval.h"
+#include "engine/AnimationCache.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
@@ -181,6 +182,9 @@ TEST(AnimationContentTest, FrameNumberingStepAndDelay) {
         EXPECT_EQ(animation.GetAnimation()->GetFrames().size(), c.expectedFrames) << c.frames.size();
         EXPECT_EQ(animation.GetStep(), c.step);
         EXPECT_FLOAT_EQ(animation.GetAnimation()->GetDelayPerUnit(), c.step / 60.0f);
+        EXPECT_EQ(engine::AnimationCache::Get().GetAnimation("boom"), animation.GetAnimation());
+        animation.Unload();
+        EXPECT_EQ(engine::AnimationCache::Get().GetAnimation("boom"), nullptr);
         RemoveFrames(c.frames);
     }
 }
@@ -216,6 +220,17 @@ TEST(AnimationContentTest, PingPongOrderAndMissingFramesAreLogged) {
     EXPECT_EQ(solo.GetAnimation()->GetFrames().size(), 1u);
     EXPECT_EQ(solo.GetAnimationName(), "solo");
     RemoveFrames(single);
+    solo.Unload();
+    pingPong.Unload();
+
+    // Cached under the last part of the name.
+    const std::vector<std::string> spark = {"ui/effects/spark_0000.png", "ui/effects/spark_0001.png"};
+    AddFrames(spark);
     kvContentAnimation nested("ui/effects/spark", 1.0f, true, false);
-    EXPECT_EQ(nested.GetAnimationName(), "spark");
+    nested.Load();
+    EXPECT_EQ(nested.GetAnimation()->GetFrames().size(), 2u);
+    EXPECT_EQ(engine::AnimationCache::Get().GetAnimation("spark"), nested.GetAnimation());
+    nested.Unload();
+    EXPECT_EQ(engine::AnimationCache::Get().GetAnimation("spark"), nullptr);
+    RemoveFrames(spark);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioEngine.h"
+#include "engine/Log.h"
 #include "engine/headless/SilentAudioBackend.h"
 #include "framework/core/kvAudio.h"
 #include "framework/core/kvContent.h"
@@ -28,6 +29,9 @@ TEST_F(AudioTest, TwoPlaysOfOneNameAreStoppedSeparately) {
     int second = audio.Play("bridge", false);
     ASSERT_NE(first, engine::AUDIO_INVALID_ID);
     EXPECT_NE(first, second);
+    audio.SetVolume(second, 0.25f);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::GetVolume(second), 0.25f);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::GetVolume(first), 1.0f);
     audio.Stop(first);
     EXPECT_FALSE(audio.IsPlaying(first));
     EXPECT_TRUE(audio.IsPlaying(second));
@@ -47,4 +51,22 @@ TEST_F(AudioTest, SoundContentPreloadsThroughTheManager) {
     sound.Load();
     EXPECT_TRUE(sound.IsLoaded());
     EXPECT_EQ(audio._files.count("eol"), 1u);
+}
+
+TEST_F(AudioTest, MissingSoundIsLoggedAndStaysSilent) {
+    auto* backend = static_cast<engine::SilentAudioBackend*>(engine::AudioEngine::GetBackend());
+    backend->SetFailing("sounds/gone.ogg");
+    engine::LogCapture log;
+    kvContentSound sound("gone");
+    sound.Load();
+    EXPECT_TRUE(sound.IsLoaded());  // a missing file never holds the loading screen
+    EXPECT_TRUE(log.Contains("could not preload sounds/gone.ogg"));
+    int id = audio.Play("gone", false);
+    EXPECT_EQ(id, engine::AUDIO_INVALID_ID);
+    EXPECT_TRUE(log.Contains("could not play sounds/gone.ogg"));
+    // The invalid id is harmless in every other operation.
+    audio.SetVolume(id, 0.5f);
+    audio.Stop(id);
+    EXPECT_FALSE(audio.IsPlaying(id));
+    EXPECT_TRUE(backend->GetVoices().empty());
 }
