@@ -116,6 +116,7 @@ public:
     // Overrides the computed transform (used to measure a node as if untransformed).
     void SetNodeToParentTransform(const AffineTransform& transform);
     void ClearNodeToParentTransform();
+    bool IsNodeToParentTransformOverridden() const { return _transformOverridden; }
     Vec2 ConvertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 ConvertToWorldSpace(const Vec2& nodePoint) const;
     // "AR" variants measure node points from the anchor point instead of the bottom-left.
