@@ -1,24 +1,73 @@
 #include "framework/core/kvGraphics.h"
 
+#include <algorithm>
+
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/TextureCache.h"
 #include "engine/View.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/ui/kvUI.h"
+
+// ---- kvGraphicsConfig ----
+
+kvGraphicsConfig::kvGraphicsConfig() {
+    _AddField("FullScreen", _fullScreen);
+    _AddField("Screen", _screen);
+    _AddField("Width", _width);
+    _AddField("Height", _height);
+}
+
+void kvGraphicsConfig::Clear() {
+    _fullScreen = true;
+    _screen = -1;
+    _width = 0;
+    _height = 0;
+}
+
+void kvGraphicsConfig::ToggleFullscreen(bool apply) {
+    _fullScreen = !_fullScreen;
+    if (apply) {
+        Apply();
+    }
+}
+
+void kvGraphicsConfig::WindowStatsChanged(int screen, int width, int height) {
+    _screen = screen;
+    if (width != 0 && height != 0) {
+        _width = width;
+        _height = height;
+    }
+}
+
+// ---- kvGraphics ----
 
 kvGraphics* kvGraphics::Get = nullptr;
 
 kvGraphics::kvGraphics() { kvRegisterSingleton(Get, this, "kvGraphics"); }
 
-kvGraphics::~kvGraphics() { kvUnregisterSingleton(Get, this); }
+kvGraphics::~kvGraphics() {
+    if (_blankTexture != nullptr) {
+        _blankTexture->Release();
+        _blankTexture = nullptr;
+    }
+    kvUnregisterSingleton(Get, this);
+}
 
 void kvGraphics::Install() {
     engine::View* view = engine::Director::Get().GetView();
-    if (view == nullptr) {
-        return;
+    if (view != nullptr) {
+        _ComputeScreenInfo(view->GetFrameSize(), view->GetSafeAreaRect());
     }
-    _ComputeScreenInfo(view->GetFrameSize(), view->GetSafeAreaRect());
-    // TODO(screen): load "blank.png" from the texture cache.
+    if (_blankTexture == nullptr) {
+        _blankTexture = engine::TextureCache::Get().AddImage("blank.png");
+        if (_blankTexture != nullptr) {
+            _blankTexture->Retain();  // kept even when the cache drops unused textures
+        } else {
+            KV_LOG("kvGraphics", "could not load blank.png");
+        }
+    }
 }
 
 void kvGraphics::Update(float dt) {
@@ -27,20 +76,24 @@ void kvGraphics::Update(float dt) {
     if (view == nullptr) {
         return;
     }
-    engine::Size frame = _forcedSize.width > 0 ? _forcedSize : view->GetFrameSize();
-    engine::Rect safe = _forcedSize.width > 0 ? engine::Rect(0, 0, frame.width, frame.height)
-                                              : view->GetSafeAreaRect();
+    const bool forced = _forcedSize.width > 0;
+    engine::Size frame = forced ? _forcedSize : view->GetFrameSize();
+    engine::Rect safe = forced ? engine::Rect(0, 0, frame.width, frame.height) : view->GetSafeAreaRect();
     if (frame == _lastFrameSize && safe == _lastSafeRect) {
         return;
     }
     view->SetDesignResolutionSize(frame.width, frame.height, view->GetResolutionPolicy());
     // The view gives the safe area in design units: read it again under the new design size, or
     // the next frame would see it change and broadcast a second time.
-    if (_forcedSize.width <= 0) {
+    if (!forced) {
         safe = view->GetSafeAreaRect();
     }
     _ComputeScreenInfo(frame, safe);
-    kvUI::_BroadcastResolutionChange();
+    if (kvUI::Get != nullptr) {
+        kvUI::Get->OnResolutionChanged();
+    } else {
+        kvUI::_BroadcastResolutionChange();  // listeners exist without the UI manager in tools
+    }
 }
 
 void kvGraphics::_ComputeScreenInfo(const engine::Size& frame, const engine::Rect& safe) {
@@ -50,10 +103,89 @@ void kvGraphics::_ComputeScreenInfo(const engine::Size& frame, const engine::Rec
     _safeSize = safe.size;
     _safeOrigin = safe.origin;
     _orientation = _safeSize.width > _safeSize.height ? 1 : 2;
+    // A zero-sized window (minimised) would divide by zero.
     _safeRatio = _safeSize.height != 0 ? _safeSize.width / _safeSize.height : 1.0f;
     _frameRatio = _frameSize.height != 0 ? _frameSize.width / _frameSize.height : 1.0f;
     KV_LOG("kvGraphics", "Screen: %dx%d o:%dx%d (%.2f) %s (FS: %dx%d)", static_cast<int>(_safeSize.width),
            static_cast<int>(_safeSize.height), static_cast<int>(_safeOrigin.x), static_cast<int>(_safeOrigin.y),
            _safeRatio, _orientation == 1 ? "H" : "V", static_cast<int>(_frameSize.width),
            static_cast<int>(_frameSize.height));
+}
+
+// ---- conversions ----
+
+engine::Size kvGraphics::ViewportToScreen(const engine::Size& size) const {
+    return engine::Size(size.width * _safeSize.width, size.height * _safeSize.height);
+}
+
+engine::Vec2 kvGraphics::ViewportToScreen(const engine::Vec2& point) const {
+    return engine::Vec2(point.x * _safeSize.width + _safeOrigin.x, point.y * _safeSize.height + _safeOrigin.y);
+}
+
+engine::Rect kvGraphics::ViewportToScreen(const engine::Rect& rect) const {
+    return engine::Rect(ViewportToScreen(rect.origin), ViewportToScreen(rect.size));
+}
+
+// An empty safe area (before the first frame, or a minimised window) maps everything to 0 rather
+// than to infinities that would spread through layouts.
+static float SafeDivide(float value, float by) { return by != 0 ? value / by : 0.0f; }
+
+engine::Size kvGraphics::ScreenToViewport(const engine::Size& size) const {
+    return engine::Size(SafeDivide(size.width, _safeSize.width), SafeDivide(size.height, _safeSize.height));
+}
+
+engine::Vec2 kvGraphics::ScreenToViewport(const engine::Vec2& point) const {
+    return engine::Vec2(SafeDivide(point.x - _safeOrigin.x, _safeSize.width),
+                        SafeDivide(point.y - _safeOrigin.y, _safeSize.height));
+}
+
+engine::Rect kvGraphics::ScreenToViewport(const engine::Rect& rect) const {
+    return engine::Rect(ScreenToViewport(rect.origin), ScreenToViewport(rect.size));
+}
+
+static float DotsPerInch() {
+    float dpi = engine::Director::Get().GetDPI();
+    return dpi < 1.0f ? 240.0f : dpi;
+}
+
+float kvGraphics::CentimetersToPixels(float cm) { return cm * DotsPerInch() / 2.54f; }
+
+float kvGraphics::PixelsToCentimeters(float px) { return px / (DotsPerInch() / 2.54f); }
+
+// ---- identity bounding box ----
+
+static engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+    float minX = std::min(a.GetMinX(), b.GetMinX());
+    float minY = std::min(a.GetMinY(), b.GetMinY());
+    float maxX = std::max(a.GetMaxX(), b.GetMaxX());
+    float maxY = std::max(a.GetMaxY(), b.GetMaxY());
+    return engine::Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// `toMeasured` maps `node`'s parent space into the measured node's (identity) space.
+static void UniteDescendants(const engine::Node* node, const engine::AffineTransform& toMeasured, engine::Rect& box) {
+    for (const engine::Node* child : node->GetChildren()) {
+        engine::AffineTransform childToMeasured = toMeasured.Concat(child->GetNodeToParentTransform());
+        box = Union(box, childToMeasured.ApplyRect(engine::Rect(engine::Vec2::ZERO, child->GetContentSize())));
+        UniteDescendants(child, childToMeasured, box);
+    }
+}
+
+engine::Rect kvGraphics::ComputeIdentityBoundingBox(engine::Node* node, bool recursive) {
+    if (node == nullptr) {
+        return engine::Rect();
+    }
+    const bool wasOverridden = node->IsNodeToParentTransformOverridden();
+    const engine::AffineTransform saved = node->GetNodeToParentTransform();
+    node->SetNodeToParentTransform(engine::AffineTransform::IDENTITY);
+    engine::Rect box = node->GetBoundingBox();
+    if (recursive) {
+        UniteDescendants(node, engine::AffineTransform::IDENTITY, box);
+    }
+    if (wasOverridden) {
+        node->SetNodeToParentTransform(saved);
+    } else {
+        node->ClearNodeToParentTransform();
+    }
+    return box;
 }

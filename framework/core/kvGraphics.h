@@ -1,9 +1,34 @@
 #pragma once
-// Screen metrics. For now: the frame size, the safe area and the orientation, and the per-frame
-// check that re-applies the design resolution and tells the listeners when they change.
-// Viewport conversions, centimetres and the blank texture come with the screen work.
+// Screen metrics: the frame size, the safe area inside it and the orientation; conversions between
+// pixels, a viewport space over the safe area (0,0 bottom-left, 1,1 top-right) and centimetres.
+// Every frame it checks the frame and the safe area and, on a change, re-applies the design
+// resolution and has kvUI tell the resolution-change listeners.
+#include "engine/Texture2D.h"
 #include "engine/Types.h"
 #include "framework/core/kvManager.h"
+#include "framework/save/kvSerializable.h"
+
+namespace engine {
+class Node;
+}
+
+// Window settings of desktop builds; on the phone nothing reads them.
+class kvGraphicsConfig : public kvSerializable {
+public:
+    kvGraphicsConfig();
+
+    void Clear();
+    // Flips the full-screen setting; with `apply` the settings are applied at once.
+    void ToggleFullscreen(bool apply);
+    void Apply() {}
+    // Width and height are only kept when both are known (non-zero).
+    void WindowStatsChanged(int screen, int width, int height);
+
+    bool _fullScreen = true;
+    int _screen = -1;
+    int _width = 0;
+    int _height = 0;
+};
 
 class kvGraphics : public kvManager {
 public:
@@ -13,6 +38,25 @@ public:
     void Install() override;
     void Update(float dt) override;
 
+    engine::Size ViewportToScreen(const engine::Size& size) const;
+    engine::Vec2 ViewportToScreen(const engine::Vec2& point) const;
+    engine::Rect ViewportToScreen(const engine::Rect& rect) const;
+    engine::Size ScreenToViewport(const engine::Size& size) const;
+    engine::Vec2 ScreenToViewport(const engine::Vec2& point) const;
+    engine::Rect ScreenToViewport(const engine::Rect& rect) const;
+
+    // Through the device density; 240 dpi when the device reports less than 1.
+    static float CentimetersToPixels(float cm);
+    static float PixelsToCentimeters(float px);
+    // The node's box as if it had no position, scale or rotation; with `recursive`, the union
+    // with every descendant's box in the node's own space.
+    static engine::Rect ComputeIdentityBoundingBox(engine::Node* node, bool recursive);
+
+    // Developer override of the frame size; a zero width ends it.
+    void DEBUG_ForceResolution(const engine::Size& size) { _forcedSize = size; }
+
+    engine::Texture2D* GetBlankTexture() const { return _blankTexture; }
+
     // 1 landscape (safe width > height), 2 portrait.
     int _orientation = 1;
     float _safeRatio = 1.0f;
@@ -21,8 +65,11 @@ public:
     engine::Size _frameSize;
     engine::Vec2 _safeOrigin;
     engine::Size _forcedSize;
+    // Retained while this manager lives.
+    engine::Texture2D* _blankTexture = nullptr;
     engine::Size _lastFrameSize;
     engine::Rect _lastSafeRect;
+    kvGraphicsConfig _config;
 
     static kvGraphics* Get;
 

@@ -7,5 +7,8 @@ public:
     kvButtonLayerSelector();
     ~kvButtonLayerSelector() override;
 
+    // The layer whose buttons react (the highest pushed one); gestures remember it when they begin.
+    int curLayer = 0;
+
     static kvButtonLayerSelector* Get;
 };
