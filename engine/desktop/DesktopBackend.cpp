@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/AudioEngine.h"
@@ -14,6 +15,15 @@
 
 namespace engine {
 
+namespace {
+// CPU seconds spent by this thread: the driver's own rasteriser threads are not counted.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
 DesktopBackend::DesktopBackend(const BackendOptions& options, const DesktopOptions& desktop)
     : Backend(options), _desktop(desktop) {}
 
@@ -21,10 +31,10 @@ DesktopBackend::~DesktopBackend() {
     if (_desktop.bench) {
         int w = 0, h = 0;
         _window.GetDrawableSize(w, h);
-        std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame (update + render submission), "
-                    "%.1f draw calls per frame (at most %d), %.0f quads per frame\n",
-                    _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.drawCallsPerFrame, _bench.maxDrawCalls,
-                    _bench.quadsPerFrame);
+        std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame (update + render submission; %.3f ms on "
+                    "the clock), %.1f draw calls per frame (at most %d), %.0f quads per frame\n",
+                    _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.wallMsPerFrame, _bench.drawCallsPerFrame,
+                    _bench.maxDrawCalls, _bench.quadsPerFrame);
         std::fflush(stdout);
     }
     // Sounds and GL objects go before the context and the SDL subsystems they live in.
@@ -68,6 +78,7 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
     if (_options.dpi <= 0 && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) director.SetDPI(ddpi);
     if (_desktop.audio) InstallMixerAudio();
     _frameStart = GetTime();
+    _frameCpuStart = ThreadCpuSeconds();
     return true;
 }
 
@@ -110,6 +121,7 @@ void DesktopBackend::PollEvents() {
     while (SDL_PollEvent(&e)) _HandleEvent(e);
     AudioEngine::Update(float(Director::Get().GetAnimationInterval()));
     _frameStart = GetTime();
+    _frameCpuStart = ThreadCpuSeconds();
 }
 
 void DesktopBackend::_HandleEvent(const SDL_Event& e) {
@@ -229,16 +241,18 @@ bool DesktopBackend::SaveScreenshot(const std::string& path) const {
 }
 
 void DesktopBackend::Present() {
-    double now = GetTime();
+    double now = GetTime(), cpuNow = ThreadCpuSeconds();
     // The first frames upload every texture; they are left out of the figures.
     const int warmUp = _options.frames > 20 ? 5 : 0;
     if (GetFramesRun() > warmUp) {
-        _cpuSeconds += now - _frameStart;
+        _cpuSeconds += cpuNow - _frameCpuStart;
+        _wallSeconds += now - _frameStart;
         _drawCalls += _renderer->GetGPUDrawCalls();
         _quads += _renderer->GetGPUQuads();
         _bench.frames = GetFramesRun() - warmUp;
         _bench.maxDrawCalls = std::max(_bench.maxDrawCalls, _renderer->GetGPUDrawCalls());
         _bench.cpuMsPerFrame = _cpuSeconds * 1000.0 / _bench.frames;
+        _bench.wallMsPerFrame = _wallSeconds * 1000.0 / _bench.frames;
         _bench.drawCallsPerFrame = double(_drawCalls) / _bench.frames;
         _bench.quadsPerFrame = double(_quads) / _bench.frames;
     }

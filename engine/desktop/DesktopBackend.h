@@ -31,7 +31,8 @@ struct DesktopOptions {
 
 struct BenchFigures {
     int frames = 0;
-    double cpuMsPerFrame = 0;
+    double cpuMsPerFrame = 0;   // CPU time of the main thread
+    double wallMsPerFrame = 0;  // the same span on the clock (includes waiting for the driver)
     double drawCallsPerFrame = 0;
     double quadsPerFrame = 0;
     int maxDrawCalls = 0;
@@ -74,8 +75,8 @@ private:
     std::map<int64_t, int> _fingers;
     int _nextFingerId = 1;
     int _lastWidth = 0, _lastHeight = 0;
-    double _frameStart = 0;
-    double _cpuSeconds = 0;
+    double _frameStart = 0, _frameCpuStart = 0;
+    double _cpuSeconds = 0, _wallSeconds = 0;
     long long _drawCalls = 0, _quads = 0;
     BenchFigures _bench;
     bool _screenshotTaken = false;

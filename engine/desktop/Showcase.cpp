@@ -7,6 +7,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/ProgressTimer.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -118,6 +121,7 @@ void Showcase::_AddSprites() {
 
 void Showcase::_AddPanel() {
     Texture2D* panelTexture = MakeTexture(showcase::Panel(48, 6, 210), "showcase/panel");
+    _panelTexture = panelTexture;
     SpriteFrame* frame = SpriteFrame::Create(panelTexture, Rect(0, 0, 48, 48));
     Scale9Sprite* panel = Scale9Sprite::CreateWithSpriteFrame(frame, Rect(12, 12, 24, 24));
     panel->SetContentSize(Size(640, 420));
@@ -150,14 +154,60 @@ void Showcase::_AddLabel() {
     AddChild(label);
     _label = label;
 }
-void Showcase::_AddButton() {}
-void Showcase::_AddProgress() {}
+
+void Showcase::_AddButton() {
+    Texture2D* panelTexture = _panelTexture;
+    auto face = [&](Color3B colour) {
+        Scale9Sprite* s = Scale9Sprite::CreateWithSpriteFrame(SpriteFrame::Create(panelTexture, Rect(0, 0, 48, 48)),
+                                                              Rect(12, 12, 24, 24));
+        s->SetContentSize(BUTTON_SIZE);
+        s->SetColor(colour);
+        return s;
+    };
+    MenuItemSprite* item = MenuItemSprite::Create(face(BUTTON), face(BUTTON_PRESSED), [this](MenuItem*) {
+        ++_presses;
+        if (_buttonLabel) _buttonLabel->SetString("Pressed " + std::to_string(_presses));
+    });
+    item->SetPosition(BUTTON_AT);
+    if (Label* text = Label::CreateWithBMFont(FONT, "Press me", ETextHAlignment::CENTER)) {
+        text->SetPosition(Vec2(BUTTON_SIZE.width / 2, BUTTON_SIZE.height / 2));
+        item->AddChild(text, 1);
+        _buttonLabel = text;
+    }
+    Menu* menu = Menu::Create();
+    menu->AddChild(item);
+    AddChild(menu);
+    _button = item;
+}
+
+void Showcase::_AddProgress() {
+    Texture2D* track = MakeTexture(showcase::Bar(8, 8, 40, 46, 70), "showcase/track");
+    Sprite* back = Sprite::CreateWithTexture(track);
+    back->SetScaleX(PROGRESS_SIZE.width / 8);
+    back->SetScaleY(PROGRESS_SIZE.height / 8);
+    back->SetPosition(PROGRESS_AT);
+    AddChild(back);
+    // The fill texture keeps its two shades crisp when stretched.
+    Texture2D* fill = MakeTexture(showcase::Bar(8, 8, PROGRESS.r, PROGRESS.g, PROGRESS.b), "showcase/fill");
+    fill->SetTexParameters({ETexFilter::NEAREST, ETexFilter::NEAREST, ETexWrap::CLAMP_TO_EDGE, ETexWrap::CLAMP_TO_EDGE});
+    ProgressTimer* bar = ProgressTimer::Create(Sprite::CreateWithTexture(fill));
+    bar->SetMidpoint(Vec2(0, 0.5f));
+    bar->SetBarChangeRate(Vec2(1, 0));
+    bar->SetScaleX(PROGRESS_SIZE.width / 8);
+    bar->SetScaleY(PROGRESS_SIZE.height / 8);
+    bar->SetPosition(PROGRESS_AT);
+    bar->SetPercentage(PROGRESS_START);
+    AddChild(bar);
+    _progress = bar;
+}
 
 void Showcase::Update(float dt) {
     _time += dt;
     if (_rotating) _rotating->SetRotation(30 + _time * 45);
     if (_fading) _fading->SetOpacity(uint8_t(127.5f + 127.5f * std::cos(_time * 2)));
     if (_strip) _strip->SetPositionX(CLIP.size.width / 2 + 60 * std::sin(_time));
+    // Fills over PROGRESS_SECONDS, then starts again from empty.
+    if (_progress) _progress->SetPercentage(std::fmod(PROGRESS_START + _time * 100 / PROGRESS_SECONDS, 100.f));
 }
 
 Scene* CreateSpriteBenchScene(int sprites, int letters) {

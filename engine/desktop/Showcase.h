@@ -10,7 +10,9 @@
 namespace engine {
 
 class Label;
+class ProgressTimer;
 class Sprite;
+class Texture2D;
 class Renderer;
 
 // Pushes a scissor of its content box around its children.
@@ -39,13 +41,21 @@ public:
     static constexpr const char* FONT = "showcase/font.fnt";
     static constexpr Vec2 LABEL_AT{360, 800};
     static constexpr Color3B FIRST_LETTER{255, 210, 60};
+    // The menu button (its face colour while up and while pressed) and the progress bar, both centred here.
     static constexpr Vec2 BUTTON_AT{360, 380};
+    static constexpr Size BUTTON_SIZE{280, 84};
+    static constexpr Color3B BUTTON{60, 160, 110};
+    static constexpr Color3B BUTTON_PRESSED{30, 90, 60};
     static constexpr Vec2 PROGRESS_AT{360, 220};
+    static constexpr Size PROGRESS_SIZE{560, 32};
+    static constexpr Color3B PROGRESS{250, 170, 50};
+    static constexpr float PROGRESS_START = 60, PROGRESS_SECONDS = 8;
 
     static Showcase* Create();
     bool Init();
     int GetButtonPresses() const { return _presses; }
     Node* GetButton() const { return _button; }
+    ProgressTimer* GetProgress() const { return _progress; }
     Label* GetLabel() const { return _label; }
     void Update(float dt) override;
 
@@ -57,13 +67,14 @@ private:
     void _AddButton();
     void _AddProgress();
 
+    Texture2D* _panelTexture = nullptr;  // the panel and the button share it
     Sprite* _rotating = nullptr;
     Sprite* _fading = nullptr;
     Node* _strip = nullptr;
     Label* _label = nullptr;
     Node* _button = nullptr;
-    Node* _buttonLabel = nullptr;
-    Node* _progress = nullptr;
+    Label* _buttonLabel = nullptr;
+    ProgressTimer* _progress = nullptr;
     float _time = 0;
     int _presses = 0;
 };

@@ -56,16 +56,7 @@ protected:
         e.common.timestamp = SDL_GetTicks();
         SDL_PushEvent(&e);
     }
-    void MouseButton(bool down, int x, int y) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = backend->GetWindow().GetWindowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-    }
+    void MouseButton(bool down, int x, int y) { PushMouseButton(backend->GetWindow().GetWindowId(), down, x, y); }
     void MouseMove(int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;

@@ -3,6 +3,8 @@
 // when no display can be opened.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +23,19 @@ struct TempDir {
         if (path != "/tmp") std::filesystem::remove_all(path, ec);
     }
 };
+
+// Queues a left-button press or release at window pixel (x, y), as the mouse would.
+inline void PushMouseButton(uint32_t windowId, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.common.timestamp = SDL_GetTicks();
+    e.button.windowID = windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
 
 }  // namespace engine
 

@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/ProgressTimer.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/Showcase.h"
 #include "tests/desktop/DesktopTestUtil.h"
@@ -147,6 +148,61 @@ TEST_F(ShowcaseTest, LettersHaveTheirOwnColours) {
     ASSERT_LT(i, letters.size());
     Rect white = toWorld.ApplyRect(letters[i].rect);
     EXPECT_TRUE(Near(ClosestInLetter(pixels, width, height, white, Color3B(255, 255, 255)), Color3B(255, 255, 255), 4));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// Window pixel of a design point: the test window is the design size, y runs down.
+void Click(DesktopBackend& backend, bool down, Vec2 design) {
+    PushMouseButton(backend.GetWindow().GetWindowId(), down, int(design.x), int(Showcase::HEIGHT - design.y));
+}
+
+TEST_F(ShowcaseTest, MouseClickOnTheButtonRunsItsCallbackOnce) {
+    SKIP_WITHOUT_DISPLAY(started);
+    Frame();
+    // A corner of the face, away from its text.
+    const Vec2 face = Showcase::BUTTON_AT + Vec2(-Showcase::BUTTON_SIZE.width / 2 + 20, 0);
+    Capture();
+    Color3B up = At(face);
+
+    Click(*backend, true, Showcase::BUTTON_AT);
+    Capture();
+    Color3B held = At(face);
+    EXPECT_LT(held.g + 20, up.g) << "the pressed face shows while the button is held";
+    EXPECT_EQ(Scene()->GetButtonPresses(), 0) << "a press alone does not activate";
+
+    Click(*backend, false, Showcase::BUTTON_AT);
+    Capture();
+    EXPECT_EQ(Scene()->GetButtonPresses(), 1);
+    EXPECT_TRUE(Near(At(face), up));
+
+    // Pressed outside and released on it, or pressed on it and released outside: no activation.
+    Click(*backend, true, Vec2(360, 40));
+    Click(*backend, false, Showcase::BUTTON_AT);
+    Click(*backend, true, Showcase::BUTTON_AT);
+    Click(*backend, false, Vec2(360, 40));
+    Frame();
+    EXPECT_EQ(Scene()->GetButtonPresses(), 1);
+}
+
+TEST_F(ShowcaseTest, ProgressBarFillsFromTheLeftUpToItsPercentage) {
+    SKIP_WITHOUT_DISPLAY(started);
+    Frame();
+    Capture();
+    float percent = Scene()->GetProgress()->GetPercentage();
+    ASSERT_GT(percent, 20.f);
+    ASSERT_LT(percent, 80.f);
+    const float left = Showcase::PROGRESS_AT.x - Showcase::PROGRESS_SIZE.width / 2;
+    const float edge = left + Showcase::PROGRESS_SIZE.width * percent / 100;
+    // The lower half of the fill texture is the plain colour.
+    const float y = Showcase::PROGRESS_AT.y - Showcase::PROGRESS_SIZE.height / 4;
+    EXPECT_TRUE(Near(At(Vec2(left + 3, y)), Showcase::PROGRESS));
+    EXPECT_TRUE(Near(At(Vec2(edge - 3, y)), Showcase::PROGRESS));
+    EXPECT_FALSE(Near(At(Vec2(edge + 3, y)), Showcase::PROGRESS, 40)) << "past the filled part";
 }
 
 }  // namespace
