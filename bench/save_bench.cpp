@@ -1,5 +1,6 @@
 // The progress record of a full catalogue (18 packs, 1,240 level bytes): writing and reading the
-// key-value records in memory, and the whole SaveGame with its atomic, flushed file write.
+// key-value records in memory, and the whole SaveGame with its atomic file write, in a memory
+// folder and with the flush to disk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
@@ -86,6 +88,26 @@ void BM_LoadGameFromFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadGameFromFile);
+
+// The whole SaveGame (records, cloud hand-over, temporary file and rename) in a memory-backed
+// folder, where the flushes have no disk to wait for: SaveGame's cost without the disk flush.
+void BM_SaveGameInMemoryFolder(benchmark::State& state) {
+    Env();
+    char tmpl[] = "/dev/shm/spanwise-save-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        state.SkipWithError("no /dev/shm");
+        return;
+    }
+    auto& fu = engine::FileUtils::Get();
+    fu.SetWritablePath(tmpl);
+    kvGPG gpg;
+    SaveLegacy s;
+    FillRecord(s);
+    for (auto _ : state) s.SaveGame();
+    fu.SetWritablePath(Env().dir);
+    (void)std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+BENCHMARK(BM_SaveGameInMemoryFolder)->Unit(benchmark::kMicrosecond);
 
 // The whole SaveGame: records, temporary file, fsync, rename and folder fsync.
 void BM_SaveGameWithDiskFlush(benchmark::State& state) {

@@ -14,6 +14,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "framework/core/kvLoc.h"
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/Packs.h"
@@ -109,6 +110,21 @@ TEST_F(Progress, FirstStartHasDefaultsAndTheFirstSaveCreatesTheFile) {
     EXPECT_EQ(gpg._nbSaveRequests, 1);
     EXPECT_EQ(gpg._lastSavedDescription, "nblevels");
     EXPECT_FALSE(engine::FileUtils::Get().IsFileExist(_dir + "save.tmp"));
+}
+
+// The cloud copy is described by the localized count of solved levels; the text comes from a data
+// file, so anything in it but the one count placeholder is shown as it stands.
+TEST_F(Progress, CloudCopyIsDescribedByTheSolvedLevelCount) {
+    kvGPG gpg;
+    kvLoc loc;
+    loc._texts["nblevels"] = "%d levels %s %n 100%%";
+    SaveLegacy save;
+    save.LoadGame();
+    save.levelStates[0][0] = 1;
+    save.levelStates[2][5] = 2;
+    save.levelStates[17][0] = 2;
+    save.SaveGame();
+    EXPECT_EQ(gpg._lastSavedDescription, "3 levels %s %n 100%");
 }
 
 TEST_F(Progress, SaveThenLoadRestoresEveryStoredValue) {
