@@ -294,12 +294,13 @@ int GenerateCatalogue(const GenerateOptions& o) {
             for (const std::string& l : block) f << l << '\n';
         }
     }
-    std::printf("generated %d packs in %.1f s with %d threads (seed %llu)\n", PackTable::NB_PACKS, Seconds(start),
+    if (o.verbose) std::printf("generated %d packs in %.1f s with %d threads (seed %llu)\n", PackTable::NB_PACKS, Seconds(start),
                 threads, (unsigned long long)o.seed);
     return 0;
 }
 
-int CheckCatalogue(const std::string& dir, int threadsWanted) {
+int CheckCatalogue(const std::string& dir, int threadsWanted, FILE* out) {
+    if (!out) out = stdout;
     auto start = std::chrono::steady_clock::now();
     int errors = 0;
     std::vector<std::vector<CheckedLevel>> packs(PackTable::NB_PACKS);
@@ -309,12 +310,12 @@ int CheckCatalogue(const std::string& dir, int threadsWanted) {
         std::string path = dir + "/" + std::to_string(id);
         std::string text;
         if (!ReadFile(path, text)) {
-            std::printf("pack %d: cannot read %s\n", id, path.c_str());
+            std::fprintf(out, "pack %d: cannot read %s\n", id, path.c_str());
             ++errors;
             continue;
         }
         if (text.empty() || text.back() != '\n') {
-            std::printf("pack %d: the file must end with a line feed\n", id);
+            std::fprintf(out, "pack %d: the file must end with a line feed\n", id);
             ++errors;
         }
         std::vector<std::string> rows;
@@ -326,7 +327,7 @@ int CheckCatalogue(const std::string& dir, int threadsWanted) {
             pos = nl + 1;
         }
         if (int(rows.size()) != e.nbLevels) {
-            std::printf("pack %d: %zu lines, %d expected\n", id, rows.size(), e.nbLevels);
+            std::fprintf(out, "pack %d: %zu lines, %d expected\n", id, rows.size(), e.nbLevels);
             ++errors;
         }
         int per = e.nbLevels / e.nbSizes;
@@ -352,7 +353,7 @@ int CheckCatalogue(const std::string& dir, int threadsWanted) {
     std::map<std::string, std::pair<int, int>> seen;
     // Mean grade per (variant, size) in menu order, to see later packs come out harder.
     std::map<std::string, std::vector<std::pair<int, double>>> bySize;
-    std::printf("%-4s %-6s %-7s %-15s %-16s %-18s %-10s %s\n", "pack", "levels", "variant", "islands min/avg/max",
+    std::fprintf(out, "%-4s %-6s %-7s %-15s %-16s %-18s %-10s %s\n", "pack", "levels", "variant", "islands min/avg/max",
                 "density avg", "grade min/avg/max", "plus-one", "search nodes avg");
     long totalNodes = 0;
     for (int id = 0; id < PackTable::NB_PACKS; ++id) {
@@ -364,20 +365,20 @@ int CheckCatalogue(const std::string& dir, int threadsWanted) {
         for (size_t k = 0; k < levels.size(); ++k) {
             CheckedLevel& c = levels[k];
             if (!c.ok) {
-                std::printf("pack %d level %zu: %s\n", id, k, c.error.c_str());
+                std::fprintf(out, "pack %d level %zu: %s\n", id, k, c.error.c_str());
                 ++errors;
                 continue;
             }
             auto it = seen.find(c.key);
             if (it != seen.end()) {
-                std::printf("pack %d level %zu: same puzzle as pack %d level %d (maybe mirrored or turned)\n", id, k,
+                std::fprintf(out, "pack %d level %zu: same puzzle as pack %d level %d (maybe mirrored or turned)\n", id, k,
                             it->second.first, it->second.second);
                 ++errors;
             } else {
                 seen[c.key] = {id, int(k)};
             }
             if (k % size_t(per) != 0 && levels[k - 1].ok && c.grade < levels[k - 1].grade) {
-                std::printf("pack %d level %zu: easier than the level before it (grade %.1f < %.1f)\n", id, k, c.grade,
+                std::fprintf(out, "pack %d level %zu: easier than the level before it (grade %.1f < %.1f)\n", id, k, c.grade,
                             levels[k - 1].grade);
                 ++errors;
             }
@@ -409,7 +410,7 @@ int CheckCatalogue(const std::string& dir, int threadsWanted) {
         if (n == 0) continue;
         char variant[8];
         std::snprintf(variant, sizeof(variant), "%db%dd", e.maxBridges, e.nbDirections);
-        std::printf("%-4d %-6d %-7s %3d/%5.1f/%-3d       %.3f            %5.1f/%5.1f/%-5.1f   %5.2f      %.0f\n", id,
+        std::fprintf(out, "%-4d %-6d %-7s %3d/%5.1f/%-3d       %.3f            %5.1f/%5.1f/%-5.1f   %5.2f      %.0f\n", id,
                     int(levels.size()), variant, minI, sumI / n, maxI, sumD / n, minG, sumG / n, maxG, sumP / n,
                     sumN / n);
     }
@@ -418,13 +419,13 @@ int CheckCatalogue(const std::string& dir, int threadsWanted) {
         std::sort(v.begin(), v.end());
         for (size_t i = 1; i < v.size(); ++i) {
             if (v[i].second <= v[i - 1].second) {
-                std::printf("%s: the pack at menu place %d is not harder than the one at %d (%.1f <= %.1f)\n",
+                std::fprintf(out, "%s: the pack at menu place %d is not harder than the one at %d (%.1f <= %.1f)\n",
                             kv.first.c_str(), v[i].first, v[i - 1].first, v[i].second, v[i - 1].second);
                 ++errors;
             }
         }
     }
-    std::printf("checked %zu levels in %.2f s with %d threads: %d problem(s)\n", all.size(), Seconds(start), threads,
+    std::fprintf(out, "checked %zu levels in %.2f s with %d threads: %d problem(s)\n", all.size(), Seconds(start), threads,
                 errors);
     return errors ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Generation and checking of the whole catalogue of level files.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace levelgen {
@@ -16,7 +17,7 @@ struct GenerateOptions {
 int GenerateCatalogue(const GenerateOptions& options);
 
 // Verifies the files in dir and prints per-pack statistics. Returns 0 when every check passes.
-int CheckCatalogue(const std::string& dir, int threads);
+int CheckCatalogue(const std::string& dir, int threads, FILE* out = stdout);
 
 // How far along its variant a pack is (0 first pack in menu order .. 1 last).
 double VariantRank(int packId);

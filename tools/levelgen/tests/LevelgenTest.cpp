@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/levelgen/Catalogue.h"
 #include "tools/levelgen/ExactSolver.h"
 #include "tools/levelgen/Generator.h"
 #include "tools/levelgen/GridTrace.h"
@@ -140,6 +146,114 @@ TEST(Generation, SameSeedSameLevel) {
         EXPECT_TRUE(SpansGrid(a.level));
         EXPECT_TRUE(TraceWithGrid(a.level).completed);
     }
+}
+
+// The checker on a copy of the shipped files, each case damaging one file.
+class Checker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/spanwise-check-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        _dir = tmpl;
+        const std::string shipped = std::string(SPANWISE_RESOURCE_DIR) + "/packs/";
+        for (int id = 0; id < 18; ++id) _original.push_back(Read(shipped + std::to_string(id)));
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + _dir + "'").c_str()), 0); }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> Lines(int id) const {
+        std::vector<std::string> lines;
+        std::stringstream ss(_original[size_t(id)]);
+        for (std::string l; std::getline(ss, l);) lines.push_back(l);
+        return lines;
+    }
+    void Restore() {
+        for (int id = 0; id < 18; ++id) Write(id, _original[size_t(id)]);
+    }
+    void Write(int id, const std::string& text) {
+        std::ofstream(_dir + "/" + std::to_string(id), std::ios::binary | std::ios::trunc) << text;
+    }
+    void WriteLines(int id, const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        Write(id, text);
+    }
+    // Runs the check; returns its exit code and fills the report.
+    int Check(std::string& report) {
+        char* buf = nullptr;
+        size_t len = 0;
+        FILE* out = open_memstream(&buf, &len);
+        int rc = CheckCatalogue(_dir, 4, out);
+        std::fclose(out);
+        report.assign(buf, len);
+        std::free(buf);
+        return rc;
+    }
+
+    std::string _dir;
+    std::vector<std::string> _original;
+};
+
+// Swaps x into w - 1 - x: the same puzzle seen in a mirror.
+std::string Mirrored(const std::string& line, int w) {
+    std::vector<int> v;
+    std::string err;
+    EXPECT_TRUE(ParseLine(line, v, err));
+    for (size_t i = 0; i + 4 < v.size(); i += 5) v[i] = w - 1 - v[i], v[i + 2] = w - 1 - v[i + 2];
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + std::to_string(v[i]);
+    return out;
+}
+
+TEST_F(Checker, ShippedFilesPassAndEachDamageIsNamed) {
+    Restore();
+    std::string report;
+    EXPECT_EQ(Check(report), 0) << report;
+    EXPECT_NE(report.find("checked 1240 levels"), std::string::npos) << report;
+    EXPECT_NE(report.find("0 problem(s)"), std::string::npos);
+    EXPECT_NE(report.find("islands min/avg/max"), std::string::npos) << "per-pack statistics";
+
+    struct Case {
+        const char* name;
+        int pack;
+        std::function<void(std::vector<std::string>&)> damage;
+        const char* expected;
+    } cases[] = {
+        {"a level missing", 0, [](auto& l) { l.pop_back(); }, "pack 0: 39 lines, 40 expected"},
+        {"not a number", 1, [](auto& l) { l[3][0] = 'x'; }, "pack 1 level 3: field 0 is not a"},
+        {"mirror of another level", 2, [&](auto& l) { l[5] = Mirrored(l[3], 5); },
+         "pack 2 level 5: same puzzle as pack 2 level 3"},
+        {"order within a block", 4, [](auto& l) { std::swap(l[0], l[19]); },
+         "pack 4 level 1: easier than the level before it"},
+        // Four 3s at the corners: doubles on top and bottom, or on the left and right.
+        {"two solutions", 0, [](auto& l) { l[2] = "0,0,4,0,2,0,0,0,5,1,4,0,4,5,1,0,5,4,5,2"; },
+         "pack 0 level 2: more than one solution"},
+        {"bridge leaving the grid", 8, [](auto& l) { l[0] = "0,0,9,0,1"; }, "pack 8 level 0: cell outside the grid"},
+        {"islands bunched in a corner", 16, [](auto& l) { l[0] = "0,0,2,0,1"; },
+         "pack 16 level 0: islands do not span the grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        std::vector<std::string> lines = Lines(c.pack);
+        c.damage(lines);
+        WriteLines(c.pack, lines);
+        EXPECT_EQ(Check(report), 1);
+        EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    }
+
+    Restore();
+    Write(17, _original[17].substr(0, _original[17].size() - 1));
+    EXPECT_EQ(Check(report), 1);
+    EXPECT_NE(report.find("pack 17: the file must end with a line feed"), std::string::npos) << report;
+    ASSERT_EQ(std::remove((_dir + "/17").c_str()), 0);
+    EXPECT_EQ(Check(report), 1);
+    EXPECT_NE(report.find("pack 17: cannot read"), std::string::npos) << report;
 }
 
 }  // namespace

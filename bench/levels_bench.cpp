@@ -1,0 +1,68 @@
+// Level files: reading the whole catalogue at start-up, checking every shipped level, and
+// regenerating the catalogue.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "game/screens/Packs.h"
+#include "tools/levelgen/Catalogue.h"
+
+namespace {
+
+const std::string kResources = std::string(SPANWISE_RESOURCE_DIR) + "/";
+
+// What the game does once at start-up: every pack reads its level file.
+void BM_ReadAllPackFiles(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    auto& files = engine::FileUtils::Get();
+    files.SetSearchPaths({kResources});
+    int levels = 0;
+    for (auto _ : state) {
+        Packs::Init();
+        levels = 0;
+        for (Pack* p : Packs::_packs) levels += static_cast<int>(p->levels.size());
+        Packs::Term();
+    }
+    state.counters["levels"] = levels;
+    if (levels != 1240) state.SkipWithError("the catalogue did not load whole");
+}
+BENCHMARK(BM_ReadAllPackFiles)->Unit(benchmark::kMillisecond);
+
+// The checker over the shipped files, on one thread and on six.
+void BM_CheckShippedLevels(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    FILE* sink = std::fopen("/dev/null", "w");
+    int result = 0;
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) result = levelgen::CheckCatalogue(kResources + "packs", threads, sink);
+    if (sink) std::fclose(sink);
+    if (result != 0) state.SkipWithError("the shipped level files fail the check");
+}
+BENCHMARK(BM_CheckShippedLevels)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole catalogue from its seed, on six threads, into a scratch folder.
+void BM_GenerateCatalogue(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    char dir[] = "/tmp/spanwise-levels-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    levelgen::GenerateOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    options.outDir = dir;
+    options.verbose = false;
+    int result = 0;
+    for (auto _ : state) result = levelgen::GenerateCatalogue(options);
+    if (std::system(("rm -rf '" + std::string(dir) + "'").c_str()) != 0) state.SkipWithError("scratch folder left");
+    if (result != 0) state.SkipWithError("generation failed");
+}
+BENCHMARK(BM_GenerateCatalogue)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
