@@ -80,6 +80,9 @@ bool MixerAudioBackend::Play(int id, const std::string& path, bool loop, float v
         return false;
     }
     Mix_Volume(channel, ToMixerVolume(volume));
+    // The mixer reuses a channel whose sound ended since the last poll: that sound has ended too.
+    int previous = _channelIds[size_t(channel)];
+    if (previous != AUDIO_INVALID_ID && previous != id) AudioEngine::NotifyFinished(previous);
     _channelIds[size_t(channel)] = id;
     _channelChunks[size_t(channel)] = chunk;
     _channelPaused[size_t(channel)] = false;

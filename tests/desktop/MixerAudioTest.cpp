@@ -72,6 +72,20 @@ TEST_F(MixerAudioTest, PlaysStopsAndReportsTheNaturalEnd) {
     EXPECT_EQ(AudioEngine::GetState(looping), EAudioState::ERROR);
 }
 
+TEST_F(MixerAudioTest, SoundEndedBetweenPollsStillReportsItsEndWhenItsChannelIsReused) {
+    ASSERT_TRUE(InstallMixerAudio());
+    std::string tone = WriteTone(dir.path, 0.02f);
+    int first = AudioEngine::Play2d(tone);
+    std::vector<int> ended;
+    AudioEngine::SetFinishCallback(first, [&](int id, const std::string&) { ended.push_back(id); });
+    SDL_Delay(300);  // it ends with no poll in between; the next sound takes its channel
+    int second = AudioEngine::Play2d(tone, true);
+    AudioEngine::Update(0.01f);
+    EXPECT_EQ(ended, std::vector<int>{first});
+    EXPECT_EQ(AudioEngine::GetState(first), EAudioState::ERROR);
+    EXPECT_EQ(AudioEngine::GetState(second), EAudioState::PLAYING);
+}
+
 TEST_F(MixerAudioTest, UndecodableFileIsLoggedAndPlaysNothing) {
     ASSERT_TRUE(InstallMixerAudio());
     std::string bad = dir.path + "/bad.ogg";
