@@ -13,6 +13,7 @@ bool Backend::Start(Application& app) {
     _app = &app;
     _framesRun = 0;
     _quit = false;
+    _exitCode = 0;
     Director& director = Director::Get();
     if (!CreateWindow(_options.title, _options.width, _options.height)) {
         Log("engine", "could not create the window");
@@ -51,7 +52,7 @@ int Backend::Run(Application& app) {
         WaitUntil(now + director.GetAnimationInterval());
     }
     Shutdown();
-    return 0;
+    return _exitCode;
 }
 
 void Backend::RunFrame(float dt) {

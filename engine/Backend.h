@@ -42,6 +42,9 @@ public:
     void RunFrame(float dt);
     // Ends the loop after the current frame (window closed).
     void RequestQuit() { _quit = true; }
+    // What Run returns once the loop ends (a backend sets it when a requested output failed).
+    void SetExitCode(int code) { _exitCode = code; }
+    int GetExitCode() const { return _exitCode; }
     bool IsQuitRequested() const { return _quit; }
     Application* GetApplication() const { return _app; }
     const BackendOptions& GetOptions() const { return _options; }
@@ -68,6 +71,7 @@ protected:
     bool _quit = false;
     bool _inBackground = false;
     int _framesRun = 0;
+    int _exitCode = 0;
 };
 
 }  // namespace engine

@@ -260,7 +260,7 @@ void DesktopBackend::Present() {
         int at = _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames;
         if (GetFramesRun() >= at) {
             _screenshotTaken = true;
-            SaveScreenshot(_desktop.screenshotPath);
+            if (!SaveScreenshot(_desktop.screenshotPath)) SetExitCode(1);
         }
     }
     _window.Swap();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/desktop/GL.h"
@@ -19,6 +20,9 @@ bool SDLWindow::Open(const WindowOptions& options) {
         }
         _ownsVideo = true;
     }
+    // Without any display SDL falls back to drawing off screen: say so, or the game runs unseen.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "offscreen") Log("desktop", "no display: drawing off screen");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

@@ -7,6 +7,8 @@
 
 #include "engine/Director.h"
 #include "engine/EventListener.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "tests/desktop/DesktopTestUtil.h"
 
@@ -164,6 +166,49 @@ TEST_F(DesktopBackendTest, ResizingTheWindowChangesTheFrameSize) {
     ASSERT_EQ(app.sizes.size(), 1u);
     EXPECT_EQ(app.sizes[0], std::make_pair(300, 500));
     EXPECT_EQ(Director::Get().GetView()->GetFrameSize(), Size(300, 500));
+}
+
+// The whole loop with a screenshot asked for: the PNG holds the last frame, and a file that cannot
+// be written makes the program fail rather than end as if it had succeeded.
+TEST(DesktopScreenshotTest, WritesTheLastFrameOrFailsTheRun) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    struct Case {
+        std::string path;
+        int exitCode;
+    } cases[] = {{dir.path + "/shot.png", 0}, {dir.path + "/missing/shot.png", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        BackendOptions options;
+        options.width = 90;
+        options.height = 160;
+        options.frames = 3;
+        DesktopOptions desktop;
+        desktop.hidden = true;
+        desktop.fitToDisplay = false;
+        desktop.vsync = false;
+        desktop.screenshotPath = c.path;
+        DesktopBackend backend(options, desktop);
+        RecordingApp app;
+        Director::Get().SetClearColor(Color4F(1, 0, 0, 1));
+        LogCapture log;
+        int code = backend.Run(app);
+        if (log.CountContaining("could not open a window") + log.CountContaining("no display") > 0)
+            GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)";
+        EXPECT_EQ(code, c.exitCode);
+        Image image;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(log.CountContaining("could not save image"), 1);
+            EXPECT_FALSE(std::filesystem::exists(c.path));
+            continue;
+        }
+        EXPECT_EQ(log.Count("screenshot " + c.path + " (90x160)"), 1);
+        ASSERT_TRUE(image.InitWithFile(c.path));
+        ASSERT_EQ(image.GetWidth(), 90);
+        ASSERT_EQ(image.GetHeight(), 160);
+        const uint8_t* p = image.GetData().data();
+        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 0, 0, 255}));
+    }
 }
 
 }  // namespace
