@@ -1,0 +1,110 @@
+// The loading phase of the first game-mode switch in the headless backend: the text table and the
+// fonts as contents, one step per frame. Each iteration starts a fresh game object with empty
+// texture and font caches and steps frames until the first mode is in the scene.
+// Counters: frames the loading takes, the first (cold) loading in ms, and the longest single
+// frame of any loading phase in ms (the target is 16 ms at most).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "engine/BMFont.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGameMode.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class EmptyMode : public kvGameMode {};
+
+class LoadingGame : public kvGame {
+public:
+    LoadingGame() : kvGame(nullptr) {}
+    void Init() override {
+        if (engine::FileUtils::Get().IsFileExist("numbers.fnt")) {
+            _loc.AddSecondaryFont("numbers.fnt");
+        }
+        _contents.push_back(&_loc);
+        SetGameModeId(1, &_contents);
+        kvGame::Init();
+    }
+    kvGameMode* CreateGameMode(int) override { return new EmptyMode(); }
+    std::string GetAndroidPackage() override { return "bench"; }
+    std::string GetGameShortName() override { return "bch"; }
+    std::string GetGameNameLocId() override { return "store_gamename"; }
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures {
+    int frames = 0;
+    double totalMs = 0;
+    double longestMs = 0;
+    size_t texts = 0;
+    size_t fonts = 0;
+};
+
+Figures LoadOnce() {
+    engine::TextureCache::Get().RemoveAllTextures();
+    engine::BMFontCache::Get().RemoveAll();
+    Figures figures;
+    engine::HeadlessBackend backend;
+    LoadingGame game;
+    backend.Start(game);
+    const Clock::time_point start = Clock::now();
+    while (game.GetCurGameMode() == nullptr && figures.frames < 10000) {
+        const Clock::time_point before = Clock::now();
+        backend.Step(1.0f / 60.0f);
+        figures.longestMs = std::max(figures.longestMs, Ms(Clock::now() - before));
+        ++figures.frames;
+    }
+    figures.totalMs = Ms(Clock::now() - start);
+    figures.texts = game._loc._texts.size();
+    for (const std::string& font : game._loc.GetFontFiles()) {
+        figures.fonts += engine::BMFontCache::Get().GetFont(font) != nullptr ? 1 : 0;
+    }
+    backend.Shutdown();
+    game.Term();
+    return figures;
+}
+
+// Argument: 0 English, 1 French (the device language the game object reads at start).
+void BM_FirstSwitchLoading(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    setenv("LC_ALL", state.range(0) == 0 ? "en_US.UTF-8" : "fr_FR.UTF-8", 1);
+    engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+    static bool cold = true;
+    static double firstMs = 0;
+    double longest = 0;
+    Figures last;
+    for (auto _ : state) {
+        last = LoadOnce();
+        if (cold) {
+            firstMs = last.totalMs;
+            cold = false;
+        }
+        longest = std::max(longest, last.longestMs);
+        state.SetIterationTime(last.totalMs / 1000.0);
+    }
+    if (last.texts == 0) {
+        state.SkipWithError("no text table under the resources");
+    }
+    state.counters["frames"] = last.frames;
+    state.counters["first_load_ms"] = firstMs;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["texts"] = double(last.texts);
+    state.counters["fonts_loaded"] = double(last.fonts);
+    unsetenv("LC_ALL");
+}
+BENCHMARK(BM_FirstSwitchLoading)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
