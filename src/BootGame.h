@@ -1,10 +1,13 @@
 #pragma once
 // The game object the program runs until the game's own screens exist: one empty game mode,
-// requested with no contents.
+// requested with the localization (text table and fonts) as its only content.
 #include <string>
 
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
+#ifdef SPANWISE_HAVE_GAME
+#include "game/screens/GameTexts.h"
+#endif
 
 class BootMode : public kvGameMode {};
 
@@ -15,8 +18,19 @@ public:
     explicit BootGame(const char* args) : kvGame(args) {}
 
     void Init() override {
+#ifdef SPANWISE_HAVE_GAME
+        // The texts and fonts load behind the first switch, as the game's start-up contents do.
+        _loc.AddSecondaryFont("numbers.fnt");
+        _contents.push_back(&_loc);
+        SetGameModeId(BOOT_MODE, &_contents);
+        kvGame::Init();
+        // Tags are replaced while the table is read, which starts with the first frame.
+        GameTexts::AddLocReplacements(_loc);
+        GameTexts::InstallTextLookup();
+#else
         SetGameModeId(BOOT_MODE, nullptr);
         kvGame::Init();
+#endif
     }
     kvGameMode* CreateGameMode(int id) override {
         if (id == BOOT_MODE) {

@@ -10,9 +10,17 @@
 #include "engine/TextureCache.h"
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvLoc.h"
+#include "framework/ui/kvUI.h"
 #include "tests/engine/AssetTestUtil.h"
 
 namespace {
+
+// The popup button sets are built from the texts once they are read.
+class CountingUI : public kvUI {
+public:
+    void SetupButtonsDef() override { ++calls; }
+    int calls = 0;
+};
 
 // Columns 2 and 3 are English and French, as in the game's table.
 const char* TABLE =
@@ -129,9 +137,11 @@ TEST_F(LocTest, FrenchTableLoadsWithReplacementsAndFonts) {
     loc.AddReplacement("<hint>", "<color=#19aeff>", false);
     loc.AddReplacement("</hint>", "</color>", false);
     loc.AddReplacement("<iconhint>", kvLoc::HexCodePointToUTF8(0x89), true);
+    CountingUI ui;
     engine::LogCapture log;
     int frames = LoadAll(loc);
     EXPECT_TRUE(loc.IsLoaded());
+    EXPECT_EQ(ui.calls, 1);
     EXPECT_EQ(log.CountContaining("could not"), 0);
     // Tables, then for each of the two fonts: request, wait, build.
     EXPECT_LE(frames, 10);

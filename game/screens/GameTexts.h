@@ -1,0 +1,16 @@
+#pragma once
+// The game's side of the localization: the rich-text tags its texts are written with, and the
+// lookup through which the puzzle model names the rule variants.
+class kvLoc;
+
+namespace GameTexts {
+
+// Registers the colour tags and icon glyphs of the game's texts; must run before the
+// localization loads, since tags are replaced while the tables are read.
+void AddLocReplacements(kvLoc& loc);
+
+// Routes the model's text keys to the running localization (kvLoc::Get); with none, the key
+// itself is shown.
+void InstallTextLookup();
+
+}  // namespace GameTexts

@@ -1,0 +1,86 @@
+#pragma once
+// Text ids the game's screens ask the localization for. The variant names and pack titles are
+// keys of the puzzle model (LevelConfig::GetNameKey, the pack table) and are not repeated here.
+#include "framework/core/kvTextIds.h"
+
+namespace TextIds {
+
+constexpr const char* GAME_NAME = "store_gamename";
+
+// Main menu, pack list and message boxes.
+constexpr const char* PLAY = "Play";
+constexpr const char* HOW_TO_PLAY = "HowToPlay";
+constexpr const char* MORE_GAMES = "MoreGames";
+constexpr const char* QUIT_MESSAGE = "QuitMessage";
+constexpr const char* ASK_SHOW_TUTO = "AskShowTuto";
+constexpr const char* KELVARA_GAMES = "KelvaraGames";
+constexpr const char* YES = "yes";
+constexpr const char* NO = "no";
+constexpr const char* OK = "OK";
+constexpr const char* NEXT = "Next";
+constexpr const char* SIZE_FROM = "SizeFrom";
+constexpr const char* SIZE_TO = "SizeTo";
+constexpr const char* BRIDGES_2 = "Bridges2";
+constexpr const char* BRIDGES_3 = "Bridges3";
+constexpr const char* DIAGONALS = "Diago";
+constexpr const char* NO_DIAGONALS = "NoDiago";
+constexpr const char* GPG_CONNECT = "gpgconnect";
+constexpr const char* GPG_DISCONNECT = "gpgdisconnect";
+constexpr const char* LOADING = "Loading";
+
+// Play mode and the progress record.
+constexpr const char* LEVEL_COMPLETED = "LevelCompleted";
+constexpr const char* LEVEL_COMPLETED_POPUP = "LevelCompletedPopup";
+constexpr const char* NB_LEVELS = "nblevels";
+
+// Tutorial, in the order of its steps.
+constexpr const char* INTRO_1 = "Intro1";
+constexpr const char* INTRO_1_2 = "Intro1_2";
+constexpr const char* INTRO_3 = "Intro3";
+constexpr const char* INTRO_3_2 = "Intro3_2";
+constexpr const char* INTRO_8NB = "Intro8NB";
+constexpr const char* ACTION_8NB = "Action8NB";
+constexpr const char* ACTION_3 = "Action3";
+constexpr const char* INTRO_ISOLATED = "IntroIsolated";
+constexpr const char* ACTION_ISOLATED = "ActionIsolated";
+constexpr const char* GO_ON = "GoOn";
+constexpr const char* TUTO_DONE = "TutoDone";
+
+inline constexpr kvTextId ALL[] = {
+    {GAME_NAME, ""},
+    {PLAY, ""},
+    {HOW_TO_PLAY, ""},
+    {MORE_GAMES, ""},
+    {QUIT_MESSAGE, ""},
+    {ASK_SHOW_TUTO, ""},
+    {KELVARA_GAMES, ""},
+    {YES, ""},
+    {NO, ""},
+    {OK, ""},
+    {NEXT, ""},
+    {SIZE_FROM, "%d%d"},  // width and height of the pack's first grid size
+    {SIZE_TO, "%d%d"},    // and of its last
+    {BRIDGES_2, ""},
+    {BRIDGES_3, ""},
+    {DIAGONALS, ""},
+    {NO_DIAGONALS, ""},
+    {GPG_CONNECT, ""},
+    {GPG_DISCONNECT, ""},
+    {LOADING, ""},
+    {LEVEL_COMPLETED, ""},
+    {LEVEL_COMPLETED_POPUP, ""},
+    {NB_LEVELS, "%d"},
+    {INTRO_1, ""},
+    {INTRO_1_2, ""},
+    {INTRO_3, ""},
+    {INTRO_3_2, ""},
+    {INTRO_8NB, ""},
+    {ACTION_8NB, ""},
+    {ACTION_3, ""},
+    {INTRO_ISOLATED, ""},
+    {ACTION_ISOLATED, ""},
+    {GO_ON, ""},
+    {TUTO_DONE, ""},
+};
+
+}  // namespace TextIds
