@@ -2,13 +2,15 @@
 // fonts as contents, one step per frame. Each iteration starts a fresh game object with empty
 // texture and font caches and steps frames until the first mode is in the scene.
 // Counters: frames the loading takes, the first (cold) loading in ms, and the longest single
-// frame of any loading phase in ms (the target is 16 ms at most).
+// frame of any loading phase in ms (the target is 16 ms at most). The time per iteration is the
+// loading's wall time, frames paced at 60 per second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
@@ -49,6 +51,7 @@ struct Figures {
     double longestMs = 0;
     size_t texts = 0;
     size_t fonts = 0;
+    int language = 0;
 };
 
 Figures LoadOnce() {
@@ -58,15 +61,23 @@ Figures LoadOnce() {
     engine::HeadlessBackend backend;
     LoadingGame game;
     backend.Start(game);
+    // Frames are paced at 60 per second of real time, as on the device: the fonts' pages decode
+    // on the texture loader's thread meanwhile.
+    const Clock::duration period = std::chrono::microseconds(16667);
     const Clock::time_point start = Clock::now();
-    while (game.GetCurGameMode() == nullptr && figures.frames < 10000) {
+    Clock::time_point next = start;
+    while (game.GetCurGameMode() == nullptr && figures.frames < 600) {
+        std::this_thread::sleep_until(next);
         const Clock::time_point before = Clock::now();
         backend.Step(1.0f / 60.0f);
-        figures.longestMs = std::max(figures.longestMs, Ms(Clock::now() - before));
+        const Clock::time_point after = Clock::now();
+        figures.longestMs = std::max(figures.longestMs, Ms(after - before));
         ++figures.frames;
+        next = std::max(next + period, after);
     }
     figures.totalMs = Ms(Clock::now() - start);
     figures.texts = game._loc._texts.size();
+    figures.language = game._loc.GetLanguage();
     for (const std::string& font : game._loc.GetFontFiles()) {
         figures.fonts += engine::BMFontCache::Get().GetFont(font) != nullptr ? 1 : 0;
     }
@@ -79,7 +90,9 @@ Figures LoadOnce() {
 void BM_FirstSwitchLoading(benchmark::State& state) {
     engine::SetLogToStderr(false);
     setenv("LC_ALL", state.range(0) == 0 ? "en_US.UTF-8" : "fr_FR.UTF-8", 1);
-    engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+    // SPANWISE_BENCH_RESOURCES points at another resource folder (fonts not yet committed, say).
+    const char* root = getenv("SPANWISE_BENCH_RESOURCES");
+    engine::FileUtils::Get().SetResourceRoot(root != nullptr ? root : SPANWISE_RESOURCE_DIR);
     static bool cold = true;
     static double firstMs = 0;
     double longest = 0;
@@ -101,9 +114,10 @@ void BM_FirstSwitchLoading(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longest;
     state.counters["texts"] = double(last.texts);
     state.counters["fonts_loaded"] = double(last.fonts);
+    state.counters["language"] = last.language;  // 0 English, 2 French
     unsetenv("LC_ALL");
 }
-BENCHMARK(BM_FirstSwitchLoading)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstSwitchLoading)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
