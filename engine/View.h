@@ -55,6 +55,10 @@ public:
     void SetSafeAreaInsets(float left, float top, float right, float bottom);
     float GetRetinaFactor() const { return _retinaFactor; }
     void SetRetinaFactor(float factor) { _retinaFactor = factor > 0 ? factor : 1.f; }
+    // Whether the platform drives a high-density display at twice the frame's pixels; off
+    // unless the platform says so (the factor above is kept apart from it).
+    bool IsRetinaDisplay() const { return _retinaDisplay; }
+    void SetRetinaDisplay(bool on) { _retinaDisplay = on; }
 
     // Design space -> frame pixels (origin bottom-left, y up).
     AffineTransform GetDesignToPixelTransform() const;
@@ -91,6 +95,7 @@ private:
     Rect _viewport;
     float _insetLeft = 0, _insetTop = 0, _insetRight = 0, _insetBottom = 0;
     float _retinaFactor = 1.f;
+    bool _retinaDisplay = false;
     std::vector<std::unique_ptr<Touch>> _touches;
 };
 
