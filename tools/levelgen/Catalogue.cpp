@@ -172,6 +172,67 @@ void CheckOne(CheckedLevel& c) {
 
 }  // namespace
 
+int ShowLevel(const std::string& dir, int pack, int level, bool withSolution, FILE* out) {
+    if (pack < 0 || pack >= PackTable::NB_PACKS) return 1;
+    const PackTable::Entry& e = PackTable::Get(pack);
+    std::string text;
+    if (level < 0 || level >= e.nbLevels || !ReadFile(dir + "/" + std::to_string(pack), text)) return 1;
+    std::stringstream rows(text);
+    std::string row;
+    for (int k = 0; k <= level; ++k) {
+        if (!std::getline(rows, row)) return 1;
+    }
+    std::vector<int> ints;
+    std::string error;
+    if (!ParseLine(row, ints, error)) {
+        std::fprintf(out, "pack %d level %d: %s\n", pack, level, error.c_str());
+        return 1;
+    }
+    const PackTable::SizeWH size = e.sizes[std::min(level / (e.nbLevels / e.nbSizes), e.nbSizes - 1)];
+    Level l;
+    l.w = size.w;
+    l.h = size.h;
+    l.maxBridges = e.maxBridges;
+    l.nbDirections = e.nbDirections;
+    for (size_t i = 0; i + 4 < ints.size(); i += 5) {
+        l.bridges.push_back({ints[i], ints[i + 1], ints[i + 2], ints[i + 3], ints[i + 4]});
+    }
+    // Three characters per cell: numbers up to 24 (three bridges in eight directions) fit.
+    std::vector<std::string> board(size_t(l.h), std::string(size_t(3 * l.w), ' '));
+    auto put = [&](int x, int y, const std::string& s) {
+        if (x >= 0 && x < l.w && y >= 0 && y < l.h) board[size_t(y)].replace(size_t(3 * x), 3, s);
+    };
+    for (int y = 0; y < l.h; ++y) {
+        for (int x = 0; x < l.w; ++x) put(x, y, " . ");
+    }
+    if (withSolution) {
+        for (const SolBridge& b : l.bridges) {
+            const int dx = (b.x2 > b.x1) - (b.x2 < b.x1), dy = (b.y2 > b.y1) - (b.y2 < b.y1);
+            const int n = std::max(1, std::min(b.count, 3)) - 1;
+            std::string mark;
+            if (dy == 0) mark = std::string(3, "-=#"[n]);
+            else if (dx == 0) mark = std::string(" ") + "|H#"[n] + " ";
+            else mark = dx == dy ? " \\ " : " / ";
+            int x = b.x1 + dx, y = b.y1 + dy;
+            for (int steps = 0; (x != b.x2 || y != b.y2) && steps < 100; ++steps, x += dx, y += dy) put(x, y, mark);
+        }
+    }
+    const std::vector<int> values = l.Values();
+    int islands = 0;
+    for (int c = 0; c < l.Cells(); ++c) {
+        if (values[size_t(c)] <= 0) continue;
+        ++islands;
+        char num[16];
+        if (values[size_t(c)] < 10) std::snprintf(num, sizeof(num), "(%d)", values[size_t(c)]);
+        else std::snprintf(num, sizeof(num), "%3d", values[size_t(c)]);
+        put(c % l.w, c / l.w, num);
+    }
+    std::fprintf(out, "pack %d level %d: %dx%d, %d bridges, %d directions, %d islands\n", pack, level, l.w, l.h,
+                 l.maxBridges, l.nbDirections, islands);
+    for (const std::string& line : board) std::fprintf(out, "%s\n", line.c_str());
+    return 0;
+}
+
 double VariantRank(int packId) {
     const PackTable::Entry& me = PackTable::Get(packId);
     int rank = 0, count = 0;

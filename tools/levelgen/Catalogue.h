@@ -19,6 +19,11 @@ int GenerateCatalogue(const GenerateOptions& options);
 // Verifies the files in dir and prints per-pack statistics. Returns 0 when every check passes.
 int CheckCatalogue(const std::string& dir, int threads, FILE* out = stdout);
 
+// Prints one level of the files in dir as a board: the islands with their numbers and, when
+// withSolution, the solution's bridges (- = and | H #, / and \ for diagonals of any count).
+// Returns 0 when the level exists.
+int ShowLevel(const std::string& dir, int pack, int level, bool withSolution, FILE* out = stdout);
+
 // How far along its variant a pack is (0 first pack in menu order .. 1 last).
 double VariantRank(int packId);
 

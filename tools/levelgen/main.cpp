@@ -1,6 +1,7 @@
 // spanwise-levels: generates and checks the level files.
 //   spanwise-levels generate [--seed N] [--threads N] [--out DIR]
 //   spanwise-levels check DIR [--threads N]
+//   spanwise-levels show DIR PACK LEVEL [--puzzle]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: spanwise-levels generate [--seed N] [--threads N] [--out DIR]\n"
-                 "       spanwise-levels check DIR [--threads N]\n");
+                 "       spanwise-levels check DIR [--threads N]\n"
+                 "       spanwise-levels show DIR PACK LEVEL [--puzzle]\n");
     return 2;
 }
 }  // namespace
@@ -43,6 +45,12 @@ int main(int argc, char** argv) {
             else return Usage();
         }
         return levelgen::CheckCatalogue(dir, threads);
+    }
+    if (cmd == "show") {
+        if (argc < 5 || argc > 6) return Usage();
+        const bool puzzleOnly = argc == 6 && std::strcmp(argv[5], "--puzzle") == 0;
+        if (argc == 6 && !puzzleOnly) return Usage();
+        return levelgen::ShowLevel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), !puzzleOnly);
     }
     return Usage();
 }
