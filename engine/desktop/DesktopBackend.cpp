@@ -22,6 +22,44 @@ double ThreadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// Escape and the Android back key are the back key; the other keys the engine names keep their
+// names (developer shortcuts); the rest are not delivered.
+EKeyCode ToEngineKey(SDL_Keycode sym, SDL_Scancode scancode) {
+    if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK || scancode == SDL_SCANCODE_AC_BACK) return EKeyCode::KEY_BACK;
+    if (sym >= SDLK_a && sym <= SDLK_z) return EKeyCode(int(EKeyCode::KEY_A) + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return EKeyCode(int(EKeyCode::KEY_0) + (sym - SDLK_0));
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return EKeyCode(int(EKeyCode::KEY_F1) + (sym - SDLK_F1));
+    switch (sym) {
+        case SDLK_BACKSPACE: return EKeyCode::KEY_BACKSPACE;
+        case SDLK_TAB: return EKeyCode::KEY_TAB;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return EKeyCode::KEY_ENTER;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return EKeyCode::KEY_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return EKeyCode::KEY_CTRL;
+        case SDLK_LALT:
+        case SDLK_RALT: return EKeyCode::KEY_ALT;
+        case SDLK_SPACE: return EKeyCode::KEY_SPACE;
+        case SDLK_LEFT: return EKeyCode::KEY_LEFT_ARROW;
+        case SDLK_RIGHT: return EKeyCode::KEY_RIGHT_ARROW;
+        case SDLK_UP: return EKeyCode::KEY_UP_ARROW;
+        case SDLK_DOWN: return EKeyCode::KEY_DOWN_ARROW;
+        case SDLK_DELETE: return EKeyCode::KEY_DELETE;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return EKeyCode::KEY_MENU;
+        case SDLK_HOME: return EKeyCode::KEY_HOME;
+        case SDLK_END: return EKeyCode::KEY_END;
+        case SDLK_PAGEUP: return EKeyCode::KEY_PG_UP;
+        case SDLK_PAGEDOWN: return EKeyCode::KEY_PG_DOWN;
+        case SDLK_MINUS: return EKeyCode::KEY_MINUS;
+        case SDLK_PERIOD: return EKeyCode::KEY_PERIOD;
+        case SDLK_EQUALS: return EKeyCode::KEY_EQUAL;
+        default: return EKeyCode::KEY_NONE;
+    }
+}
+
 }  // namespace
 
 DesktopBackend::DesktopBackend(const BackendOptions& options, const DesktopOptions& desktop)
@@ -148,9 +186,8 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            bool back = e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
-                        e.key.keysym.scancode == SDL_SCANCODE_AC_BACK;
-            if (back && !e.key.repeat) DeliverKey(EKeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+            EKeyCode key = ToEngineKey(e.key.keysym.sym, e.key.keysym.scancode);
+            if (key != EKeyCode::KEY_NONE && !e.key.repeat) DeliverKey(key, e.type == SDL_KEYDOWN);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

@@ -114,12 +114,12 @@ TEST_F(DesktopBackendTest, LeftButtonIsOneTouchInDesignSpace) {
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,600", "moved 0 120,580", "ended 0 120,580"}));
 }
 
-TEST_F(DesktopBackendTest, EscapeIsTheBackKeyAndTheWheelScrolls) {
+TEST_F(DesktopBackendTest, EscapeIsTheBackKeyOtherKeysKeepTheirNamesAndTheWheelScrolls) {
     SKIP_WITHOUT_DISPLAY(started);
-    std::vector<int> keys;
+    std::vector<EKeyCode> keys;
     float scrolled = 0;
     auto* keyboard = EventListenerKeyboard::Create();
-    keyboard->onKeyPressed = [&](EKeyCode k, Event*) { keys.push_back(int(k)); };
+    keyboard->onKeyPressed = [&](EKeyCode k, Event*) { keys.push_back(k); };
     auto* mouse = EventListenerMouse::Create();
     mouse->onMouseScroll = [&](EventMouse* e) { scrolled += e->GetScrollY(); };
     Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(keyboard, 1);
@@ -128,14 +128,22 @@ TEST_F(DesktopBackendTest, EscapeIsTheBackKeyAndTheWheelScrolls) {
     Key(SDLK_ESCAPE, true);
     Key(SDLK_ESCAPE, false);
     Key(SDLK_AC_BACK, true);
-    Key(SDLK_a, true);  // other keys are not the game's business yet
+    Key(SDLK_d, true);  // developer shortcuts keep their letters
+    Key(SDLK_F5, true);
+    Key(SDLK_CAPSLOCK, true);  // keys the engine has no name for are dropped
+    SDL_Event held{};
+    held.type = SDL_KEYDOWN;
+    held.key.windowID = backend->GetWindow().GetWindowId();
+    held.key.keysym.sym = SDLK_d;
+    held.key.repeat = 1;  // a held key is pressed once
+    Push(held);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.windowID = backend->GetWindow().GetWindowId();
     wheel.wheel.y = 2;
     Push(wheel);
     Frame();
-    EXPECT_EQ(keys, (std::vector<int>{6, 6}));
+    EXPECT_EQ(keys, (std::vector<EKeyCode>{EKeyCode::KEY_BACK, EKeyCode::KEY_BACK, EKeyCode::KEY_D, EKeyCode::KEY_F5}));
     EXPECT_EQ(scrolled, 2.f);
 }
 
