@@ -4,7 +4,10 @@
 #include <set>
 #include <thread>
 
+#include "engine/Director.h"
 #include "engine/Event.h"
+#include "engine/EventListener.h"
+#include "engine/Node.h"
 #include "framework/core/kvInput.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "tests/framework/core/HeadlessGame.h"
@@ -38,6 +41,19 @@ TEST_F(InputTest, TapShorterThanAFrameIsSeenForExactlyOneFrameAlreadyEnded) {
     ExpectAt(tap, 104, 100);  // where the finger left the glass
     Frame();
     EXPECT_EQ(Input().GetGestureCount(), 0);
+}
+
+TEST_F(InputTest, TapsAreSeenEvenWhenAButtonSwallowsThem) {
+    engine::Node* button = engine::Node::Create();
+    _game->GetCurGameMode()->AddChild(button);
+    auto* swallow = engine::EventListenerTouchOneByOne::Create();
+    swallow->SetSwallowTouches(true);
+    swallow->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    engine::Director::Get().GetEventDispatcher().AddEventListenerWithSceneGraphPriority(swallow, button);
+    _backend->InjectTouchBegan(1, 100, 100);
+    _backend->InjectTouchEnded(1, 100, 100);
+    Frame();
+    EXPECT_EQ(Input().GetGestureCount(), 1);
 }
 
 TEST_F(InputTest, HeldFingerIsTrackedUntilTheFrameAfterItIsLifted) {
