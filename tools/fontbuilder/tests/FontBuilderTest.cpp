@@ -15,6 +15,9 @@
 #include "engine/TextureCache.h"
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvLoc.h"
+#ifdef SPANWISE_WITH_GAME_TEXTS
+#include "game/screens/GameTexts.h"
+#endif
 #include "tests/engine/AssetTestUtil.h"
 #include "tools/fontbuilder/FontBuilder.h"
 #include "tools/fontbuilder/Icons.h"
@@ -150,18 +153,23 @@ TEST(ShippedFonts, NumberFontHasLargeDigitsAndTheReferenceIcon) {
 }
 
 // The game's own path: the localization loads both fonts as contents, by the names the game uses,
-// and measures the reference icon; every text of the table can be drawn.
+// and measures the reference icon; every text of the table, in both languages and with the game's
+// tags replaced by their icons, can be drawn.
 TEST(ShippedFonts, LoadThroughTheLocalization) {
     const std::string root = engine::FileUtils::Get().GetResourceRoot();
     const std::vector<std::string> paths = engine::FileUtils::Get().GetSearchPaths();
     testutil::UseResourceRoot(RESOURCES);
     engine::Scheduler scheduler;
     engine::TextureCache::Get().SetScheduler(&scheduler);
-    engine::LogCapture log;
-    {
+    const bool haveTable = Exists(RESOURCES + "loc/loc.csv");
+    for (int language : {0, 2}) {
+        engine::LogCapture log;
         kvLoc loc;
-        loc.SetLanguage(2);
+        loc.SetLanguage(language);
         loc.AddSecondaryFont("numbers.fnt");
+#ifdef SPANWISE_WITH_GAME_TEXTS
+        GameTexts::AddLocReplacements(loc);
+#endif
         kvContentLoader loader;
         loader.AddToLoad(&loc);
         loader.SetInited();
@@ -171,7 +179,8 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
             loader.Update(1.0f / 60.0f);
         }
         EXPECT_TRUE(loc.IsLoaded());
-        EXPECT_EQ(log.CountContaining("could not load"), Exists(RESOURCES + "loc/loc.csv") ? 0 : 1);
+        EXPECT_EQ(loc.GetLanguage(), language);
+        EXPECT_EQ(log.CountContaining("could not load"), haveTable ? 0 : 1);
         EXPECT_GT(loc.GetLetterWidth(ICON_REFERENCE), 0.0f);
         EXPECT_GT(loc.GetLetterWidth('7', "numbers.fnt"), 0.0f);
         EXPECT_GT(loc.GetLetterWidth(ICON_REFERENCE, "numbers.fnt"), 0.0f);
@@ -179,6 +188,9 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
         engine::BMFont* eu = engine::BMFontCache::Get().GetFont("fonts/eu.fnt");
         ASSERT_NE(eu, nullptr);
         EXPECT_NE(eu->GetPageTexture(0), nullptr);
+        if (haveTable) {
+            EXPECT_FALSE(loc._texts.empty());
+        }
         for (const auto& text : loc._texts) {
             std::vector<uint32_t> cps;
             EXPECT_TRUE(DecodeUtf8(text.second, cps)) << text.first;
