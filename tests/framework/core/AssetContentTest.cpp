@@ -17,6 +17,7 @@
 #include "engine/TextureCache.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvContentLoader.h"
+#include "framework/core/kvGame.h"
 #include "tests/engine/AssetTestUtil.h"
 
 namespace {
@@ -219,6 +220,15 @@ TEST(AnimationContentTest, PingPongOrderAndMissingFramesAreLogged) {
     EXPECT_TRUE(log.Contains("only one frame? invalid"));
     EXPECT_EQ(solo.GetAnimation()->GetFrames().size(), 1u);
     EXPECT_EQ(solo.GetAnimationName(), "solo");
+    // An instant app ships trimmed animations: a single frame is expected there.
+    log.Clear();
+    kvGame::_googleplay_instant = true;
+    kvContentAnimation instant("solo", 1.0f, true, false);
+    instant.Load();
+    kvGame::_googleplay_instant = false;
+    EXPECT_FALSE(log.Contains("only one frame? invalid"));
+    EXPECT_EQ(instant.GetAnimation()->GetFrames().size(), 1u);
+    instant.Unload();
     RemoveFrames(single);
     solo.Unload();
     pingPong.Unload();
