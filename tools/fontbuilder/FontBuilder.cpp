@@ -432,9 +432,9 @@ std::set<uint32_t> TableCharacters(const std::string& csvText, const std::set<st
     return out;
 }
 
-std::vector<FontJob> GameFonts(const std::string& ttfDir, const std::set<uint32_t>& tableCharacters) {
+std::vector<FontJob> AllFonts(const std::string& ttfDir, const std::set<uint32_t>& tableCharacters) {
     std::string dir = ttfDir.empty() || ttfDir.back() == '/' ? ttfDir : ttfDir + "/";
-    std::vector<FontJob> jobs(2);
+    std::vector<FontJob> jobs(3);
     FontJob& text = jobs[0];
     text.fntPath = "fonts/eu.fnt";
     text.recipe.ttf = dir + "DejaVuSans.ttf";
@@ -456,6 +456,14 @@ std::vector<FontJob> GameFonts(const std::string& ttfDir, const std::set<uint32_
     numbers.recipe.icons = {ICON_REFERENCE};
     numbers.recipe.pageWidth = 512;
     numbers.recipe.pageFile = FirstPageName(numbers.fntPath);
+
+    FontJob& showcase = jobs[2];
+    showcase.fntPath = "showcase/font.fnt";
+    showcase.recipe.ttf = dir + "DejaVuSans.ttf";
+    showcase.recipe.pixels = 28;
+    for (uint32_t c = 0x20; c < 0x7F; ++c) showcase.recipe.characters.insert(c);
+    showcase.recipe.pageWidth = 256;
+    showcase.recipe.pageFile = "font.png";
     return jobs;
 }
 

@@ -90,8 +90,9 @@ struct FontJob {
     std::string fntPath;  // relative to the resource folder
     Recipe recipe;
 };
-// The game's fonts: "fonts/eu.fnt" (texts, with every icon) and "numbers.fnt" (island numbers, with
-// the reference icon). `tableCharacters` joins the base set of the text font.
-std::vector<FontJob> GameFonts(const std::string& ttfDir, const std::set<uint32_t>& tableCharacters);
+// Every generated font: "fonts/eu.fnt" (texts, with every icon), "numbers.fnt" (island numbers,
+// with the reference icon) and "showcase/font.fnt" (printable ASCII for the engine showcase).
+// `tableCharacters` joins the base set of the text font.
+std::vector<FontJob> AllFonts(const std::string& ttfDir, const std::set<uint32_t>& tableCharacters);
 
 }  // namespace fontbuilder

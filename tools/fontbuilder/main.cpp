@@ -1,4 +1,4 @@
-// spanwise-fonts: regenerates the game's bitmap fonts under the resource folder.
+// spanwise-fonts: regenerates every bitmap font under the resource folder.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,11 +12,12 @@ namespace {
 const char* USAGE =
     "usage: spanwise-fonts [--resources DIR] [--ttf-dir DIR] [--loc FILE] [--preview FILE]\n"
     "\n"
-    "Writes the game's bitmap fonts (AngelCode BMFont text files with one PNG page each):\n"
+    "Writes the bitmap fonts (AngelCode BMFont text files with one PNG page each):\n"
     "  DIR/fonts/eu.fnt, DIR/fonts/eu_0.png   texts: printable ASCII, Latin-1, French ligatures,\n"
     "                                         quotes, ellipsis, special spaces, euro, every character\n"
     "                                         of the European columns of the text table, and the icons\n"
     "  DIR/numbers.fnt, DIR/numbers_0.png     island numbers, large and bold, and the reference icon\n"
+    "  DIR/showcase/font.fnt, font.png        printable ASCII for the engine showcase\n"
     "\n"
     "  --resources DIR  resource folder to write into (default: resources)\n"
     "  --ttf-dir DIR    folder of DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<fontbuilder::Bitmap> previewParts;
-    for (const fontbuilder::FontJob& job : fontbuilder::GameFonts(ttfDir, tableCharacters)) {
+    for (const fontbuilder::FontJob& job : fontbuilder::AllFonts(ttfDir, tableCharacters)) {
         fontbuilder::Font font;
         std::string error;
         std::string path = resources + "/" + job.fntPath;

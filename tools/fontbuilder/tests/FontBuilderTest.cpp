@@ -210,7 +210,7 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
 }
 
 TEST(Builder, SameInputsGiveTheSameBytes) {
-    std::vector<FontJob> jobs = GameFonts(DEJAVU_DIR, {});
+    std::vector<FontJob> jobs = AllFonts(DEJAVU_DIR, {});
     const Recipe& recipe = jobs[1].recipe;
     Font a, b;
     std::string error;
