@@ -2,10 +2,12 @@
 // fonts as contents, one step per frame. Each iteration starts a fresh game object with empty
 // texture and font caches and steps frames until the first mode is in the scene.
 // Counters: frames the loading takes, the first (cold) loading in ms, and the longest single
-// frame of any loading phase in ms (the target is 16 ms at most). The time per iteration is the
+// frame of any loading phase in ms, wall clock and the main thread's CPU time (the target is 16 ms
+// at most). The time per iteration is the
 // loading's wall time, frames paced at 60 per second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,10 +47,18 @@ public:
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The main thread's own CPU time: a frame's cost without the waits other processes impose.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
     int frames = 0;
     double totalMs = 0;
     double longestMs = 0;
+    double longestCpuMs = 0;
     size_t texts = 0;
     size_t fonts = 0;
     int language = 0;
@@ -69,7 +79,9 @@ Figures LoadOnce() {
     while (game.GetCurGameMode() == nullptr && figures.frames < 600) {
         std::this_thread::sleep_until(next);
         const Clock::time_point before = Clock::now();
+        const double cpuBefore = ThreadCpuMs();
         backend.Step(1.0f / 60.0f);
+        figures.longestCpuMs = std::max(figures.longestCpuMs, ThreadCpuMs() - cpuBefore);
         const Clock::time_point after = Clock::now();
         figures.longestMs = std::max(figures.longestMs, Ms(after - before));
         ++figures.frames;
@@ -95,7 +107,7 @@ void BM_FirstSwitchLoading(benchmark::State& state) {
     engine::FileUtils::Get().SetResourceRoot(root != nullptr ? root : SPANWISE_RESOURCE_DIR);
     static bool cold = true;
     static double firstMs = 0;
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     Figures last;
     for (auto _ : state) {
         last = LoadOnce();
@@ -104,6 +116,7 @@ void BM_FirstSwitchLoading(benchmark::State& state) {
             cold = false;
         }
         longest = std::max(longest, last.longestMs);
+        longestCpu = std::max(longestCpu, last.longestCpuMs);
         state.SetIterationTime(last.totalMs / 1000.0);
     }
     if (last.texts == 0) {
@@ -112,6 +125,7 @@ void BM_FirstSwitchLoading(benchmark::State& state) {
     state.counters["frames"] = last.frames;
     state.counters["first_load_ms"] = firstMs;
     state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
     state.counters["texts"] = double(last.texts);
     state.counters["fonts_loaded"] = double(last.fonts);
     state.counters["language"] = last.language;  // 0 English, 2 French
