@@ -83,10 +83,18 @@ void Pack::ReadLine(int lineIndex, std::vector<std::string>& fields) {
     std::vector<int32_t>& level = levels.back();
     level.reserve(fields.size());
     for (const std::string& f : fields) {
-        // Decimal conversion that stops at the first unreadable character and never overflows.
+        // The C library's decimal conversion (blanks, a sign, digits up to the first other
+        // character), clamped to the int range; by hand because strtol's locale handling is most
+        // of the start-up cost of reading the level files.
         const char* p = f.c_str();
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
-        long v = std::strtol(p, nullptr, 10);
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        long long v = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (v <= INT32_MAX) v = v * 10 + (*p - '0');  // past the range it only needs to stay there
+        }
+        if (negative) v = -v;
         if (v > INT32_MAX) v = INT32_MAX;
         if (v < INT32_MIN) v = INT32_MIN;
         level.push_back(int32_t(v));

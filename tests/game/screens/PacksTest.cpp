@@ -114,6 +114,8 @@ TEST_F(PackFiles, LevelLinesAndTheirFaults) {
         {"not a multiple of five", "0,0,1,0,1,7\n", 2, {{0, 0, 1, 0, 1, 7}}, 1},
         {"not numbers", " 3,x,4y,,-2\n", 2, {{3, 0, 4, 0, -2}}, 0},
         {"huge numbers clamp", "99999999999,0,0,0,1\n", 2, {{2147483647, 0, 0, 0, 1}}, 0},
+        {"signs, blanks and leading zeros", "+7,-2147483648,-99999999999,\t12x,007\n", 2,
+         {{7, -2147483647 - 1, -2147483647 - 1, 12, 7}}, 0},
         {"lines past the level count", "0,0,1,0,1\n0,0,0,1,2\n0,0,0,1,1\n", 2, {{0, 0, 1, 0, 1}, {0, 0, 0, 1, 2}}, 0},
         {"empty file", "", 2, {}, 0},
     };
