@@ -191,6 +191,7 @@ TEST_F(GraphicsTest, IdentityBoundingBoxIgnoresTheNodesOwnTransformAndRestoresIt
     EXPECT_EQ(node->GetBoundingBox(), engine::Rect(5, 5, 80, 40));
     EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(nullptr, true), engine::Rect());
     node->Release();
+    engine::AutoreleasePool::Get().Drain();
 }
 
 TEST(GraphicsConfigTest, WindowSettingsRecord) {
