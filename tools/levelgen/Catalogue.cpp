@@ -141,6 +141,10 @@ void CheckOne(CheckedLevel& c) {
         c.error = "islands do not span the grid";
         return;
     }
+    if (!SpreadEvenly(c.level)) {
+        c.error = "islands bunched in one part of the grid";
+        return;
+    }
     std::vector<int> values = c.level.Values();
     Puzzle pz = Puzzle::FromValues(c.level.w, c.level.h, c.level.maxBridges, c.level.nbDirections, values);
     ExactResult ex = CountSolutions(pz, 2, 20000000);

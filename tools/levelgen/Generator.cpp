@@ -142,7 +142,7 @@ bool GrowAccepted(const GenParams& params, int repairs, Candidate& out) {
     if (!GrowSolution(params, level)) return false;
     Rng rng(params.seed ^ 0x5DEECE66Dull);
     for (int round = 0; round <= repairs; ++round) {
-        if (!SpansGrid(level)) return false;
+        if (!SpansGrid(level) || !SpreadEvenly(level)) return false;
         HintSim sim(level);
         StepStats st = sim.SolveFromEmpty();
         if (st.solved) return Accept(level, out);
@@ -189,6 +189,37 @@ bool SpansGrid(const Level& level) {
     return maxX - minX + 1 >= level.w - 1 && maxY - minY + 1 >= level.h - 1;
 }
 
+bool SpreadEvenly(const Level& level) {
+    const std::vector<int> v = level.Values();
+    int quarters[2][2] = {}, rows[3] = {}, columns[3] = {}, n = 0;
+    for (int c = 0; c < int(v.size()); ++c) {
+        if (v[size_t(c)] <= 0) continue;
+        ++n;
+        // Parts are taken about the cell centres, so a mirror or a turn of a level is judged
+        // the same way; a middle column or row belongs to both halves.
+        const int cx = 2 * (c % level.w) + 1, cy = 2 * (c / level.w) + 1;
+        for (int qx = 0; qx < 2; ++qx) {
+            for (int qy = 0; qy < 2; ++qy) {
+                const bool inX = qx ? cx >= level.w : cx <= level.w;
+                const bool inY = qy ? cy >= level.h : cy <= level.h;
+                if (inX && inY) ++quarters[qx][qy];
+            }
+        }
+        ++columns[3 * cx / (2 * level.w)];
+        ++rows[3 * cy / (2 * level.h)];
+    }
+    // Shares well below the even ones (a quarter, a third), so that levels still vary.
+    const int perQuarter = std::max(1, int(std::lround(0.10 * n)));
+    const int perThird = std::max(1, int(std::lround(0.12 * n)));
+    for (const auto& half : quarters) {
+        if (half[0] < perQuarter || half[1] < perQuarter) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (rows[i] < perThird || columns[i] < perThird) return false;
+    }
+    return true;
+}
+
 bool Accept(const Level& level, Candidate& out, std::string* reason) {
     auto fail = [&](const char* why) {
         if (reason) *reason = why;
@@ -200,6 +231,7 @@ bool Accept(const Level& level, Candidate& out, std::string* reason) {
         return false;
     }
     if (!SpansGrid(level)) return fail("islands do not span the grid");
+    if (!SpreadEvenly(level)) return fail("islands bunched in one part of the grid");
     HintSim sim(level);
     StepStats st = sim.SolveFromEmpty();
     if (!st.solved) return fail("the hint solver does not finish it");

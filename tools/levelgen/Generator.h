@@ -50,7 +50,7 @@ struct Candidate {
 };
 
 // Full acceptance test of a grown level: islands span the grid (at most one row and one column
-// short), the hint solver finishes it, and it has exactly one solution.
+// short) and spread evenly over it, the hint solver finishes it, and it has exactly one solution.
 bool Accept(const Level& level, Candidate& out, std::string* reason = nullptr);
 
 // Grows a solution and, while the hint solver stalls on it, thickens a bridge at an island it
@@ -59,5 +59,9 @@ bool GrowAccepted(const GenParams& params, int repairs, Candidate& out);
 
 int IslandCount(const Level& level);
 bool SpansGrid(const Level& level);
+// Whether every quarter of the grid, and every third of its rows and of its columns, holds a fair
+// share of the islands: a level should not leave a corner empty and reach the far edge with a
+// single long bridge.
+bool SpreadEvenly(const Level& level);
 
 }  // namespace levelgen

@@ -79,6 +79,38 @@ TEST(LevelText, MirrorsAndTurnsShareAKey) {
     EXPECT_EQ(CanonicalKey(3, 3, sq), CanonicalKey(3, 3, turned));
 }
 
+TEST(LevelShape, IslandsSpreadOverTheGrid) {
+    struct Case {
+        const char* name;
+        Level level;
+        bool spans, even;
+    } cases[] = {
+        {"edges and the middle", Make(5, 6, 2, 4, {{0, 0, 2, 0, 1}, {2, 0, 4, 0, 1}, {0, 0, 0, 5, 1}, {4, 0, 4, 5, 1},
+                                                   {2, 0, 2, 3, 1}, {0, 5, 4, 5, 1}}),
+         true, true},
+        // Spans, but the middle third of the columns is water.
+        {"one row and one column short", Make(5, 6, 2, 4, {{0, 0, 3, 0, 1}, {3, 0, 3, 4, 1}, {0, 4, 3, 4, 1}}), true,
+         false},
+        {"two rows short", Make(5, 6, 2, 4, {{0, 0, 4, 0, 1}, {4, 0, 4, 3, 1}}), false, false},
+        {"a quarter empty", Make(5, 6, 2, 4, {{0, 0, 4, 0, 1}, {0, 0, 0, 5, 1}}), true, false},
+        // Ten islands in the top rows, two in the middle, and one long diagonal down to the last.
+        {"the bottom reached by one bridge",
+         Make(9, 9, 2, 8,
+              {{0, 0, 2, 0, 1}, {2, 0, 4, 0, 1}, {4, 0, 6, 0, 1}, {6, 0, 8, 0, 1}, {0, 2, 2, 2, 1}, {2, 2, 4, 2, 1},
+               {4, 2, 6, 2, 1}, {6, 2, 8, 2, 1}, {0, 0, 0, 2, 1}, {8, 0, 8, 2, 1}, {0, 2, 2, 4, 1}, {8, 2, 6, 4, 1},
+               {2, 4, 6, 4, 1}, {6, 4, 2, 8, 1}}),
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CheckRules(c.level), "");
+        EXPECT_EQ(SpansGrid(c.level), c.spans);
+        if (c.spans) {
+            EXPECT_EQ(SpreadEvenly(c.level), c.even);
+        }
+    }
+}
+
 TEST(CompleteSolver, CountsSolutionsWithCrossingsAndConnectivity) {
     // A square of four 2s: a single bridge all round, or double bridges on two opposite sides,
     // which splits the islands into two groups and is refused.
@@ -230,12 +262,15 @@ TEST_F(Checker, ShippedFilesPassAndEachDamageIsNamed) {
          "pack 2 level 5: same puzzle as pack 2 level 3"},
         {"order within a block", 4, [](auto& l) { std::swap(l[0], l[19]); },
          "pack 4 level 1: easier than the level before it"},
-        // Four 3s at the corners: doubles on top and bottom, or on the left and right.
-        {"two solutions", 0, [](auto& l) { l[2] = "0,0,4,0,2,0,0,0,5,1,4,0,4,5,1,0,5,4,5,2"; },
+        // A ring of eight 3s round the grid, its bridges alternately single and double: either way round.
+        {"two solutions", 0,
+         [](auto& l) { l[2] = "0,0,2,0,1,2,0,4,0,2,4,0,4,2,1,4,2,4,5,2,2,5,4,5,1,0,5,2,5,2,0,2,0,5,1,0,0,0,2,2"; },
          "pack 0 level 2: more than one solution"},
         {"bridge leaving the grid", 8, [](auto& l) { l[0] = "0,0,9,0,1"; }, "pack 8 level 0: cell outside the grid"},
         {"islands bunched in a corner", 16, [](auto& l) { l[0] = "0,0,2,0,1"; },
          "pack 16 level 0: islands do not span the grid"},
+        {"a quarter left empty", 0, [](auto& l) { l[2] = "0,0,4,0,1,0,0,0,5,1"; },
+         "pack 0 level 2: islands bunched in one part of the grid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
