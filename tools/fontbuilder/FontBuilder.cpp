@@ -145,8 +145,9 @@ bool Build(const Recipe& recipe, Font& out, std::string& error) {
     for (uint32_t cp : recipe.characters) {
         if (std::find(recipe.icons.begin(), recipe.icons.end(), cp) != recipe.icons.end()) continue;
         FT_UInt index = FT_Get_Char_Index(face, cp);
+        // Spaces render to an empty bitmap, which may carry no pixel mode.
         if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0 ||
-            face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+            (face->glyph->bitmap.width > 0 && face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) {
             char name[16];
             std::snprintf(name, sizeof name, " U+%04X", cp);
             missing += name;
