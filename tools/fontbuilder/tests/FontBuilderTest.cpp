@@ -209,6 +209,33 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
     engine::FileUtils::Get().SetSearchPaths(paths);
 }
 
+// The committed files are what the builder makes now from the shipped text table; otherwise run
+// tools/fontbuilder/build-fonts.sh. Pages are compared by their pixels, not their compressed bytes.
+TEST(ShippedFonts, MatchAFreshBuild) {
+    std::set<uint32_t> tableCharacters;
+    if (Exists(RESOURCES + "loc/loc.csv")) {
+        std::vector<std::string> warnings;
+        tableCharacters = TableCharacters(ReadFile(RESOURCES + "loc/loc.csv"), EuropeanLanguageCodes(), warnings);
+    }
+    for (const FontJob& job : AllFonts(DEJAVU_DIR, tableCharacters)) {
+        Font font;
+        std::string error;
+        ASSERT_TRUE(Build(job.recipe, font, error)) << error;
+        EXPECT_EQ(FntText(font), ReadFile(RESOURCES + job.fntPath))
+            << job.fntPath << " is stale: run tools/fontbuilder/build-fonts.sh";
+        const std::string folder = job.fntPath.substr(0, job.fntPath.find_last_of('/') + 1);
+        const std::string png = ReadFile(RESOURCES + folder + font.pageFile);
+        engine::Image page;
+        ASSERT_TRUE(page.InitWithData(reinterpret_cast<const uint8_t*>(png.data()), png.size())) << job.fntPath;
+        ASSERT_EQ(page.GetWidth(), font.page.width);
+        ASSERT_EQ(page.GetHeight(), font.page.height);
+        size_t differing = 0;
+        for (size_t i = 0; i < font.page.alpha.size(); ++i)
+            if (page.GetData()[i * 4 + 3] != font.page.alpha[i]) ++differing;
+        EXPECT_EQ(differing, 0u) << folder + font.pageFile << " is stale: run tools/fontbuilder/build-fonts.sh";
+    }
+}
+
 TEST(Builder, SameInputsGiveTheSameBytes) {
     std::vector<FontJob> jobs = AllFonts(DEJAVU_DIR, {});
     const Recipe& recipe = jobs[1].recipe;
