@@ -69,7 +69,11 @@ void SDLWindow::Close() {
     _context = nullptr;
     if (_window) SDL_DestroyWindow(_window);
     _window = nullptr;
-    if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (_ownsVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last subsystem gone: SDL's own helpers (its D-Bus connection among them) go too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     _ownsVideo = false;
 }
 
