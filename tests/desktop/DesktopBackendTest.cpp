@@ -82,6 +82,23 @@ protected:
         Push(e);
     }
 
+    // Appends "began|moved|ended <id> <x>,<y>" (design space) for every touch the scene is given.
+    void RecordTouches(std::vector<std::string>& seen) {
+        auto* touches = EventListenerTouchAllAtOnce::Create();
+        auto record = [&seen](const char* what) {
+            return [&seen, what](const std::vector<Touch*>& t, Event*) {
+                for (Touch* touch : t)
+                    seen.push_back(std::string(what) + " " + std::to_string(touch->GetId()) + " " +
+                                   std::to_string(int(touch->GetLocation().x)) + "," +
+                                   std::to_string(int(touch->GetLocation().y)));
+            };
+        };
+        touches->onTouchesBegan = record("began");
+        touches->onTouchesMoved = record("moved");
+        touches->onTouchesEnded = record("ended");
+        Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(touches, 1);
+    }
+
     RecordingApp app;
     std::unique_ptr<DesktopBackend> backend;
     bool started = false;
@@ -90,19 +107,7 @@ protected:
 TEST_F(DesktopBackendTest, LeftButtonIsOneTouchInDesignSpace) {
     SKIP_WITHOUT_DISPLAY(started);
     std::vector<std::string> seen;
-    auto* touches = EventListenerTouchAllAtOnce::Create();
-    auto record = [&](const char* what) {
-        return [&seen, what](const std::vector<Touch*>& t, Event*) {
-            for (Touch* touch : t)
-                seen.push_back(std::string(what) + " " + std::to_string(touch->GetId()) + " " +
-                               std::to_string(int(touch->GetLocation().x)) + "," +
-                               std::to_string(int(touch->GetLocation().y)));
-        };
-    };
-    touches->onTouchesBegan = record("began");
-    touches->onTouchesMoved = record("moved");
-    touches->onTouchesEnded = record("ended");
-    Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(touches, 1);
+    RecordTouches(seen);
 
     MouseMove(5, 5);  // hovering is no touch
     MouseButton(true, 100, 40);
@@ -112,6 +117,32 @@ TEST_F(DesktopBackendTest, LeftButtonIsOneTouchInDesignSpace) {
     Frame();
     // Window y runs down from the top; design y up from the bottom of the 640-pixel frame.
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,600", "moved 0 120,580", "ended 0 120,580"}));
+}
+
+TEST_F(DesktopBackendTest, FingersAreTouchesOfTheirOwnBesideTheMouse) {
+    SKIP_WITHOUT_DISPLAY(started);
+    std::vector<std::string> seen;
+    RecordTouches(seen);
+    // Finger positions are fractions of the 360 x 640 window.
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.windowID = backend->GetWindow().GetWindowId();
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    };
+    MouseButton(true, 36, 64);
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    finger(SDL_FINGERDOWN, 7, 0.6f, 0.25f);  // a repeated down is no second touch
+    finger(SDL_FINGERMOTION, 9, 0.1f, 0.1f);  // nor is motion of a finger never put down
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+    finger(SDL_FINGERUP, 7, 0.5f, 0.75f);
+    MouseButton(false, 36, 64);
+    Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 36,576", "began 1 180,480", "moved 1 180,320",
+                                              "ended 1 180,160", "ended 0 36,576"}));
 }
 
 TEST_F(DesktopBackendTest, EscapeIsTheBackKeyOtherKeysKeepTheirNamesAndTheWheelScrolls) {
