@@ -166,7 +166,7 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
     float sx = 1, sy = 1;
     _PixelScale(sx, sy);
     switch (e.type) {
-        case SDL_QUIT: DeliverQuit(); break;
+        case SDL_QUIT: _Close(); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -180,7 +180,7 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED: DeliverEnterForeground(); break;
-                case SDL_WINDOWEVENT_CLOSE: DeliverQuit(); break;
+                case SDL_WINDOWEVENT_CLOSE: _Close(); break;
                 default: break;
             }
             break;
@@ -258,6 +258,15 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
         }
         default: break;
     }
+}
+
+void DesktopBackend::_Close() {
+    // A phone app passes through the background before it is closed, and the game saves there;
+    // closing the window takes the same road.
+    _mouseDown = false;
+    _fingers.clear();
+    DeliverEnterBackground();
+    DeliverQuit();
 }
 
 bool DesktopBackend::SaveScreenshot(const std::string& path) const {

@@ -67,6 +67,7 @@ private:
     void _HandleEvent(const SDL_Event& event);
     void _PixelScale(float& sx, float& sy) const;
     void _FrameSizeChanged();
+    void _Close();
 
     DesktopOptions _desktop;
     SDLWindow _window;

@@ -195,6 +195,16 @@ TEST_F(DesktopBackendTest, MinimisingGoesToTheBackgroundOnceAndCancelsTheHeldTou
     EXPECT_TRUE(Director::Get().GetView()->GetAllTouches().empty());
 }
 
+TEST_F(DesktopBackendTest, ClosingTheWindowGoesToTheBackgroundThenQuits) {
+    SKIP_WITHOUT_DISPLAY(started);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    backend->PollEvents();
+    EXPECT_EQ(app.lifecycle, std::vector<std::string>{"background"});
+    EXPECT_TRUE(backend->IsQuitRequested());
+}
+
 TEST_F(DesktopBackendTest, ResizingTheWindowChangesTheFrameSize) {
     SKIP_WITHOUT_DISPLAY(started);
     backend->GetWindow().SetWindowSize(300, 500);
