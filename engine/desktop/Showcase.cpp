@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -210,8 +211,21 @@ void Showcase::Update(float dt) {
     if (_progress) _progress->SetPercentage(std::fmod(PROGRESS_START + _time * 100 / PROGRESS_SECONDS, 100.f));
 }
 
+namespace {
+// Every sprite turns each frame, so each frame recomputes their transforms as a busy screen would.
+class SpriteBenchScene : public Scene {
+public:
+    void Update(float dt) override {
+        for (Sprite* s : sprites) s->SetRotation(s->GetRotation() + 90 * dt);
+    }
+    std::vector<Sprite*> sprites;
+};
+}  // namespace
+
 Scene* CreateSpriteBenchScene(int sprites, int letters) {
-    Scene* scene = Scene::Create();
+    SpriteBenchScene* scene = engine::Create<SpriteBenchScene>();
+    scene->SetContentSize(Size(Showcase::WIDTH, Showcase::HEIGHT));
+    scene->ScheduleUpdate();
     Texture2D* square = MakeTexture(showcase::WhiteSquare(16), "bench/square");
     for (int i = 0; i < sprites; ++i) {
         Sprite* s = Sprite::CreateWithTexture(square);
@@ -219,6 +233,7 @@ Scene* CreateSpriteBenchScene(int sprites, int letters) {
         s->SetRotation(float(i * 7 % 360));
         s->SetColor(Color3B(uint8_t(60 + i * 13 % 196), uint8_t(60 + i * 29 % 196), uint8_t(60 + i * 47 % 196)));
         scene->AddChild(s);
+        scene->sprites.push_back(s);
     }
     std::string text;
     for (int i = 0; i < letters; ++i) text += char('A' + i % 26);
