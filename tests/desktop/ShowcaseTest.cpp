@@ -205,4 +205,20 @@ TEST_F(ShowcaseTest, ProgressBarFillsFromTheLeftUpToItsPercentage) {
     EXPECT_FALSE(Near(At(Vec2(edge + 3, y)), Showcase::PROGRESS, 40)) << "past the filled part";
 }
 
+TEST_F(ShowcaseTest, AfterAResizeTheSceneIsDrawnFittedToTheNewWindow) {
+    SKIP_WITHOUT_DISPLAY(started);
+    backend->GetWindow().SetWindowSize(360, 640);
+    for (int i = 0; i < 100 && Director::Get().GetView()->GetFrameSize().width != 360; ++i) {
+        SDL_Delay(10);
+        Frame();
+    }
+    Capture();
+    ASSERT_EQ(width, 360);
+    ASSERT_EQ(height, 640);
+    // Half the design size: every design point is drawn at half its coordinates.
+    EXPECT_TRUE(Near(At(Showcase::TINTED_AT * 0.5f), Showcase::TINT, 4));
+    EXPECT_TRUE(Near(At((Showcase::TINTED_AT + Vec2(40, 0)) * 0.5f), Color3B(24, 28, 44))) << "beside the sprite";
+    EXPECT_TRUE(Near(At(Vec2(4, 636)), Showcase::PATTERN_A, 4)) << "the pattern's first cell, top left";
+}
+
 }  // namespace
