@@ -182,15 +182,17 @@ void Showcase::_AddButton() {
 }
 
 void Showcase::_AddProgress() {
+    // Both bar textures keep their two shades crisp when stretched.
+    const TexParams crisp{ETexFilter::NEAREST, ETexFilter::NEAREST, ETexWrap::CLAMP_TO_EDGE, ETexWrap::CLAMP_TO_EDGE};
     Texture2D* track = MakeTexture(showcase::Bar(8, 8, 40, 46, 70), "showcase/track");
+    track->SetTexParameters(crisp);
     Sprite* back = Sprite::CreateWithTexture(track);
     back->SetScaleX(PROGRESS_SIZE.width / 8);
     back->SetScaleY(PROGRESS_SIZE.height / 8);
     back->SetPosition(PROGRESS_AT);
     AddChild(back);
-    // The fill texture keeps its two shades crisp when stretched.
     Texture2D* fill = MakeTexture(showcase::Bar(8, 8, PROGRESS.r, PROGRESS.g, PROGRESS.b), "showcase/fill");
-    fill->SetTexParameters({ETexFilter::NEAREST, ETexFilter::NEAREST, ETexWrap::CLAMP_TO_EDGE, ETexWrap::CLAMP_TO_EDGE});
+    fill->SetTexParameters(crisp);
     ProgressTimer* bar = ProgressTimer::Create(Sprite::CreateWithTexture(fill));
     bar->SetMidpoint(Vec2(0, 0.5f));
     bar->SetBarChangeRate(Vec2(1, 0));
