@@ -7,15 +7,13 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
+#include "../TestFolders.h"
 
 namespace testutil {
 
 inline std::string MakeTempDir(const char* tag) {
-    std::string pattern = std::string("/tmp/spanwise-") + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    return dir ? std::string(dir) + "/" : std::string("/tmp/");
+    const std::string dir = MakeTempFolderUntilExit((std::string("spanwise-") + tag).c_str());
+    return dir.empty() ? std::string("/tmp/") : dir;
 }
 
 // Makes `dir` the only place files are looked up in.

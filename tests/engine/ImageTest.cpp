@@ -9,15 +9,15 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "../TestFolders.h"
 
 using namespace engine;
 
 namespace {
 
 std::string MakeTempDir() {
-    char pattern[] = "/tmp/spanwise-image-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) + "/" : std::string("/tmp/");
+    const std::string dir = MakeTempFolderUntilExit("spanwise-image");
+    return dir.empty() ? std::string("/tmp/") : dir;
 }
 
 // 3 × 2 picture: red, green, blue / white, half-transparent black, transparent.

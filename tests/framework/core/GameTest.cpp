@@ -35,6 +35,7 @@
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvSwipes.h"
 #include "framework/ui/kvUI.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -418,11 +419,11 @@ TEST_F(GameTest, ManagerAndModeFaultsAreLogged) {
 }
 
 TEST_F(GameTest, VersionFileIsReadAndItsAbsenceLogged) {
-    char folder[] = "/tmp/spanwise-version-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    ScopedTempFolder folder("spanwise-version");
+    ASSERT_TRUE(folder.Made());
     engine::FileUtils& files = engine::FileUtils::Get();
     std::string root = files.GetResourceRoot();
-    files.SetResourceRoot(folder);
+    files.SetResourceRoot(folder.Path());
     {
         engine::LogCapture log;
         Launch();
@@ -432,14 +433,12 @@ TEST_F(GameTest, VersionFileIsReadAndItsAbsenceLogged) {
     _backend->Shutdown();
     _game->Term();
     _game = std::make_unique<TestGame>();
-    ASSERT_TRUE(files.WriteStringToFile("1.2.3", std::string(folder) + "/version"));
+    ASSERT_TRUE(files.WriteStringToFile("1.2.3", folder.Path() + "version"));
     engine::LogCapture log;
     Launch();
     EXPECT_EQ(_game->_version, "1.2.3");
     EXPECT_FALSE(log.Contains("could not load version"));
     files.SetResourceRoot(root);
-    files.RemoveFile(std::string(folder) + "/version");
-    rmdir(folder);
 }
 
 TEST_F(GameTest, NotificationOriginIsReportedOnceAfterItsDelay) {

@@ -11,6 +11,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -20,25 +21,15 @@ using Bytes = std::vector<uint8_t>;
 class GenericsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/spanwise-generics-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = std::string(tmpl) + "/";
+        ASSERT_TRUE(_folder.Made());
         auto& fu = engine::FileUtils::Get();
-        _oldPaths = fu.GetSearchPaths();
-        _oldWritable = fu.GetWritablePath();
         fu.SetWritablePath(_dir);
         fu.CreateDirectories(_dir + "hd");
         fu.SetSearchPaths({_dir + "hd/", _dir});
     }
-    void TearDown() override {
-        auto& fu = engine::FileUtils::Get();
-        fu.SetSearchPaths(_oldPaths);
-        fu.SetWritablePath(_oldWritable);
-        std::system(("rm -rf '" + _dir + "'").c_str());
-    }
-    std::string _dir;
-    std::vector<std::string> _oldPaths;
-    std::string _oldWritable;
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"spanwise-generics"};
+    std::string _dir = _folder.Path();
 };
 
 Bytes Sample(size_t n) {

@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -37,24 +38,17 @@ std::vector<uint8_t> Sample() {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/spanwise-legacy-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = std::string(tmpl) + "/";
-        _oldWritable = engine::FileUtils::Get().GetWritablePath();
+        ASSERT_TRUE(_folder.Made());
         engine::FileUtils::Get().SetWritablePath(_dir);
-    }
-    void TearDown() override {
-        engine::FileUtils::Get().SetWritablePath(_oldWritable);
-        std::string cmd = "rm -rf '" + _dir + "'";
-        (void)std::system(cmd.c_str());
     }
     std::vector<uint8_t> ReadFile(const std::string& name) {
         std::vector<uint8_t> out;
         engine::FileUtils::Get().GetDataFromFile(_dir + name, out);
         return out;
     }
-    std::string _dir;
-    std::string _oldWritable;
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"spanwise-legacy"};
+    std::string _dir = _folder.Path();
 };
 
 using LegacyFile = TempFolder;

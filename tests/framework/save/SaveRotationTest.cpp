@@ -5,6 +5,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/save/kvSaveRWWrapperFilename.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -16,16 +17,8 @@ struct Progress : kvSerializable {
 class Rotation : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/spanwise-rotation-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = std::string(tmpl) + "/";
-        _oldWritable = engine::FileUtils::Get().GetWritablePath();
+        ASSERT_TRUE(_folder.Made());
         engine::FileUtils::Get().SetWritablePath(_dir);
-    }
-    void TearDown() override {
-        engine::FileUtils::Get().SetWritablePath(_oldWritable);
-        std::string cmd = "rm -rf '" + _dir + "'";
-        (void)std::system(cmd.c_str());
     }
     bool Exists(const std::string& name) { return engine::FileUtils::Get().IsFileExist(_dir + name); }
     std::vector<uint8_t> Read(const std::string& name) {
@@ -47,8 +40,9 @@ protected:
         EXPECT_EQ(kvSave::Load(w, p), expectOk);
         return p.level;
     }
-    std::string _dir;
-    std::string _oldWritable;
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"spanwise-rotation"};
+    std::string _dir = _folder.Path();
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/model/Grid.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/SaveLegacy.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -19,18 +20,13 @@ namespace {
 class PackFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/spanwise-packs-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = std::string(tmpl) + "/";
+        ASSERT_TRUE(_folder.Made());
         auto& fu = engine::FileUtils::Get();
-        _oldPaths = fu.GetSearchPaths();
         fu.CreateDirectories(_dir + "packs");
         fu.SetSearchPaths({_dir});
     }
     void TearDown() override {
         Packs::Term();
-        engine::FileUtils::Get().SetSearchPaths(_oldPaths);
-        std::system(("rm -rf '" + _dir + "'").c_str());
     }
     void Write(int id, const std::string& text) {
         ASSERT_TRUE(engine::FileUtils::Get().WriteStringToFile(text, _dir + "packs/" + std::to_string(id)));
@@ -38,8 +34,9 @@ protected:
     static void UseShippedFiles() {
         engine::FileUtils::Get().SetSearchPaths({std::string(SPANWISE_RESOURCE_DIR) + "/"});
     }
-    std::string _dir;
-    std::vector<std::string> _oldPaths;
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"spanwise-packs"};
+    std::string _dir = _folder.Path();
 };
 
 Pack* MakePack(int id, int nbLevels, std::vector<XY> sizes = {XY(6, 7), XY(7, 8)}) {

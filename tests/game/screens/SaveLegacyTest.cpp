@@ -18,6 +18,7 @@
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/Packs.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ namespace {
 class Progress : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/spanwise-progress-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = std::string(tmpl) + "/";
+        ASSERT_TRUE(_folder.Made());
         auto& fu = engine::FileUtils::Get();
-        _oldPaths = fu.GetSearchPaths();
-        _oldWritable = fu.GetWritablePath();
         fu.SetSearchPaths({std::string(SPANWISE_RESOURCE_DIR) + "/"});
         fu.SetWritablePath(_dir);
         Packs::Init();
@@ -38,19 +35,15 @@ protected:
     }
     void TearDown() override {
         Packs::Term();
-        auto& fu = engine::FileUtils::Get();
-        fu.SetSearchPaths(_oldPaths);
-        fu.SetWritablePath(_oldWritable);
-        std::system(("rm -rf '" + _dir + "'").c_str());
     }
     std::vector<uint8_t> ReadSave() {
         std::vector<uint8_t> out;
         engine::FileUtils::Get().GetDataFromFile(_dir + "save", out);
         return out;
     }
-    std::string _dir;
-    std::vector<std::string> _oldPaths;
-    std::string _oldWritable;
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"spanwise-progress"};
+    std::string _dir = _folder.Path();
 };
 
 // Every stored value derived from one number, so a loaded record tells which save it came from
