@@ -59,8 +59,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPANWISE_SANITIZE=ON -DSPANW
 cmake --build build-asan -j"$JOBS"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
-   ctest --output-on-failure -j"$JOBS" --timeout 900 -LE desktop_tests)
-# SDL2 pulls in D-Bus, X11 and Mesa, which keep allocations until exit and whose leak reports
-# lose their stacks, so the window tests run with every address check but without leak checks.
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$JOBS" --timeout 900 -L desktop_tests)
+   ctest --output-on-failure -j"$JOBS" --timeout 900)
 echo "== all tests passed"
