@@ -1,15 +1,31 @@
 #pragma once
-// The game object the program runs until the game's own screens exist: one empty game mode,
-// requested with the localization (text table and fonts) as its only content.
+// The game object the program runs until the game's own screens exist: one game mode showing the
+// start screen, requested with the localization (text table and fonts) as its only content.
 #include <string>
 
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
 #ifdef SPANWISE_HAVE_GAME
 #include "game/screens/GameTexts.h"
+#include "game/screens/Packs.h"
+#include "src/BootScreen.h"
 #endif
 
-class BootMode : public kvGameMode {};
+class BootMode : public kvGameMode {
+public:
+    void OnEnter() override {
+        kvGameMode::OnEnter();
+#ifdef SPANWISE_HAVE_GAME
+        if (!_built) {
+            _built = true;
+            BootScreen::Build(this);
+        }
+#endif
+    }
+
+private:
+    bool _built = false;
+};
 
 class BootGame : public kvGame {
 public:
@@ -27,9 +43,16 @@ public:
         // Tags are replaced while the table is read, which starts with the first frame.
         GameTexts::AddLocReplacements(_loc);
         GameTexts::InstallTextLookup();
+        Packs::Init();
 #else
         SetGameModeId(BOOT_MODE, nullptr);
         kvGame::Init();
+#endif
+    }
+    void Term() override {
+        kvGame::Term();
+#ifdef SPANWISE_HAVE_GAME
+        Packs::Term();
 #endif
     }
     kvGameMode* CreateGameMode(int id) override {
