@@ -40,5 +40,6 @@ engine::Color3B GlobalsCommon::GetNiceColor(int color) {
 
 float GlobalsCommon::GetPixelPerfectCoef() {
     engine::View* view = engine::Director::Get().GetOpenGLView();
-    return view ? view->GetRetinaFactor() : 1.f;
+    if (view == nullptr) return 1.f;
+    return view->GetRetinaFactor() * (view->IsRetinaDisplay() ? 2.f : 1.f);
 }

@@ -19,7 +19,7 @@ public:
     // 1 (dark blue) .. 10 (red) through light blue, green and orange.
     static engine::Color3B GetColorFromDifficulty(float difficulty);
     static engine::Color3B GetNiceColor(int color);
-    // The view's retina factor (1 without a view); line thicknesses are divided by it. Our view
-    // has no separate retina switch, so the factor is never doubled.
+    // The view's retina factor, doubled on a high-density display (1 without a view); line
+    // thicknesses are divided by it.
     static float GetPixelPerfectCoef();
 };

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/View.h"
 #include "game/model/Grid.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/SaveLegacy.h"
@@ -183,6 +185,25 @@ TEST_F(PackFiles, Colours) {
     EXPECT_EQ(GlobalsCommon::GetNiceColor(-1), Color3B(255, 255, 255));
     EXPECT_EQ(log.Count("invalid  nice color"), 2);
     EXPECT_EQ(GlobalsCommon::GetNiceColor(6), Color3B(250, 240, 108));
+}
+
+TEST(GlobalsCommonTest, PixelPerfectCoefFollowsTheViewsDensity) {
+    engine::Director& director = engine::Director::Get();
+    director.Reset();
+    EXPECT_EQ(GlobalsCommon::GetPixelPerfectCoef(), 1.f);  // no view yet
+    engine::View* view = engine::View::Create("test", engine::Size(480, 320));
+    director.SetView(view);
+    const struct {
+        float factor;
+        bool retina;
+        float expected;
+    } cases[] = {{1.f, false, 1.f}, {1.f, true, 2.f}, {1.5f, false, 1.5f}, {1.5f, true, 3.f}};
+    for (const auto& c : cases) {
+        view->SetRetinaFactor(c.factor);
+        view->SetRetinaDisplay(c.retina);
+        EXPECT_EQ(GlobalsCommon::GetPixelPerfectCoef(), c.expected) << c.factor << " " << c.retina;
+    }
+    director.Reset();
 }
 
 TEST_F(PackFiles, ProgressRecordArraysAndCounts) {
