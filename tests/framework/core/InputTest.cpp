@@ -41,6 +41,12 @@ TEST_F(InputTest, TapShorterThanAFrameIsSeenForExactlyOneFrameAlreadyEnded) {
     ExpectAt(tap, 104, 100);  // where the finger left the glass
     Frame();
     EXPECT_EQ(Input().GetGestureCount(), 0);
+
+    // A touch the system takes back (a swipe from the screen's edge) is no tap.
+    _backend->InjectTouchBegan(2, 100, 100);
+    _backend->InjectTouchCancelled(2, 100, 100);
+    Frame();
+    EXPECT_EQ(Input().GetGestureCount(), 0);
 }
 
 TEST_F(InputTest, TapsAreSeenEvenWhenAButtonSwallowsThem) {
