@@ -240,9 +240,9 @@ void GLBatch::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    // Orphan the buffer so the driver need not wait for the previous draw to finish reading it.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(MAX_QUADS * 4 * sizeof(GLVertex)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_vertices.size() * sizeof(GLVertex)), _vertices.data());
+    // A fresh store of just the batch's size: the driver need not wait for the previous draw to finish
+    // reading the old one, and a software driver does not clear a full-size store on every flush.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_vertices.size() * sizeof(GLVertex)), _vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glEnableVertexAttribArray(GLuint(_aPosition));
     glEnableVertexAttribArray(GLuint(_aTexCoord));
