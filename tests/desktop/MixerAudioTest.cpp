@@ -86,6 +86,24 @@ TEST_F(MixerAudioTest, SoundEndedBetweenPollsStillReportsItsEndWhenItsChannelIsR
     EXPECT_EQ(AudioEngine::GetState(second), EAudioState::PLAYING);
 }
 
+TEST_F(MixerAudioTest, OggVorbisSoundDecodesAndPlaysToItsEnd) {
+    ASSERT_TRUE(InstallMixerAudio());
+    const std::string tone = SPANWISE_TEST_DATA_DIR "/desktop/tone.ogg";  // 0.1 s, mono, 22050 Hz
+    LogCapture log;
+    ASSERT_TRUE(AudioEngine::Preload(tone));
+    int id = AudioEngine::Play2d(tone);
+    ASSERT_NE(id, AUDIO_INVALID_ID);
+    bool finished = false;
+    AudioEngine::SetFinishCallback(id, [&](int, const std::string&) { finished = true; });
+    EXPECT_EQ(AudioEngine::GetState(id), EAudioState::PLAYING);
+    for (int i = 0; i < 200 && !finished; ++i) {
+        SDL_Delay(5);
+        AudioEngine::Update(0.005f);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(log.CountContaining("could not load sound"), 0);
+}
+
 TEST_F(MixerAudioTest, UndecodableFileIsLoggedAndPlaysNothing) {
     ASSERT_TRUE(InstallMixerAudio());
     std::string bad = dir.path + "/bad.ogg";
