@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <vector>
 
 #include "game/model/kvRandom.h"
@@ -36,8 +37,12 @@ TEST(kvRandom, SeedingRestartsAndTextsAreStable) {
     }
     EXPECT_EQ(sa, sb);
     EXPECT_NE(sa, sc);
+    // An empty text seeds from the clock: the sequence of the second it was built in.
+    const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
     kvRandom clock{std::string()};
-    clock.ExtractNumber();
+    const uint32_t after = static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t first = clock.ExtractNumber();
+    EXPECT_TRUE(first == kvRandom(before).ExtractNumber() || first == kvRandom(after).ExtractNumber());
 
     ASSERT_NE(kvRandom::Global, nullptr);
     for (int i = 0; i < 100; ++i) {
