@@ -125,6 +125,13 @@ double DesktopBackend::GetTime() const {
 }
 
 void DesktopBackend::WaitUntil(double seconds) {
+    // Called after every turn of the loop, drawn or not: a run whose screenshot frame went by while
+    // the game was in the background (no frame drawn) has no picture to write and must fail.
+    if (!_desktop.screenshotPath.empty() && !_screenshotTaken && GetFramesRun() >= _ScreenshotFrame()) {
+        _screenshotTaken = true;
+        Log("desktop", "no screenshot %s: the window was in the background", _desktop.screenshotPath.c_str());
+        SetExitCode(1);
+    }
     if (_desktop.bench) return;
     // Sleep most of the wait, then yield in short steps: SDL_Delay may oversleep by a millisecond.
     for (;;) {
@@ -303,8 +310,7 @@ void DesktopBackend::Present() {
         _bench.quadsPerFrame = double(_quads) / _bench.frames;
     }
     if (!_desktop.screenshotPath.empty() && !_screenshotTaken) {
-        int at = _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames;
-        if (GetFramesRun() >= at) {
+        if (GetFramesRun() >= _ScreenshotFrame()) {
             _screenshotTaken = true;
             if (!SaveScreenshot(_desktop.screenshotPath)) SetExitCode(1);
         }

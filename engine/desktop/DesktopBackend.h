@@ -68,6 +68,7 @@ private:
     void _PixelScale(float& sx, float& sy) const;
     void _FrameSizeChanged();
     void _Close();
+    int _ScreenshotFrame() const { return _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames; }
 
     DesktopOptions _desktop;
     SDLWindow _window;

@@ -260,4 +260,45 @@ TEST(DesktopScreenshotTest, WritesTheLastFrameOrFailsTheRun) {
     }
 }
 
+// As the game does: the background stops drawing. The window is minimised as soon as it is up.
+struct MinimisedApp : RecordingApp {
+    bool ApplicationDidFinishLaunching() override {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        SDL_PushEvent(&e);
+        return RecordingApp::ApplicationDidFinishLaunching();
+    }
+    void ApplicationDidEnterBackground() override {
+        RecordingApp::ApplicationDidEnterBackground();
+        Director::Get().StopAnimation();
+    }
+};
+
+TEST(DesktopScreenshotTest, RunWhoseLastFrameWasNotDrawnFailsWithoutAPicture) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    const std::string path = dir.path + "/shot.png";
+    BackendOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.frames = 3;
+    DesktopOptions desktop;
+    desktop.hidden = true;
+    desktop.fitToDisplay = false;
+    desktop.vsync = false;
+    desktop.screenshotPath = path;
+    DesktopBackend backend(options, desktop);
+    MinimisedApp app;
+    LogCapture log;
+    int code = backend.Run(app);
+    Director::Get().StartAnimation();
+    if (log.CountContaining("could not open a window") + log.CountContaining("no display") > 0)
+        GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)";
+    ASSERT_EQ(app.lifecycle, std::vector<std::string>{"background"});
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(log.Count("no screenshot " + path + ": the window was in the background"), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 }  // namespace
