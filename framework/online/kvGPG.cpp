@@ -11,12 +11,12 @@ kvGPG::~kvGPG() { kvUnregisterSingleton(Get, this); }
 
 void kvGPG::SaveGame(const std::vector<uint8_t>& bytes, const std::string& description, int progress,
                      float playTime, const std::string& name) {
-    (void)progress;
-    (void)playTime;
     (void)name;
     // TODO(cloud save): open and commit the snapshot.
     _lastSavedData = bytes;
     _lastSavedDescription = description;
+    _lastSavedProgress = progress;
+    _lastSavedPlayTime = playTime;
     ++_nbSaveRequests;
 }
 

@@ -51,6 +51,8 @@ public:
     // Placeholder: what the last SaveGame was asked to upload, and how many times it was called.
     std::vector<uint8_t> _lastSavedData;
     std::string _lastSavedDescription;
+    int _lastSavedProgress = 0;
+    float _lastSavedPlayTime = 0.0f;
     int _nbSaveRequests = 0;
 
     static std::list<kvGPGCbk*> _callbacks;

@@ -116,8 +116,11 @@ TEST_F(Progress, CloudCopyIsDescribedByTheSolvedLevelCount) {
     save.levelStates[0][0] = 1;
     save.levelStates[2][5] = 2;
     save.levelStates[17][0] = 2;
+    save.playTime = 321.5f;
     save.SaveGame();
     EXPECT_EQ(gpg._lastSavedDescription, "3 levels %s %n 100%");
+    EXPECT_EQ(gpg._lastSavedProgress, 3);
+    EXPECT_EQ(gpg._lastSavedPlayTime, 321.5f);
 }
 
 TEST_F(Progress, SaveThenLoadRestoresEveryStoredValue) {
