@@ -72,7 +72,7 @@ bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
         _file = nullptr;
     }
     _pending.clear();
-    _writing = write;
+    _writing = false;
     if (!write) {
         _file = std::fopen(GetPath().c_str(), "rb");
         return _file != nullptr;
@@ -82,8 +82,10 @@ bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
     // can be created, so a folder we cannot write to fails here as a plain create would.
     std::string temp = GetPath() + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A stream that failed to open writes nothing, even if it is closed afterwards.
     if (fd < 0) return false;
     ::close(fd);
+    _writing = true;
     return true;
 }
 

@@ -335,3 +335,19 @@ TEST_F(LegacyFile, UncreatableFileIsLogged) {
     kvSaveLegacy load;
     EXPECT_FALSE(load.BeginLoad(&file));
 }
+
+TEST_F(LegacyFile, StreamThatFailedToOpenWritesNothingOnClose) {
+    {
+        kvSaveRWWrapperFilenameLegacy file("save");
+        WriteSample(&file);
+    }
+    const std::vector<uint8_t> old = ReadFile("save");
+    ASSERT_EQ(::mkdir((_dir + "save.tmp").c_str(), 0755), 0);
+    kvSaveRWWrapperFilenameLegacy file("save");
+    EXPECT_FALSE(file.Open(true));
+    ASSERT_EQ(::rmdir((_dir + "save.tmp").c_str()), 0);  // the folder is writable again by Close
+    file.Write("KV00", 4);
+    file.Close();
+    EXPECT_FALSE(file.HasWritten());
+    EXPECT_EQ(ReadFile("save"), old);
+}
