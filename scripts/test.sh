@@ -58,6 +58,9 @@ echo "== tests under AddressSanitizer + UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPANWISE_SANITIZE=ON -DSPANWISE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$JOBS"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa's software rasteriser starts a thread per core; LeakSanitizer's stop-the-world pass over
+# that many threads has crashed its own tracer under load, so the window tests draw on one thread.
+export LP_NUM_THREADS=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
    ctest --output-on-failure -j"$JOBS" --timeout 900)
 echo "== all tests passed"
