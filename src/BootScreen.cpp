@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvLabel.h"
 #include "game/model/Grid.h"
+#include "game/screens/GameTexts.h"
 #include "game/screens/Packs.h"
 
 namespace {
@@ -62,6 +62,7 @@ void AddBoard(engine::Node* root, Pack& pack, int level, const engine::Rect& are
     }
     Grid grid;
     grid.ManualInit(pack.GetConfig(level), pack.levels[size_t(level)]);
+    KV_LOG(kTag, "start screen shows level %d of pack %d", level, pack.id);
     const XY size = grid.GetConfig().size;
     if (size.x <= 0 || size.y <= 0) return;
     const float cell = std::min(area.size.width / size.x, area.size.height / size.y);
@@ -141,10 +142,8 @@ void Build(engine::Node* root) {
         if (!pack || pack->sizes.empty()) continue;
         const XY a = pack->sizes.front(), b = pack->sizes.back();
         std::string line = pack->GenerateFullName() + "  " + pack->config.GetName() + "  ";
-        char from[64], to[64];
-        std::snprintf(from, sizeof(from), Text("SizeFrom").c_str(), a.x, a.y);
-        std::snprintf(to, sizeof(to), Text("SizeTo").c_str(), b.x, b.y);
-        line += std::string(from) + " " + to;
+        line += GameTexts::FormatInts(Text("SizeFrom"), {a.x, a.y}) + " " +
+                GameTexts::FormatInts(Text("SizeTo"), {b.x, b.y});
         AddLabel(root, "fonts/eu.fnt", line, w * 0.5f, y, 0.5f * unit, engine::Color3B(215, 222, 240));
         y -= step;
     }

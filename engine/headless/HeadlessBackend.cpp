@@ -1,6 +1,7 @@
 #include "engine/headless/HeadlessBackend.h"
 
 #include "engine/Director.h"
+#include "engine/TextureCache.h"
 
 namespace engine {
 
@@ -26,6 +27,11 @@ void HeadlessBackend::PollEvents() {
     std::vector<std::function<void()>> queue;
     queue.swap(_queue);
     for (auto& fn : queue) fn();
+}
+
+void HeadlessBackend::WaitUntil(double seconds) {
+    if (seconds > _clock) _clock = seconds;
+    TextureCache::Get().WaitForAsyncDecodes();
 }
 
 void HeadlessBackend::Step(float dt) {

@@ -21,10 +21,10 @@ public:
     Renderer& GetRenderer() override { return _external ? *_external : _recorder; }
     void Present() override { ++_presented; }
     double GetTime() const override { return _clock; }
-    // Frame pacing in Run() advances the virtual clock instead of sleeping.
-    void WaitUntil(double seconds) override {
-        if (seconds > _clock) _clock = seconds;
-    }
+    // Frame pacing in Run() advances the virtual clock instead of sleeping, and lets background
+    // decoding catch up as the wall time of a real frame would: a batch run then sees each
+    // asynchronous load complete in the next frame, whatever the machine's speed.
+    void WaitUntil(double seconds) override;
 
     // One frame: queued input, then the frame with `dt` seconds; the clock advances by dt.
     void Step(float dt);

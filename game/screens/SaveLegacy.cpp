@@ -6,35 +6,8 @@
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "game/screens/GameTexts.h"
 #include "game/screens/Packs.h"
-
-namespace {
-
-// The localized text holds one integer placeholder; the text comes from a data file, so it is
-// never used as a printf format.
-std::string FormatCount(const std::string& text, int value) {
-    std::string out;
-    bool done = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            if (text[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == 'd' && !done) {
-                out += std::to_string(value);
-                done = true;
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-}  // namespace
 
 SaveLegacy* SaveLegacy::Get = nullptr;
 
@@ -119,7 +92,7 @@ void SaveLegacy::SaveGame() {
 
     int total = Packs::GetTotalCompletedLevels();
     std::string text = kvLoc::Get ? kvLoc::Get->GetText("nblevels") : std::string("nblevels");
-    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, FormatCount(text, total), total, playTime, "");
+    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, GameTexts::FormatInts(text, {total}), total, playTime, "");
 }
 
 void SaveLegacy::Merge(SaveLegacy& other) {

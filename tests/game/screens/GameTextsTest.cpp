@@ -210,3 +210,21 @@ TEST(GameTextsTest, VariantNamesComeFromTheLocalization) {
     EXPECT_EQ(LevelConfig(XY(5, 5), 3, 4).GetName(), "MoreBridges");
     LevelConfig::SetTextLookup(nullptr);
 }
+
+TEST(GameTextsTest, FormatIntsFillsOnlyTheCountPlaceholders) {
+    struct Case {
+        const char* text;
+        std::initializer_list<int> values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"from %dx%d", {6, 7}, "from 6x7"},
+        {"de %dx%d", {12, 15}, "de 12x15"},
+        {"%d%% done", {40}, "40% done"},
+        {"%s and %n stay", {1}, "%s and %n stay"},
+        {"%d then %d", {3}, "3 then %d"},
+        {"trailing %", {1}, "trailing %"},
+        {"", {1, 2}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameTexts::FormatInts(c.text, c.values), c.expected) << c.text;
+}
