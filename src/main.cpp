@@ -158,6 +158,10 @@ int main(int argc, char** argv) {
         backend.createBackend = engine::DesktopBackend::Factory(desktop);
     }
 #endif
+    if (!options.screenshot.empty() && backend.frames == 0) {
+        std::fprintf(stderr, "--screenshot needs at least one frame\n");
+        return 2;
+    }
     if (options.headless && (!options.screenshot.empty() || options.benchFrames > 0)) {
         std::fprintf(stderr, "--screenshot and --bench-frames need the window\n");
         return 2;
