@@ -66,7 +66,7 @@ protected:
     std::vector<uint8_t> pixels;
 };
 
-TEST_F(GLRendererTest, TintsAndBlendsStraightVertexAlphaOverTheClearColour) {
+TEST_F(GLRendererTest, VertexColoursTintEachCornerAndBlendStraightAlphaOverTheClearColour) {
     SKIP_WITHOUT_DISPLAY(opened);
     Begin(Color4F(0, 0, 1, 1));
     renderer.DrawQuad(nullptr, MakeQuad(AffineTransform{}, Rect(0, 0, 32, 64), Color4B(255, 128, 0, 255)));
@@ -75,6 +75,16 @@ TEST_F(GLRendererTest, TintsAndBlendsStraightVertexAlphaOverTheClearColour) {
     EXPECT_TRUE(Near(At(10, 10), Color4B(255, 128, 0, 255)));
     EXPECT_TRUE(Near(At(50, 10), Color4B(128, 128, 255, 255)));  // half white over blue
     EXPECT_EQ(renderer.GetGPUDrawCalls(), 1) << "both quads use the white texture";
+
+    // Each corner keeps its own colour: red on the left edge, blue on the right, mixed between.
+    Quad gradient = MakeQuad(AffineTransform{}, Rect(0, 0, 64, 64), Color4B(255, 0, 0, 255));
+    gradient.br.color = gradient.tr.color = Color4B(0, 0, 255, 255);
+    Begin();
+    renderer.DrawQuad(nullptr, gradient);
+    End();
+    EXPECT_TRUE(Near(At(0, 32), Color4B(255, 0, 0, 255), 8));
+    EXPECT_TRUE(Near(At(63, 32), Color4B(0, 0, 255, 255), 8));
+    EXPECT_TRUE(Near(At(32, 32), Color4B(128, 0, 128, 255), 8));
 }
 
 TEST_F(GLRendererTest, RepeatWrapTilesAndClampStretchesTheEdge) {
