@@ -3,7 +3,9 @@
 // start screen, requested with the localization (text table and fonts) as its only content.
 #include <string>
 
+#include "engine/Director.h"
 #include "framework/core/kvGame.h"
+#include "framework/core/kvGraphics.h"
 #include "framework/core/kvGameMode.h"
 #ifdef SPANWISE_HAVE_GAME
 #include "game/screens/GameTexts.h"
@@ -18,12 +20,27 @@ public:
 #ifdef SPANWISE_HAVE_GAME
         if (!_built) {
             _built = true;
-            BootScreen::Build(this);
+            _Layout();
         }
 #endif
     }
+    // A resize or rotation lays the screen out again for the new safe area.
+    void OnResolutionChange() override {
+        if (_built) _Layout();
+    }
 
 private:
+    void _Layout() {
+#ifdef SPANWISE_HAVE_GAME
+        RemoveAllChildren();
+        engine::Rect safe(engine::Vec2::ZERO, engine::Director::Get().GetVisibleSize());
+        if (kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.width > 0) {
+            safe = engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
+        }
+        BootScreen::Build(this, safe);
+#endif
+    }
+
     bool _built = false;
 };
 

@@ -120,23 +120,31 @@ void AddBoard(engine::Node* root, Pack& pack, int level, const engine::Rect& are
 
 namespace BootScreen {
 
-void Build(engine::Node* root) {
+void Build(engine::Node* root, const engine::Rect& safe) {
     const engine::Size visible = engine::Director::Get().GetVisibleSize();
     root->AddChild(engine::LayerColor::Create(engine::Color4B(26, 30, 46, 255), visible.width, visible.height), -1);
+    if (safe.size.width <= 0 || safe.size.height <= 0) return;
 
-    const float w = visible.width, h = visible.height;
-    const float unit = std::min(w / 720.0f, h / 1280.0f);
-    AddLabel(root, "fonts/eu.fnt", Text("store_gamename"), w * 0.5f, h - 90 * unit, 1.7f * unit,
+    const float left = safe.origin.x, bottom = safe.origin.y;
+    const float w = safe.size.width, h = safe.size.height;
+    const float top = bottom + h;
+    const bool landscape = w > h;
+    // Sizes are those of a 720 x 1280 portrait screen (1280 x 720 held sideways), scaled to fit.
+    const float unit = landscape ? std::min(w / 1280.0f, h / 720.0f) : std::min(w / 720.0f, h / 1280.0f);
+    AddLabel(root, "fonts/eu.fnt", Text("store_gamename"), left + w * 0.5f, top - 80 * unit, 1.6f * unit,
              engine::Color3B(255, 214, 90));
 
-    Pack* shown = Packs::GetPackByMenuOrder(kShownPackOrder);
-    if (shown) {
-        AddBoard(root, *shown, kShownLevel, engine::Rect(40 * unit, h - 660 * unit, w - 80 * unit, 520 * unit));
-    }
+    // Portrait: the board under the title, the pack list below it. Landscape: side by side.
+    const engine::Rect board = landscape
+                                   ? engine::Rect(left + 30 * unit, bottom + 30 * unit, w * 0.5f - 60 * unit, h - 190 * unit)
+                                   : engine::Rect(left + 40 * unit, top - 660 * unit, w - 80 * unit, 520 * unit);
+    const float listX = landscape ? left + w * 0.73f : left + w * 0.5f;
+    const float step = 30 * unit;
+    float y = landscape ? top - 170 * unit : top - 720 * unit;
+
+    if (Pack* shown = Packs::GetPackByMenuOrder(kShownPackOrder)) AddBoard(root, *shown, kShownLevel, board);
 
     // One line per pack, in menu order: name, rules and the grid sizes it goes through.
-    float y = h - 720 * unit;
-    const float step = 30 * unit;
     for (int order = 0; order < int(Packs::_packs.size()); ++order) {
         Pack* pack = Packs::GetPackByMenuOrder(order);
         if (!pack || pack->sizes.empty()) continue;
@@ -144,7 +152,7 @@ void Build(engine::Node* root) {
         std::string line = pack->GenerateFullName() + "  " + pack->config.GetName() + "  ";
         line += GameTexts::FormatInts(Text("SizeFrom"), {a.x, a.y}) + " " +
                 GameTexts::FormatInts(Text("SizeTo"), {b.x, b.y});
-        AddLabel(root, "fonts/eu.fnt", line, w * 0.5f, y, 0.5f * unit, engine::Color3B(215, 222, 240));
+        AddLabel(root, "fonts/eu.fnt", line, listX, y, 0.5f * unit, engine::Color3B(215, 222, 240));
         y -= step;
     }
 }
