@@ -14,10 +14,14 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::_Add(EventListener* l) {
-    l->Retain();
+    // Taken off earlier in this dispatch and not swept yet: it is still listed, so it stays listed once.
+    const bool listed = std::find(_listeners.begin(), _listeners.end(), l) != _listeners.end() ||
+                        std::find(_pending.begin(), _pending.end(), l) != _pending.end();
     l->_registered = true;
     l->_removed = false;
     l->_order = _order++;
+    if (listed) return;
+    l->Retain();
     if (_dispatching)
         _pending.push_back(l);
     else

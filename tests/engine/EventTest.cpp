@@ -82,6 +82,41 @@ TEST_F(EngineTest, RemovingListenersDuringDispatchIsSafe) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(EngineTest, AListenerTakenOffAndPutBackDuringDispatchIsListedOnce) {
+    // What a menu moved to another parent from its own callback does: exit, then enter again.
+    auto& d = Director::Get().GetEventDispatcher();
+    std::vector<std::string> log;
+    auto* mover = EventListenerKeyboard::Create();
+    bool move = true;
+    mover->onKeyPressed = [&](EKeyCode, Event*) {
+        log.push_back("mover");
+        if (!move) return;
+        move = false;
+        d.RemoveEventListener(mover);
+        d.AddEventListenerWithFixedPriority(mover, -5);
+    };
+    d.AddEventListenerWithFixedPriority(mover, -5);
+    auto* byNode = KeyLogger(&log, "node");
+    auto* node = Node::Create();
+    scene->AddChild(node);
+    byNode->onKeyPressed = [&](EKeyCode, Event*) {
+        log.push_back("node");
+        d.RemoveEventListenersForTarget(node);
+        d.AddEventListenerWithSceneGraphPriority(byNode, node);
+    };
+    d.AddEventListenerWithSceneGraphPriority(byNode, node);
+    EventKeyboard e(EKeyCode::KEY_SPACE, true);
+    d.DispatchEvent(&e);
+    EXPECT_EQ(d.GetListenerCount(), 2u);
+    log.clear();
+    EventKeyboard e2(EKeyCode::KEY_SPACE, true);
+    d.DispatchEvent(&e2);
+    EXPECT_EQ(log, (std::vector<std::string>{"mover", "node"}));
+    d.RemoveEventListener(mover);
+    d.RemoveEventListener(byNode);
+    EXPECT_EQ(d.GetListenerCount(), 0u);
+}
+
 TEST_F(EngineTest, TouchesConvertToDesignSpaceAndAreTrackedByTheView) {
     View* view = Director::Get().GetView();  // 480 x 320 frame
     // Design 240 x 160 shown with NO_BORDER: scale 2, no crop.
