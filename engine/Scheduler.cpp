@@ -185,6 +185,11 @@ void Scheduler::Update(float dt) {
             if (last) _timers[i].dead = true;
             if (cb) cb(_timers[i].delay);
             if (last) continue;
+            if (_timers[i].interval <= 0) {
+                // A per-frame timer has had its call for this frame.
+                _timers[i].elapsed = 0;
+                continue;
+            }
         }
         // Interval 0 means once per frame with the frame's time.
         float interval = _timers[i].interval > 0 ? _timers[i].interval : _timers[i].elapsed;

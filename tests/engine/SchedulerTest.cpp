@@ -59,6 +59,16 @@ TEST(Scheduler, IntervalRepeatAndDelay) {
     s.Update(1.f);
     EXPECT_EQ(fired.size(), 3u);
 
+    // Every frame after a delay: once in the frame the delay ends, then once a frame.
+    std::vector<float> perFrame;
+    s.Schedule([&](float dt) { perFrame.push_back(dt); }, &t, 0.f, Scheduler::REPEAT_FOREVER, 0.5f, false, "f");
+    s.Update(0.3f);
+    s.Update(0.3f);
+    EXPECT_EQ(perFrame.size(), 1u);
+    s.Update(0.1f);
+    EXPECT_EQ(perFrame, (std::vector<float>{0.5f, 0.1f}));
+    s.Unschedule("f", &t);
+
     int calls = 0;
     s.Schedule([&](float) {
         ++calls;
