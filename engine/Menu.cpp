@@ -49,7 +49,11 @@ void Menu::RemoveChild(Node* child, bool cleanup) {
 }
 
 MenuItem* Menu::GetItemForTouch(const Vec2& worldPoint) const {
-    Vec2 p = ConvertToNodeSpace(worldPoint);
+    // Scaled down to nothing (a popup growing from zero): it covers no point of the screen, and the
+    // inverse of its transform would not exist.
+    const AffineTransform world = GetNodeToWorldTransform();
+    if (world.a * world.d - world.b * world.c == 0) return nullptr;
+    Vec2 p = world.Inverse().Apply(worldPoint);
     const std::vector<Node*>& children = GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         MenuItem* item = dynamic_cast<MenuItem*>(*it);

@@ -104,6 +104,12 @@ TEST_F(MenuTest, DisabledOrHiddenItemsAndMenusIgnoreTouches) {
     Send(EventTouch::ECode::ENDED, 100, 100);
     EXPECT_EQ(activations, 0);
     menu->SetVisible(true);
+    // Scaled to nothing, as a popup is when it starts to grow: no area to touch.
+    menu->SetScale(0);
+    Send(EventTouch::ECode::BEGAN, 100, 100);
+    Send(EventTouch::ECode::ENDED, 100, 100);
+    EXPECT_EQ(activations, 0);
+    menu->SetScale(1);
     // A callback that removes its own menu is safe.
     item->SetCallback([this](MenuItem*) {
         ++activations;
