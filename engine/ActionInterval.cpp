@@ -25,6 +25,9 @@ void ActionInterval::Step(float dt) {
         _elapsed = 0;
     } else {
         _elapsed = std::min(_duration, _elapsed + dt);
+        // Frame times summed in floats fall short by a rounding (60 × 1/60 s < 1 s): a remainder
+        // far below any frame's length is the end.
+        if (_duration - _elapsed < _duration * 1e-4f) _elapsed = _duration;
     }
     Update(_duration > 0 ? std::clamp(_elapsed / _duration, 0.f, 1.f) : 1.f);
 }

@@ -45,6 +45,26 @@ TEST_F(EngineTest, IntervalActionsFirstStepInitialisesAndElapsedClamps) {
     EXPECT_EQ(n->GetNumberOfRunningActions(), 0u);  // finished actions are dropped
 }
 
+TEST_F(EngineTest, FrameTimesThatAddUpToTheDurationFinishTheAction) {
+    // 60 frames of 1/60 s fall a rounding short of 1 s when summed in floats.
+    struct Case {
+        float duration;
+        int frames;
+    };
+    for (const Case& c : {Case{1.f, 60}, Case{2.f, 120}, Case{0.7f, 42}, Case{3.f, 180}}) {
+        auto* n = Node::Create();
+        scene->AddChild(n);
+        int calls = 0;
+        n->RunAction(Sequence::Create(MoveBy::Create(c.duration, Vec2(10, 0)), CallFunc::Create([&] { ++calls; })));
+        Tick(1.f / 60.f);  // initialises only
+        for (int i = 0; i < c.frames; ++i) Tick(1.f / 60.f);
+        EXPECT_EQ(calls, 1) << c.duration;
+        ExpectNear(n->GetPosition(), Vec2(10, 0));
+        EXPECT_EQ(n->GetNumberOfRunningActions(), 0u) << c.duration;
+        n->RemoveFromParent();
+    }
+}
+
 TEST_F(EngineTest, BasicActionsAtKnownPoints) {
     struct Case {
         const char* name;
