@@ -36,7 +36,7 @@ engine::Texture2D* MakeDisc(int size) {
             pixels[(size_t(y) * size + x) * 4 + 3] = uint8_t(std::lround(a * 255));
         }
     }
-    return new engine::Texture2D(std::move(pixels), size, size, false, "boot:disc");
+    return engine::Create<engine::Texture2D>(std::move(pixels), size, size, false, "boot:disc");
 }
 
 kvLabel* AddLabel(engine::Node* parent, const std::string& font, const std::string& text, float x, float y,
@@ -113,7 +113,6 @@ void AddBoard(engine::Node* root, Pack& pack, int level, const engine::Rect& are
             number->SetScale(cell * 0.5f / 96.0f);
         }
     }
-    disc->Release();
 }
 
 }  // namespace

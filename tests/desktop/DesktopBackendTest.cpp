@@ -10,6 +10,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "tests/TestFolders.h"
 #include "tests/desktop/DesktopTestUtil.h"
 
 namespace {
@@ -38,10 +39,7 @@ protected:
         BackendOptions options;
         options.width = 360;
         options.height = 640;
-        DesktopOptions desktop;
-        desktop.hidden = true;
-        desktop.fitToDisplay = false;
-        desktop.vsync = false;
+        DesktopOptions desktop = TestWindowOptions();
         backend = std::make_unique<DesktopBackend>(options, desktop);
         started = backend->Start(app);
     }
@@ -221,21 +219,18 @@ TEST_F(DesktopBackendTest, ResizingTheWindowChangesTheFrameSize) {
 // be written makes the program fail rather than end as if it had succeeded.
 TEST(DesktopScreenshotTest, WritesTheLastFrameOrFailsTheRun) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TempDir dir;
+    ScopedTempFolder dir("spanwise-desktop");
     struct Case {
         std::string path;
         int exitCode;
-    } cases[] = {{dir.path + "/shot.png", 0}, {dir.path + "/missing/shot.png", 1}};
+    } cases[] = {{dir.Path() + "shot.png", 0}, {dir.Path() + "missing/shot.png", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         BackendOptions options;
         options.width = 90;
         options.height = 160;
         options.frames = 3;
-        DesktopOptions desktop;
-        desktop.hidden = true;
-        desktop.fitToDisplay = false;
-        desktop.vsync = false;
+        DesktopOptions desktop = TestWindowOptions();
         desktop.screenshotPath = c.path;
         DesktopBackend backend(options, desktop);
         RecordingApp app;
@@ -277,16 +272,13 @@ struct MinimisedApp : RecordingApp {
 
 TEST(DesktopScreenshotTest, RunWhoseLastFrameWasNotDrawnFailsWithoutAPicture) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TempDir dir;
-    const std::string path = dir.path + "/shot.png";
+    ScopedTempFolder dir("spanwise-desktop");
+    const std::string path = dir.Path() + "shot.png";
     BackendOptions options;
     options.width = 90;
     options.height = 160;
     options.frames = 3;
-    DesktopOptions desktop;
-    desktop.hidden = true;
-    desktop.fitToDisplay = false;
-    desktop.vsync = false;
+    DesktopOptions desktop = TestWindowOptions();
     desktop.screenshotPath = path;
     DesktopBackend backend(options, desktop);
     MinimisedApp app;

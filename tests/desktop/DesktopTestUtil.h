@@ -1,28 +1,21 @@
 #pragma once
-// Helpers shared by the desktop tests: a temporary folder and a hidden window that skips the test
-// when no display can be opened.
+// Helpers shared by the desktop tests: the test window's options and injected mouse buttons.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include "engine/desktop/DesktopBackend.h"
 
 namespace engine {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/spanwise-desktop-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "/tmp";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (path != "/tmp") std::filesystem::remove_all(path, ec);
-    }
-};
+// A window for tests: hidden, exactly the size asked for, not waiting for vertical sync.
+inline DesktopOptions TestWindowOptions() {
+    DesktopOptions desktop;
+    desktop.hidden = true;
+    desktop.fitToDisplay = false;
+    desktop.vsync = false;
+    return desktop;
+}
 
 // Queues a left-button press or release at window pixel (x, y), as the mouse would.
 inline void PushMouseButton(uint32_t windowId, bool down, int x, int y) {

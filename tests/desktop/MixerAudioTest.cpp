@@ -11,6 +11,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Log.h"
 #include "engine/desktop/MixerAudio.h"
+#include "tests/TestFolders.h"
 #include "tests/desktop/DesktopTestUtil.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string WriteTone(const std::string& dir, float seconds) {
     data.insert(data.end(), {'d', 'a', 't', 'a'});
     u32(uint32_t(samples) * 2);
     for (int i = 0; i < samples; ++i) u16(uint16_t(int16_t((i % 50) < 25 ? 3000 : -3000)));
-    std::string path = dir + "/tone.wav";
+    std::string path = dir + "tone.wav";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     return path;
 }
@@ -40,12 +41,12 @@ class MixerAudioTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
     void TearDown() override { AudioEngine::End(); }
-    TempDir dir;
+    ScopedTempFolder dir{"spanwise-desktop"};
 };
 
 TEST_F(MixerAudioTest, PlaysStopsAndReportsTheNaturalEnd) {
     ASSERT_TRUE(InstallMixerAudio()) << "the dummy audio driver should always open";
-    std::string shortTone = WriteTone(dir.path, 0.05f);
+    std::string shortTone = WriteTone(dir.Path(), 0.05f);
     ASSERT_TRUE(AudioEngine::Preload(shortTone));
 
     int looping = AudioEngine::Play2d(shortTone, true);
@@ -74,7 +75,7 @@ TEST_F(MixerAudioTest, PlaysStopsAndReportsTheNaturalEnd) {
 
 TEST_F(MixerAudioTest, SoundEndedBetweenPollsStillReportsItsEndWhenItsChannelIsReused) {
     ASSERT_TRUE(InstallMixerAudio());
-    std::string tone = WriteTone(dir.path, 0.02f);
+    std::string tone = WriteTone(dir.Path(), 0.02f);
     int first = AudioEngine::Play2d(tone);
     std::vector<int> ended;
     AudioEngine::SetFinishCallback(first, [&](int id, const std::string&) { ended.push_back(id); });
@@ -106,7 +107,7 @@ TEST_F(MixerAudioTest, OggVorbisSoundDecodesAndPlaysToItsEnd) {
 
 TEST_F(MixerAudioTest, UndecodableFileIsLoggedAndPlaysNothing) {
     ASSERT_TRUE(InstallMixerAudio());
-    std::string bad = dir.path + "/bad.ogg";
+    std::string bad = dir.Path() + "bad.ogg";
     std::ofstream(bad) << "not a sound";
     LogCapture log;
     EXPECT_EQ(AudioEngine::Play2d(bad), AUDIO_INVALID_ID);
@@ -119,7 +120,7 @@ TEST_F(MixerAudioTest, NoAudioDeviceRunsSilentlyAndLogsOnce) {
     EXPECT_FALSE(InstallMixerAudio());
     EXPECT_FALSE(InstallMixerAudio());
     EXPECT_EQ(log.Count("no audio device, sounds are off"), 1);
-    std::string tone = WriteTone(dir.path, 0.05f);
+    std::string tone = WriteTone(dir.Path(), 0.05f);
     int id = AudioEngine::Play2d(tone, true);
     EXPECT_NE(id, AUDIO_INVALID_ID) << "the silent backend keeps the game's ids working";
     AudioEngine::Stop(id);

@@ -26,10 +26,7 @@ protected:
         BackendOptions options;
         options.width = int(Showcase::WIDTH);
         options.height = int(Showcase::HEIGHT);
-        DesktopOptions desktop;
-        desktop.hidden = true;
-        desktop.fitToDisplay = false;
-        desktop.vsync = false;
+        DesktopOptions desktop = TestWindowOptions();
         backend = std::make_unique<DesktopBackend>(options, desktop);
         started = backend->Start(app);
     }
