@@ -1,5 +1,7 @@
 #include "engine/Backend.h"
 
+#include <algorithm>
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -46,10 +48,10 @@ int Backend::Run(Application& app) {
         PollEvents();
         if (_quit || director.IsEnding()) break;
         double now = GetTime();
-        float dt = _options.fixedDt > 0 ? _options.fixedDt : float(now - last);
+        float dt = _options.fixedDt > 0 ? _options.fixedDt : std::clamp(float(now - last), 0.f, MAX_FRAME_TIME);
         last = now;
         RunFrame(dt);
-        WaitUntil(now + director.GetAnimationInterval());
+        WaitUntil(IsPacedByDisplay() ? now : now + director.GetAnimationInterval());
     }
     Shutdown();
     return _exitCode;

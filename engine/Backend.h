@@ -30,6 +30,13 @@ public:
     virtual double GetTime() const = 0;
     // Waits until GetTime() reaches `seconds` (frame pacing). The base returns at once.
     virtual void WaitUntil(double seconds);
+    // True while presenting a frame waits for the display's refresh: the loop then does not sleep
+    // as well, which would make it miss every other refresh on a display faster than the interval.
+    virtual bool IsPacedByDisplay() const { return false; }
+
+    // The longest frame time handed to the game (seconds): after a stall (a debugger, a slow
+    // load, the background) timers and tweens go on from where they were instead of jumping.
+    static constexpr float MAX_FRAME_TIME = 0.1f;
 
     // The main loop: window, view, launch, frames until the director ends or the frame budget is
     // spent, then the director is reset. Returns the exit code.
@@ -39,6 +46,7 @@ public:
     bool Start(Application& app);
     void Shutdown();
     // Runs one frame of `dt` seconds (draw and present) if the director is animating.
+    // `dt` is taken as given (a chosen fixed time is never clamped).
     void RunFrame(float dt);
     // Ends the loop after the current frame (window closed).
     void RequestQuit() { _quit = true; }

@@ -1,6 +1,5 @@
 #include "engine/Director.h"
 
-#include <chrono>
 #include <climits>
 
 #include "engine/Log.h"
@@ -16,10 +15,6 @@ Director& Director::Get() {
 Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {
     _scheduler->ScheduleUpdate(_actionManager, INT_MIN, false, [this](float dt) { _actionManager->Update(dt); });
-    _timeSource = [] {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    };
 }
 
 void Director::RunWithScene(Scene* scene) {
@@ -85,20 +80,7 @@ void Director::SetContentScaleFactor(float factor) {
     if (factor > 0) _contentScaleFactor = factor;
 }
 
-void Director::StartAnimation() {
-    _animating = true;
-    // The time spent stopped is not a frame's worth of time.
-    _hasLastTime = false;
-}
-
-void Director::DrawScene() {
-    double now = _timeSource ? _timeSource() : 0.0;
-    float dt = _hasLastTime ? float(now - _lastTime) : 0.f;
-    if (dt < 0) dt = 0;
-    _lastTime = now;
-    _hasLastTime = true;
-    DrawScene(dt);
-}
+void Director::StartAnimation() { _animating = true; }
 
 void Director::DrawScene(float dt) {
     _deltaTime = dt;
@@ -150,7 +132,6 @@ void Director::Reset() {
     _animating = true;
     _paused = false;
     _ending = false;
-    _hasLastTime = false;
     _deltaTime = 0;
     _totalFrames = 0;
     _totalTime = 0;

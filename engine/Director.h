@@ -67,9 +67,6 @@ public:
     // One frame of `dt` seconds: scheduler (main-thread functions, updates, actions), a pending
     // scene change, the scene walk to the renderer, then the autorelease pool drains.
     void DrawScene(float dt);
-    // One frame timed by the time source (the first frame after start gets dt 0).
-    void DrawScene();
-    void SetTimeSource(std::function<double()> secondsNow) { _timeSource = std::move(secondsNow); }
     float GetDeltaTime() const { return _deltaTime; }
     uint64_t GetTotalFrames() const { return _totalFrames; }
     double GetTotalTime() const { return _totalTime; }
@@ -100,9 +97,6 @@ private:
     bool _animating = true;
     bool _paused = false;
     bool _ending = false;
-    bool _hasLastTime = false;
-    double _lastTime = 0;
-    std::function<double()> _timeSource;
     float _deltaTime = 0.f;
     uint64_t _totalFrames = 0;
     double _totalTime = 0;

@@ -44,33 +44,39 @@ void Node::AddChild(Node* child) { AddChild(child, child ? child->_localZOrder :
 void Node::AddChild(Node* child, int localZOrder) { AddChild(child, localZOrder, child ? child->_tag : INVALID_TAG); }
 
 void Node::AddChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        Log("engine", "cannot add a null child");
-        return;
-    }
-    if (child->_parent) {
-        Log("engine", "child already added");
-        return;
-    }
-    if (child == this) {
-        Log("engine", "cannot add a node to itself");
-        return;
-    }
+    if (!_CanAdopt(child)) return;
     child->_tag = tag;
     _InsertChild(child, localZOrder);
 }
 
 void Node::AddChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child) {
-        Log("engine", "cannot add a null child");
-        return;
-    }
-    if (child->_parent) {
-        Log("engine", "child already added");
-        return;
-    }
+    if (!_CanAdopt(child)) return;
     child->_name = name;
     _InsertChild(child, localZOrder);
+}
+
+// Every overload goes through here: adopting itself or an ancestor would make a cycle of
+// retains and send every walk of the tree round for ever.
+bool Node::_CanAdopt(const Node* child) const {
+    if (!child) {
+        LogLevelled(LogLevel::Warning, "engine", "cannot add a null child");
+        return false;
+    }
+    if (child == this) {
+        LogLevelled(LogLevel::Warning, "engine", "cannot add a node to itself");
+        return false;
+    }
+    for (const Node* n = _parent; n; n = n->_parent) {
+        if (n == child) {
+            LogLevelled(LogLevel::Warning, "engine", "cannot add an ancestor as a child");
+            return false;
+        }
+    }
+    if (child->_parent) {
+        LogLevelled(LogLevel::Warning, "engine", "child already added");
+        return false;
+    }
+    return true;
 }
 
 void Node::_InsertChild(Node* child, int z) {

@@ -185,6 +185,7 @@ public:
     int GetVisitOrder() const { return _visitOrder; }
 
 protected:
+    bool _CanAdopt(const Node* child) const;
     void _InsertChild(Node* child, int z);
     void _DetachChild(Node* child, size_t index, bool cleanup);
     void _SetDirty() { _transformDirty = true; }

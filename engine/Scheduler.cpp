@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -193,7 +194,13 @@ void Scheduler::Update(float dt) {
         }
         // Interval 0 means once per frame with the frame's time.
         float interval = _timers[i].interval > 0 ? _timers[i].interval : _timers[i].elapsed;
+        int calls = 0;
         while (!_timers[i].dead && !_timers[i].paused && _timers[i].elapsed >= interval) {
+            if (calls++ == MAX_CATCH_UP_CALLS) {
+                // Whatever is still owed after a long frame is dropped, not fired in a burst.
+                _timers[i].elapsed = std::fmod(_timers[i].elapsed, interval);
+                break;
+            }
             Callback cb = _timers[i].callback;
             ++_timers[i].timesExecuted;
             _timers[i].elapsed -= interval;

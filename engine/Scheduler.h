@@ -16,6 +16,8 @@ public:
     using Callback = std::function<void(float)>;
     // `repeat` value for callbacks that run until unscheduled.
     static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
+    // How many times one interval callback may run in a single frame.
+    static constexpr int MAX_CATCH_UP_CALLS = 4;
 
     Scheduler();
     ~Scheduler();
@@ -30,7 +32,8 @@ public:
 
     // Calls `callback` every `interval` seconds (0 = every frame) after `delay`, `repeat` + 1
     // times in all (REPEAT_FOREVER: until unscheduled). Scheduling an existing key for the same
-    // target only changes its interval. Long frames fire a callback several times.
+    // target only changes its interval. A long frame fires a callback several times, at most
+    // MAX_CATCH_UP_CALLS; the time still owed beyond that is dropped.
     void Schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
                   const std::string& key);
     void Schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {

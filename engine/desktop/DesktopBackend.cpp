@@ -115,6 +115,9 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
     float ddpi = 0;
     if (_options.dpi <= 0 && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) director.SetDPI(ddpi);
     if (_desktop.audio) InstallMixerAudio();
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(_window.GetSDLWindow(), &mode) == 0 && mode.refresh_rate > 0)
+        _refreshHz = float(mode.refresh_rate);
     _frameStart = GetTime();
     _frameCpuStart = ThreadCpuSeconds();
     return true;
@@ -134,14 +137,24 @@ void DesktopBackend::WaitUntil(double seconds) {
     }
     if (_desktop.bench) return;
     // Sleep most of the wait, then yield in short steps: SDL_Delay may oversleep by a millisecond.
+    double start = GetTime();
     for (;;) {
         double left = seconds - GetTime();
-        if (left <= 0) return;
+        if (left <= 0) break;
         if (left > 0.002)
             SDL_Delay(Uint32((left - 0.001) * 1000.0));
         else
             SDL_Delay(0);
     }
+    _slept += GetTime() - start;
+}
+
+// The swap interval alone does not say that presenting waits: a hidden or minimised window, or
+// a driver that ignores the interval, returns at once. So the loop also checks that the last
+// frame, its own sleep left out, took at least half a refresh.
+bool DesktopBackend::IsPacedByDisplay() const {
+    if (!_window.HasVsync() || _desktop.hidden || _desktop.bench || _inBackground) return false;
+    return _workingPeriod >= 0.5 / double(_refreshHz);
 }
 
 void DesktopBackend::_PixelScale(float& sx, float& sy) const {
@@ -164,7 +177,6 @@ void DesktopBackend::_FrameSizeChanged() {
 void DesktopBackend::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) _HandleEvent(e);
-    AudioEngine::Update(float(Director::Get().GetAnimationInterval()));
     _frameStart = GetTime();
     _frameCpuStart = ThreadCpuSeconds();
 }
@@ -316,6 +328,10 @@ void DesktopBackend::Present() {
         }
     }
     _window.Swap();
+    double end = GetTime();
+    if (_lastPresentEnd > 0) _workingPeriod = end - _lastPresentEnd - _slept;
+    _lastPresentEnd = end;
+    _slept = 0;
 }
 
 }  // namespace engine

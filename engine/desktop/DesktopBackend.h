@@ -52,6 +52,7 @@ public:
     void Present() override;
     double GetTime() const override;
     void WaitUntil(double seconds) override;
+    bool IsPacedByDisplay() const override;
 
     SDLWindow& GetWindow() { return _window; }
     GLRenderer& GetGLRenderer() { return *_renderer; }
@@ -82,6 +83,9 @@ private:
     long long _drawCalls = 0, _quads = 0;
     BenchFigures _bench;
     bool _screenshotTaken = false;
+    // Frame pacing: the last present-to-present time without the loop's own sleep.
+    double _lastPresentEnd = 0, _slept = 0, _workingPeriod = 0;
+    float _refreshHz = 60.f;
 };
 
 }  // namespace engine

@@ -17,7 +17,6 @@ bool HeadlessBackend::CreateWindow(const std::string&, int width, int height) {
     _clock = 0;
     _queue.clear();
     Director& d = Director::Get();
-    d.SetTimeSource([this] { return _clock; });
     if (!d.GetView()) d.SetView(View::Create(_options.title, Size(float(width), float(height))));
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventListener.h"
 #include "engine/Image.h"
@@ -294,3 +295,28 @@ TEST(DesktopScreenshotTest, RunWhoseLastFrameWasNotDrawnFailsWithoutAPicture) {
 }
 
 }  // namespace
+
+// The audio engine reports ended sounds from its own per-frame update; the window's loop must not
+// add a second one.
+TEST_F(DesktopBackendTest, AudioIsUpdatedOncePerFrame) {
+    SKIP_WITHOUT_DISPLAY(started);
+    struct CountingAudio : AudioBackend {
+        explicit CountingAudio(int* updates) : updates(updates) {}
+        bool Preload(const std::string&) override { return true; }
+        bool Play(int, const std::string&, bool, float) override { return true; }
+        void SetVolume(int, float) override {}
+        void Pause(int) override {}
+        void Resume(int) override {}
+        void Stop(int) override {}
+        void Uncache(const std::string&) override {}
+        void UncacheAll() override {}
+        void Update(float) override { ++*updates; }
+        int* updates;
+    };
+    int updates = 0;
+    AudioEngine::SetBackend(std::make_unique<CountingAudio>(&updates));
+    AudioEngine::Play2d("loop.ogg", true);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(updates, 5);
+    AudioEngine::End();
+}

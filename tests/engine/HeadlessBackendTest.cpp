@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,5 +121,55 @@ TEST(HeadlessBackend, RunsAFrameBudgetOrUntilTheDirectorEnds) {
         LogCapture cap;
         EXPECT_EQ(RunApplication(app, BackendOptions()), 1);
         EXPECT_TRUE(cap.Contains("application did not launch"));
+    }
+}
+
+namespace {
+
+// A backend whose clock follows a script, one reading per loop turn, to see what Run makes of
+// measured frame times.
+class ScriptedClockBackend : public Backend {
+public:
+    ScriptedClockBackend(const BackendOptions& o, std::vector<double> times, bool paced, std::vector<double>* waits)
+        : Backend(o), _times(std::move(times)), _paced(paced), _waits(waits) {}
+    bool CreateWindow(const std::string&, int, int) override { return true; }
+    void PollEvents() override {}
+    Renderer& GetRenderer() override { return _recorder; }
+    void Present() override {}
+    double GetTime() const override { return _times[std::min(_reads++, _times.size() - 1)]; }
+    bool IsPacedByDisplay() const override { return _paced; }
+    void WaitUntil(double seconds) override { _waits->push_back(seconds); }
+
+private:
+    RecordingRenderer _recorder;
+    std::vector<double> _times;
+    mutable size_t _reads = 0;
+    bool _paced;
+    std::vector<double>* _waits;
+};
+
+}  // namespace
+
+TEST(HeadlessBackend, MeasuredFrameTimesAreClampedAndADisplayPacedLoopDoesNotSleep) {
+    Director::Get().Reset();
+    // Start, then a normal frame, a five-second stall, a clock that went back, a normal frame.
+    const std::vector<double> times = {10.0, 10.016, 15.016, 15.0, 15.02};
+    for (bool paced : {false, true}) {
+        SCOPED_TRACE(paced);
+        BackendOptions opts;
+        opts.frames = 4;
+        std::vector<double> waits;
+        opts.createBackend = [&](const BackendOptions& o) {
+            return std::make_unique<ScriptedClockBackend>(o, times, paced, &waits);
+        };
+        TestApp app;
+        EXPECT_EQ(RunApplication(app, opts), 0);
+        ASSERT_EQ(app.dts.size(), 4u);
+        EXPECT_NEAR(app.dts[0], 0.016f, 1e-4);
+        EXPECT_FLOAT_EQ(app.dts[1], Backend::MAX_FRAME_TIME);
+        EXPECT_FLOAT_EQ(app.dts[2], 0.f);
+        EXPECT_NEAR(app.dts[3], 0.02f, 1e-4);
+        ASSERT_EQ(waits.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(waits[i], times[i + 1] + (paced ? 0 : 1.0 / 60), 1e-9);
     }
 }

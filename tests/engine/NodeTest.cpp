@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,32 @@ TEST_F(EngineTest, TagsNamesAndRemoval) {
     parent->AddChild(Node::Create());
     parent->RemoveAllChildren();
     EXPECT_EQ(parent->GetChildrenCount(), 0u);
+}
+
+// Every overload refuses the node itself and any of its ancestors, which would make a cycle.
+TEST_F(EngineTest, EveryAddChildOverloadRefusesSelfAndAncestors) {
+    const std::vector<std::function<void(Node*, Node*)>> overloads = {
+        [](Node* p, Node* c) { p->AddChild(c); },
+        [](Node* p, Node* c) { p->AddChild(c, 1); },
+        [](Node* p, Node* c) { p->AddChild(c, 1, 5); },
+        [](Node* p, Node* c) { p->AddChild(c, 1, std::string("n")); },
+    };
+    for (size_t i = 0; i < overloads.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* root = Node::Create();
+        auto* mid = Node::Create();
+        auto* leaf = Node::Create();
+        root->AddChild(mid);
+        mid->AddChild(leaf);
+        LogCapture cap;
+        overloads[i](leaf, leaf);
+        overloads[i](leaf, root);
+        EXPECT_EQ(cap.Count("cannot add a node to itself"), 1);
+        EXPECT_EQ(cap.Count("cannot add an ancestor as a child"), 1);
+        EXPECT_EQ(leaf->GetChildrenCount(), 0u);
+        EXPECT_EQ(root->GetParent(), nullptr);
+        EXPECT_EQ(leaf->GetReferenceCount(), 2u);  // mid's and the pool's
+    }
 }
 
 TEST_F(EngineTest, EnterAndExitFollowTheRunningScene) {

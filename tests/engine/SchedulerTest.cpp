@@ -117,3 +117,15 @@ TEST_F(EngineTest, NodeUpdatesFollowPriorityWithTheDirector) {
     Frame();
     EXPECT_EQ(log, (std::vector<std::string>{"game"}));
 }
+
+TEST(Scheduler, ALongFrameCatchesUpATimerAFewTimesAndDropsTheRest) {
+    Scheduler s;
+    int t;
+    int calls = 0;
+    s.Schedule([&](float) { ++calls; }, &t, 0.25f, false, "k");
+    s.Update(10.f);  // forty intervals owed
+    EXPECT_EQ(calls, Scheduler::MAX_CATCH_UP_CALLS);
+    calls = 0;
+    s.Update(0.25f);
+    EXPECT_EQ(calls, 1);
+}
