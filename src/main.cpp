@@ -1,6 +1,6 @@
 // The program: builds the game object and hands it to the engine's start entry.
 //   spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]
-//            [--safe-insets L,T,R,B] [--showcase] [--bench-scene]
+//            [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "src/BootGame.h"
+#include "src/DesktopHost.h"
 #ifdef SPANWISE_HAVE_DESKTOP
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/Showcase.h"
@@ -29,12 +30,13 @@ struct Options {
     bool sizeGiven = false;
     bool showcase = false;
     bool benchScene = false;
+    bool instant = false;  // run as the instant application
 };
 
 void PrintUsage() {
     std::fprintf(stderr,
                  "usage: spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]\n"
-                 "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene]\n");
+                 "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]\n");
 }
 
 // Reads an integer option value; false when it is missing or not a whole number.
@@ -116,6 +118,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.showcase = true;
         } else if (arg == "--bench-scene") {
             options.benchScene = true;
+        } else if (arg == "--instant") {
+            options.instant = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             return false;
@@ -126,6 +130,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     return true;
+}
+
+// The program plays the host activity's part: it answers the game's platform messages and, as the
+// host does at start, tells the game its cache folder, version name and whether it is instant.
+std::unique_ptr<DesktopHost> StartDesktopHost(const Options& options) {
+    auto host = std::make_unique<DesktopHost>(engine::FileUtils::Get().GetWritablePath());
+    host->Install();
+    host->SendStartMessages(SPANWISE_VERSION, options.instant);
+    return host;
 }
 
 }  // namespace
@@ -177,6 +190,7 @@ int main(int argc, char** argv) {
         return engine::RunApplication(*app, backend);
     }
     BootGame game(nullptr);
+    std::unique_ptr<DesktopHost> host = StartDesktopHost(options);
     int code = engine::RunApplication(game, backend);
     game.Term();
     return code;

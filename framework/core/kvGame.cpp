@@ -14,6 +14,7 @@
 #include "framework/core/kvGenerics.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvInput.h"
+#include "framework/core/kvPlatformHost.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/online/kvAds.h"
 #include "framework/save/kvSave.h"
@@ -180,6 +181,9 @@ void kvGame::AddManager(kvManager* manager, bool atFront) {
 }
 
 void kvGame::Update(float dt) {
+    if (kvPlatformHost::Get != nullptr) {
+        kvPlatformHost::Get->Update();
+    }
     _CheckGameModeAndLoading(dt);
     // By index, re-reading the size: a manager may be appended while the list is walked.
     for (size_t i = 0; i < _managers.size(); ++i) {

@@ -55,6 +55,13 @@ public:
     engine::Scene* GetScene() const { return _scene; }
     void SetLoadingAnimation(kvLoadingAnimation* animation) { _loadingAnimation = animation; }
 
+    // The platform bridge. Messages to the host go to kvPlatformHost::Get (dropped when there is
+    // none); messages from the host are handled at once, on the thread that runs the frames.
+    static void CallToPlatform(const std::string& name, const std::string& arg);
+    static void CallToPlatform(const std::string& name, const std::vector<std::string>& args);
+    static void CallFromPlatform(const std::string& name, const std::string& arg);
+    static void CallFromPlatform(const std::string& name, const std::vector<std::string>& args);
+
     engine::Scene* _scene = nullptr;
     std::vector<kvManager*> _managers;
     int _curGameModeId = -1;

@@ -60,6 +60,22 @@ public:
 
     static void ConvertToHMS(int seconds, int& h, int& m, int& s);
 
+    // Links, opened by the platform host (kvPlatformHost). False when there is none or it refused.
+    static bool OpenURL(const std::string& url);
+    // The store's search page for the maker's games.
+    static std::string MoreGamesURL();
+    // The maker's share page for `id` (the game's short name when empty), tagged with the game.
+    static std::string ShareURL(const std::string& id);
+    // Opens the store's page of this application.
+    static void RateGame();
+    // "mailto:" the support address of this game and platform.
+    static std::string MailURL();
+
+    // Well-formed UTF-8 the host's string conversion takes: each ill-formed sequence (stray or
+    // overlong bytes, surrogates, beyond U+10FFFF) and each NUL becomes U+FFFD. False when the
+    // text had to change.
+    static bool MakeHostUTF8(std::string& text);
+
     // Members of b are merged into a copy of a; arrays under one of appendKeys are concatenated.
     static Json::Value MergeJson(const Json::Value& a, const Json::Value& b,
                                  const std::vector<std::string>& appendKeys = {});
