@@ -24,15 +24,28 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Regular files only, opened without blocking: a FIFO or a device put where a file was expected
+// must not hang the caller.
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     std::vector<uint8_t> data;
+    data.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    ::close(fd);
     if (ok) out.swap(data);
     return ok;
 }
@@ -48,6 +61,17 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// A rename reaches the disk only with its folder: without this a power loss can bring the old
+// name back.
+void SyncFolderOf(const std::string& path) {
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
 }
 
 }  // namespace
@@ -129,9 +153,13 @@ std::string FileUtils::_ResolveWritable(const std::string& path) const {
 bool FileUtils::WriteDataToFile(const std::vector<uint8_t>& data, const std::string& path) const {
     std::string full = _ResolveWritable(path);
     FILE* f = std::fopen(full.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        LogLevelled(LogLevel::Warning, "engine", "could not create %s: %s", full.c_str(), std::strerror(errno));
+        return false;
+    }
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = (std::fclose(f) == 0) && ok;
+    if (!ok) LogLevelled(LogLevel::Warning, "engine", "could not write %s: %s", full.c_str(), std::strerror(errno));
     return ok;
 }
 
@@ -141,39 +169,50 @@ bool FileUtils::WriteStringToFile(const std::string& text, const std::string& pa
 
 bool FileUtils::WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path) const {
     std::string full = _ResolveWritable(path);
-    std::string temp = full + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file of this write's own, created exclusively: two writers of the same file
+    // (two instances of the game, say) never rename each other's half-written bytes into place.
+    std::string temp = full + ".XXXXXX";
+    int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
-        Log("engine", "could not create %s: %s", temp.c_str(), std::strerror(errno));
+        LogLevelled(LogLevel::Warning, "engine", "could not create %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
-        Log("engine", "could not write %s: %s", temp.c_str(), std::strerror(errno));
+        LogLevelled(LogLevel::Warning, "engine", "could not write %s: %s", temp.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), full.c_str()) != 0) {
-        Log("engine", "could not rename %s: %s", temp.c_str(), std::strerror(errno));
+        LogLevelled(LogLevel::Warning, "engine", "could not rename %s to %s: %s", temp.c_str(), full.c_str(),
+                    std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself must reach the disk for the new file to survive a power loss.
-    std::string dir = full.substr(0, full.find_last_of('/') + 1);
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    SyncFolderOf(full);
     return true;
 }
 
 bool FileUtils::RenameFile(const std::string& oldPath, const std::string& newPath) const {
-    return ::rename(_ResolveWritable(oldPath).c_str(), _ResolveWritable(newPath).c_str()) == 0;
+    std::string from = _ResolveWritable(oldPath), to = _ResolveWritable(newPath);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        LogLevelled(LogLevel::Warning, "engine", "could not rename %s to %s: %s", from.c_str(), to.c_str(),
+                    std::strerror(errno));
+        return false;
+    }
+    SyncFolderOf(to);
+    return true;
 }
 
-bool FileUtils::RemoveFile(const std::string& path) const { return ::unlink(_ResolveWritable(path).c_str()) == 0; }
+bool FileUtils::RemoveFile(const std::string& path) const {
+    std::string full = _ResolveWritable(path);
+    if (::unlink(full.c_str()) != 0) {
+        LogLevelled(LogLevel::Warning, "engine", "could not remove %s: %s", full.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 void FileUtils::SetWritablePath(const std::string& path) { _writablePath = WithSlash(path); }
 

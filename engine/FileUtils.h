@@ -37,10 +37,12 @@ public:
     // Whole-file writes to a path (relative paths go to the writable folder).
     bool WriteDataToFile(const std::vector<uint8_t>& data, const std::string& path) const;
     bool WriteStringToFile(const std::string& text, const std::string& path) const;
-    // Writes to a temporary file beside `path`, flushes it to disk, then renames it over `path`,
-    // so a crash mid-write leaves the old file whole.
+    // Writes to a temporary file of its own beside `path` (created exclusively), flushes it to
+    // disk, then renames it over `path`, so a crash mid-write or a second writer leaves the old
+    // file whole. Failures are logged as warnings.
     bool WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path) const;
 
+    // Both log a warning on failure. A rename is flushed to disk with its folder.
     bool RenameFile(const std::string& oldPath, const std::string& newPath) const;
     bool RemoveFile(const std::string& path) const;
 

@@ -25,7 +25,9 @@ void kvCSVParser::Load(const std::string& path) {
         KV_LOG("kvCSVParser", "could not load CSV file %s", path.c_str());
         text.clear();
     }
+    _source = path;
     _Load(text);
+    _source.clear();
 }
 
 void kvCSVParser::_Load(const std::string& text) {
@@ -34,6 +36,8 @@ void kvCSVParser::_Load(const std::string& text) {
     size_t count = 0;  // finished fields of the current line; fields[count] is being assembled
     bool inQuotes = false;
     int lineIndex = 0;
+    int quoteLine = 0;  // text line (from 1) of the quote that opened the current quoted run
+    int textLine = 1;
 
     auto endField = [&]() {
         std::string& f = fields[count];
@@ -70,10 +74,12 @@ void kvCSVParser::_Load(const std::string& text) {
                 const char* q = p + 1;
                 while (q < end && *q != '"' && *q != '\r') ++q;
                 fields[count].append(p, q);
+                for (const char* k = p; k < q; ++k) textLine += *k == '\n';
                 p = q;
             }
         } else if (c == '"') {
             inQuotes = true;
+            quoteLine = textLine;
             ++p;
         } else if (c == ',') {
             endField();
@@ -81,6 +87,7 @@ void kvCSVParser::_Load(const std::string& text) {
         } else if (c == '\n') {
             endField();
             endLine();
+            ++textLine;
             ++p;
         } else {
             const char* q = p + 1;
@@ -90,7 +97,12 @@ void kvCSVParser::_Load(const std::string& text) {
         }
     }
     // The line feed after the last character: no line for an unfinished quote or a final empty line.
-    if (inQuotes) return;
+    if (inQuotes) {
+        // Everything after the quote went into one field: say where, or the tail vanishes unseen.
+        engine::LogLevelled(engine::LogLevel::Error, "kvCSVParser", "unterminated quote from line %d of %s",
+                            quoteLine, _source.empty() ? "text" : _source.c_str());
+        return;
+    }
     endField();
     if (count > 1 || !fields[0].empty()) endLine();
 }

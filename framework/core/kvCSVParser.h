@@ -17,6 +17,10 @@ public:
 protected:
     // Double quotes toggle quoting anywhere in a field ("" inside quotes is one quote); carriage
     // returns are dropped. A field is cut at its first NUL byte; fields of any length are kept whole.
-    // A text whose quotes are still open at its end loses its last line.
+    // A text whose quotes are still open at its end loses its last line; that is logged with the
+    // line the quote opened on (numbered from 1), as an error.
     void _Load(const std::string& text);
+
+private:
+    std::string _source;  // the file being parsed, for log lines
 };

@@ -162,8 +162,14 @@ std::string kvGenerics::Replace(std::string text, const std::string& from, const
     std::string done(text, 0, first);
     std::string pending(to.rbegin(), to.rend());  // read from the back
     size_t next = first + from.size();
-    // Some pairs never settle ("ab" -> "bbaa" on "aab" grows without end); give up past this size.
-    const size_t limit = std::max<size_t>(size_t(1) << 20, text.size() * 64);
+    // Some pairs never settle ("ab" -> "bbaa" on "aab" grows without end), and whether one does
+    // cannot be told cheaply. The result of replacing every occurrence already in the text is
+    // always allowed, however large; only growth well beyond it, which takes replacements feeding
+    // on their own output, is stopped.
+    size_t occurrences = 0;
+    for (size_t at = first; at != std::string::npos; at = text.find(from, at + from.size())) ++occurrences;
+    const size_t direct = text.size() + occurrences * to.size();
+    const size_t limit = std::max({size_t(1) << 20, text.size() * 64, direct * 4});
     const char last = from.back();
     for (;;) {
         char c;

@@ -1,11 +1,14 @@
 #include "framework/save/kvSaveLegacy.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -57,75 +60,115 @@ float ToFloat(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 kvSaveRWWrapperFilenameLegacy::kvSaveRWWrapperFilenameLegacy(const char* name) : _name(name ? name : "save") {}
 
-kvSaveRWWrapperFilenameLegacy::~kvSaveRWWrapperFilenameLegacy() {
-    // An unfinished write is dropped: the file keeps its last complete content.
-    if (_file) std::fclose(_file);
-}
+// An unfinished write is dropped: the file keeps its last complete content.
+kvSaveRWWrapperFilenameLegacy::~kvSaveRWWrapperFilenameLegacy() = default;
 
 std::string kvSaveRWWrapperFilenameLegacy::GetPath() const {
     return engine::FileUtils::Get().GetWritablePath() + _name;
 }
 
+void kvSaveRWWrapperFilenameLegacy::_MoveAside(const std::string& path, const char* why) {
+    engine::LogLevelled(engine::LogLevel::Error, kTag, "could not read save %s: %s", path.c_str(), why);
+    std::string aside = path + ".unreadable";
+    // An older unreadable file is kept as well: each may hold progress worth recovering.
+    for (int n = 1; n < 100 && ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".unreadable." + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) == 0)
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "moved it aside to %s", aside.c_str());
+    else
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "could not move %s aside: %s", path.c_str(),
+                            std::strerror(errno));
+}
+
 bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
-    if (_file) {
-        std::fclose(_file);
-        _file = nullptr;
+    _bytes.clear();
+    _position = 0;
+    _reading = _writing = false;
+    if (write) {
+        _written = _writeFailed = false;
+        // The bytes are written whole on Close; check now that a temporary file can be made beside
+        // the save, so a folder we cannot write to fails here as a plain create would.
+        std::string probe = GetPath() + ".XXXXXX";
+        int fd = ::mkostemp(&probe[0], O_CLOEXEC);
+        // A stream that failed to open writes nothing, even if it is closed afterwards.
+        if (fd < 0) return false;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        _writing = true;
+        return true;
     }
-    _pending.clear();
-    _writing = false;
-    if (!write) {
-        _file = std::fopen(GetPath().c_str(), "rb");
-        return _file != nullptr;
+    std::string path = GetPath();
+    // Without blocking: a FIFO in place of the file must not hang the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) _MoveAside(path, std::strerror(errno));
+        return false;  // no file yet: the first start
     }
-    _written = false;
-    // The bytes are written whole on Close; check now that the temporary file beside the save
-    // can be created, so a folder we cannot write to fails here as a plain create would.
-    std::string temp = GetPath() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    // A stream that failed to open writes nothing, even if it is closed afterwards.
-    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        _MoveAside(path, "not a regular file");
+        return false;
+    }
+    uint8_t buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            _bytes.clear();
+            _MoveAside(path, std::strerror(error));
+            return false;
+        }
+        if (n == 0) break;
+        _bytes.insert(_bytes.end(), buffer, buffer + n);
+    }
     ::close(fd);
-    _writing = true;
+    _reading = true;
     return true;
 }
 
 size_t kvSaveRWWrapperFilenameLegacy::Read(void* buffer, size_t n) {
-    if (!_file || _writing) return 0;
-    return std::fread(buffer, 1, n, _file);
+    if (!_reading) return 0;
+    size_t left = _position < _bytes.size() ? _bytes.size() - _position : 0;
+    if (n > left) n = left;
+    if (n > 0) std::memcpy(buffer, _bytes.data() + _position, n);
+    _position += n;
+    return n;
 }
 
 size_t kvSaveRWWrapperFilenameLegacy::Write(const void* buffer, size_t n) {
     if (!_writing) return 0;
     const uint8_t* p = static_cast<const uint8_t*>(buffer);
-    _pending.insert(_pending.end(), p, p + n);
+    _bytes.insert(_bytes.end(), p, p + n);
     return n;
 }
 
 void kvSaveRWWrapperFilenameLegacy::Close() {
-    if (_file) {
-        std::fclose(_file);
-        _file = nullptr;
-    }
     if (_writing) {
-        _writing = false;
-        _written = engine::FileUtils::Get().WriteDataToFileAtomic(_pending, GetPath());
-        if (!_written) KV_LOG(kTag, "could not write save %s", GetPath().c_str());
-        _pending.clear();
-        _pending.shrink_to_fit();
+        _written = engine::FileUtils::Get().WriteDataToFileAtomic(_bytes, GetPath());
+        _writeFailed = !_written;
+        if (!_written) engine::LogLevelled(engine::LogLevel::Error, kTag, "could not write save %s", GetPath().c_str());
     }
+    _reading = _writing = false;
+    _bytes.clear();
+    _bytes.shrink_to_fit();
+    _position = 0;
 }
 
-bool kvSaveRWWrapperFilenameLegacy::IsEOF() { return _file ? std::feof(_file) != 0 : true; }
+bool kvSaveRWWrapperFilenameLegacy::IsEOF() { return !_reading || _position >= _bytes.size(); }
 
 void kvSaveRWWrapperFilenameLegacy::Seek(size_t offset, int whence) {
-    if (!_file) return;
-    long off = offset > static_cast<size_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(offset);
+    if (!_reading) return;
+    size_t size = _bytes.size();
     switch (whence) {
-        case 0: std::fseek(_file, off, SEEK_SET); break;
-        case 1: std::fseek(_file, off, SEEK_CUR); break;
-        case 2: std::fseek(_file, -off, SEEK_END); break;
+        case 0: _position = offset; break;
+        case 1: _position += offset; break;
+        case 2: _position = offset <= size ? size - offset : 0; break;
         default: break;
     }
+    if (_position > size) _position = size;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,6 +237,38 @@ bool kvSaveRWMultiWrapperLegacy::IsEOF() {
 
 void kvSaveRWMultiWrapperLegacy::Seek(size_t, int) { KV_LOG(kTag, "Not Supported"); }
 
+bool kvSaveRWMultiWrapperLegacy::WriteFailed() const {
+    for (const kvSaveRWWrapperLegacy* s : _streams)
+        if (s->WriteFailed()) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+kvSaveFolderLock::~kvSaveFolderLock() {
+    if (_fd >= 0) ::close(_fd);  // releases the lock
+}
+
+bool kvSaveFolderLock::Acquire(const std::string& folder) {
+    if (_fd >= 0) return true;
+    std::string path = folder + "save.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "could not create %s: %s", path.c_str(),
+                            std::strerror(errno));
+        return false;
+    }
+    // flock, not fcntl locks: it belongs to this open file, so a second open in the same process
+    // is refused as well, and closing another descriptor of the file does not drop it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "progress folder %s is in use by another instance",
+                            folder.c_str());
+        ::close(fd);
+        return false;
+    }
+    _fd = fd;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 std::string kvSaveLegacy::_IndexedName(const char* name, int index) { return Format("%s%d", name ? name : "", index); }
 
@@ -254,12 +329,14 @@ void kvSaveLegacy::WriteArrayD(const char* name, int index, const uint8_t* bytes
     WriteArray(_IndexedName(name, index).c_str(), bytes, length);
 }
 
-void kvSaveLegacy::EndSave() {
-    if (_stream == nullptr) return;
+bool kvSaveLegacy::EndSave() {
+    if (_stream == nullptr) return false;
     const uint8_t end = 0;
     _stream->Write(&end, 1);
     _stream->Close();
+    bool ok = !_stream->WriteFailed();
     _stream = nullptr;
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,6 +457,9 @@ bool kvSaveLegacy::ReadArray(const char* name, uint8_t* bytes, size_t length) {
     if (!_FindValue(name ? name : "", v)) return false;
     std::string decoded = base64_decode(v);
     if (decoded.size() != length || bytes == nullptr) return false;
+    // The decoder stops at the first character outside the alphabet, so a damaged text can still
+    // give the right length: only the exact encoding of the bytes is taken.
+    if (base64_encode(reinterpret_cast<const unsigned char*>(decoded.data()), unsigned(length)) != v) return false;
     std::memcpy(bytes, decoded.data(), length);
     return true;
 }

@@ -19,11 +19,16 @@ public:
     virtual bool IsEOF() = 0;
     // whence 0: from the start; 1: relative; 2: the position size - offset.
     virtual void Seek(size_t offset, int whence) = 0;
+    // After Close: whether the bytes written since Open(true) could not all be stored.
+    virtual bool WriteFailed() const { return false; }
 };
 
 // A file in the writable folder. Writing never touches the file in place: the bytes go to a
-// temporary file beside it that is flushed to disk and renamed over it on Close, so a crash, a
-// kill or a full disk leaves the previous file whole.
+// temporary file of their own beside it that is flushed to disk and renamed over it on Close, so
+// a crash, a kill, a full disk or a second writer leaves the previous file whole.
+// Reading takes regular files only and never blocks. A file that is there but cannot be read
+// (no permission, an I/O error, a folder or a FIFO in its place) is logged and moved aside to
+// "<name>.unreadable", so the next save does not replace progress that may still be recovered.
 class kvSaveRWWrapperFilenameLegacy : public kvSaveRWWrapperLegacy {
 public:
     explicit kvSaveRWWrapperFilenameLegacy(const char* name = nullptr);
@@ -39,13 +44,18 @@ public:
     std::string GetPath() const;
     // Whether the last write (Open(true) .. Close) reached the file.
     bool HasWritten() const { return _written; }
+    bool WriteFailed() const override { return _writeFailed; }
 
 private:
+    void _MoveAside(const std::string& path, const char* why);
+
     std::string _name;
-    FILE* _file = nullptr;
+    bool _reading = false;
     bool _writing = false;
     bool _written = false;
-    std::vector<uint8_t> _pending;
+    bool _writeFailed = false;
+    std::vector<uint8_t> _bytes;  // the whole file while reading, the pending bytes while writing
+    size_t _position = 0;
 };
 
 // A caller-owned byte vector.
@@ -76,9 +86,28 @@ public:
     void Close() override;
     bool IsEOF() override;
     void Seek(size_t offset, int whence) override;
+    bool WriteFailed() const override;
 
 private:
     std::vector<kvSaveRWWrapperLegacy*> _streams;
+};
+
+// An advisory lock on a folder, held while the object lives: a second instance of the game on the
+// same progress folder cannot take it, so two games never overwrite each other's progress.
+class kvSaveFolderLock {
+public:
+    kvSaveFolderLock() = default;
+    ~kvSaveFolderLock();
+    kvSaveFolderLock(const kvSaveFolderLock&) = delete;
+    kvSaveFolderLock& operator=(const kvSaveFolderLock&) = delete;
+
+    // Locks the file "save.lock" in `folder` (ending with "/"). False when another process holds
+    // it, or when it cannot be created (both logged).
+    bool Acquire(const std::string& folder);
+    bool IsHeld() const { return _fd >= 0; }
+
+private:
+    int _fd = -1;
 };
 
 class kvSaveLegacy {
@@ -100,7 +129,8 @@ public:
     void WriteStringD(const char* name, int index, const std::string& text);
     void WriteArray(const char* name, const uint8_t* bytes, size_t length);
     void WriteArrayD(const char* name, int index, const uint8_t* bytes, size_t length);
-    void EndSave();
+    // False when the stream could not store everything (a full disk, a failed rename).
+    bool EndSave();
 
     bool BeginLoad(kvSaveRWWrapperLegacy* stream);
     int ReadInt(const char* name, int def);
@@ -110,6 +140,8 @@ public:
     std::string ReadString(const char* name, const std::string& def);
     std::string ReadStringD(const char* name, int index, const std::string& def);
     bool ReadArray(const char* name, uint8_t* bytes, size_t length);
+    // An array is taken only when its text is exactly the Base64 of `length` bytes: a damaged
+    // text that merely decodes to the right length is refused.
     bool ReadArrayD(const char* name, int index, uint8_t* bytes, size_t length);
     void EndLoad();
 

@@ -63,6 +63,10 @@ protected:
         field._name = name;
         field._location = reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(this);
         if constexpr (std::is_base_of_v<kvSerializable, T>) {
+            // The walk reads a nested record back as a kvSerializable*, so store the address of that
+            // base, which is not the member's own address when kvSerializable is not its first base.
+            field._location = reinterpret_cast<const char*>(static_cast<kvSerializable*>(&member)) -
+                              reinterpret_cast<const char*>(this);
             field._type = kvSerializableField::TYPE_RECORD;
             field._container = kvSerializableField::CONTAINER_SINGLE;
         } else {

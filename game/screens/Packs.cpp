@@ -119,7 +119,11 @@ engine::Color3B Pack::GetLevelColor(int level) {
 }
 
 void Packs::Init() {
-    if (!_packs.empty()) KV_LOG(kTag, "already initialized?");
+    // A second call keeps the catalogue it already has: the progress record is sized from it.
+    if (!_packs.empty()) {
+        KV_LOG(kTag, "already initialized?");
+        return;
+    }
     for (int id = 0; id < PackTable::NB_PACKS; ++id) {
         const PackTable::Entry& e = PackTable::Get(id);
         std::vector<XY> sizes;

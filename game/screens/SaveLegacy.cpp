@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Log.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
@@ -42,6 +44,33 @@ void SaveLegacy::_AllocateLevelStates() {
     }
 }
 
+namespace {
+
+const char* const kTag = "SaveLegacy";
+
+// A pack's stored levels are taken only when the text is exactly the Base64 of nbLevels bytes
+// that are all level states: one flipped bit must not mark a level solved.
+void TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& states) {
+    std::string bytes = base64_decode(text);
+    const bool exact =
+        !text.empty() && base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())) == text;
+    if (exact && bytes.size() != states.size()) {
+        // An older catalogue with another level count: nothing is damaged, the pack starts over.
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "progress of pack %d holds %zu levels, not %zu", id,
+                            bytes.size(), states.size());
+        return;
+    }
+    bool valid = exact;
+    for (size_t i = 0; valid && i < bytes.size(); ++i) valid = uint8_t(bytes[i]) <= 2;
+    if (!valid) {
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged progress of pack %d: its levels stay unsolved", id);
+        return;
+    }
+    std::copy(bytes.begin(), bytes.end(), states.begin());
+}
+
+}  // namespace
+
 void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
     _AllocateLevelStates();
     kvSaveRWWrapperFilenameLegacy file(nullptr);
@@ -49,11 +78,8 @@ void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
     kvSaveLegacy load;
     if (load.BeginLoad(stream)) {
         int count = load.ReadInt("A", 0);
-        for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id) {
-            std::vector<uint8_t>& states = levelStates[id];
-            // An array of another length than the pack's (an older catalogue) is not taken.
-            load.ReadArrayD("Z", int(id), states.data(), states.size());
-        }
+        for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id)
+            TakeLevelStates(int(id), load.ReadStringD("Z", int(id), ""), levelStates[id]);
         sfx = load.ReadBool("E", true);
         playTime = load.ReadFloat("P", 0.f);
         adsData.currentDay = load.ReadInt("ASCD", 0);
@@ -77,22 +103,24 @@ bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
     save.WriteInt("ASIAVT", adsData.interstitialsViewedToday);
     save.WriteInt("ASRAVT", adsData.rewardedViewedToday);
     save.WriteInt("ASLSLA", adsData.levelsSinceLastAd);
-    save.EndSave();
-    return true;
+    return save.EndSave();
 }
 
-void SaveLegacy::SaveGame() {
+bool SaveLegacy::SaveGame() {
     std::vector<uint8_t> bytes;
     kvSaveRWWrapperFilenameLegacy file(nullptr);
     kvSaveRWWrapperVectorLegacy vector(bytes);
     kvSaveRWMultiWrapperLegacy multi;
     multi.Add(&file);
     multi.Add(&vector);
-    if (!WriteTo(&multi)) return;
+    // A save that did not reach the file is not handed to the cloud either, as when the file
+    // cannot be created: the two copies stay the same progress.
+    if (!WriteTo(&multi)) return false;
 
     int total = Packs::GetTotalCompletedLevels();
     std::string text = kvLoc::Get ? kvLoc::Get->GetText("nblevels") : std::string("nblevels");
     if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, GameTexts::FormatInts(text, {total}), total, playTime, "");
+    return true;
 }
 
 void SaveLegacy::Merge(SaveLegacy& other) {

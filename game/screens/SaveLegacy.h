@@ -34,11 +34,13 @@ public:
 
     // Reads the record from `stream`, or from the file "save" of the writable folder when null.
     // A missing or damaged file leaves every value at its initial value; `loaded` is set anyway.
+    // A pack whose stored levels are damaged keeps them unsolved (logged).
     void LoadGame(kvSaveRWWrapperLegacy* stream = nullptr);
     // Writes the file "save" (replacing it only once the new bytes are safely on disk) and hands
-    // the same bytes to the cloud save.
-    void SaveGame();
-    // Writes the records to any stream; false when the stream cannot be opened.
+    // the same bytes to the cloud save. False, with nothing handed over, when the file could not
+    // be written.
+    bool SaveGame();
+    // Writes the records to any stream; false when the stream cannot be opened or store them.
     bool WriteTo(kvSaveRWWrapperLegacy* stream);
     // Folds a cloud copy in: a level solved on either side stays solved, the better state wins.
     void Merge(SaveLegacy& other);

@@ -83,6 +83,29 @@ TEST(kvCSVParser, MissingFileIsLoggedAndGivesNoLine) {
     EXPECT_EQ(log.Count("could not load CSV file no/such/file.csv"), 1);
 }
 
+TEST(kvCSVParser, StrayQuoteIsLoggedWithTheLineItOpenedOn) {
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"a,b\nc,\"d\ne,f\ng\n", "unterminated quote from line 2 of text"},
+        {"\"x\ny\"\n\"z\"\"\n1\n", "unterminated quote from line 3 of text"},  // after a quoted line feed
+        {"\"", "unterminated quote from line 1 of text"},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        Parse(c.text);
+        EXPECT_EQ(log.Count(c.message), 1) << c.text;
+        EXPECT_EQ(log.Entries().size(), 1u) << c.text;
+        if (!log.Entries().empty()) {
+            EXPECT_EQ(log.Entries()[0].level, engine::LogLevel::Error);
+        }
+    }
+    engine::LogCapture log;
+    Parse("\"closed\",\"quotes\"\n");
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 TEST(kvCSVParser, LoadsAResourceFile) {
     // A full path is used as it stands; CR LF line ends and a quoted comma.
     Collector c;

@@ -200,6 +200,15 @@ TEST(Replace, PairThatNeverSettlesGivesUp) {
     EXPECT_EQ(log.Count("replace of ab does not settle"), 1);
 }
 
+TEST(Replace, LargeGrowthThatSettlesIsDone) {
+    engine::LogCapture log;
+    const std::string hundred(100, 'b');
+    EXPECT_EQ(kvGenerics::Replace(std::string(20000, 'a'), "a", hundred), std::string(2000000, 'b'));
+    // A cascade that settles: each "ab" -> "b" feeds the next from its left neighbour.
+    EXPECT_EQ(kvGenerics::Replace(std::string(50000, 'a') + "b", "ab", "b"), "b");
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 using Pieces = std::vector<std::string>;
 
 TEST(Split, EachLine) {

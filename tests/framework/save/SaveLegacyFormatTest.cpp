@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "ChildProcess.h"
 #include "TestFolders.h"
 
 namespace {
@@ -337,17 +338,50 @@ TEST_F(LegacyFile, UncreatableFileIsLogged) {
 }
 
 TEST_F(LegacyFile, StreamThatFailedToOpenWritesNothingOnClose) {
-    {
-        kvSaveRWWrapperFilenameLegacy file("save");
-        WriteSample(&file);
-    }
-    const std::vector<uint8_t> old = ReadFile("save");
-    ASSERT_EQ(::mkdir((_dir + "save.tmp").c_str(), 0755), 0);
-    kvSaveRWWrapperFilenameLegacy file("save");
-    EXPECT_FALSE(file.Open(true));
-    ASSERT_EQ(::rmdir((_dir + "save.tmp").c_str()), 0);  // the folder is writable again by Close
+    kvSaveRWWrapperFilenameLegacy file("later/save");
+    EXPECT_FALSE(file.Open(true));  // no such folder yet
+    ASSERT_EQ(::mkdir((_dir + "later").c_str(), 0755), 0);  // the file could be made by Close
     file.Write("KV00", 4);
     file.Close();
     EXPECT_FALSE(file.HasWritten());
-    EXPECT_EQ(ReadFile("save"), old);
+    EXPECT_FALSE(engine::FileUtils::Get().IsFileExist(_dir + "later/save"));
+}
+
+TEST_F(LegacyFile, FolderLockIsHeldByOneInstanceAtATime) {
+    engine::LogCapture log;
+    {
+        kvSaveFolderLock first;
+        ASSERT_TRUE(first.Acquire(_dir));
+        // Another process, as a second game would be, and a second lock in this one.
+        EXPECT_TRUE(RunInChild([this] {
+            kvSaveFolderLock other;
+            return !other.Acquire(_dir);
+        }));
+        kvSaveFolderLock second;
+        EXPECT_FALSE(second.Acquire(_dir));
+        EXPECT_FALSE(second.IsHeld());
+        EXPECT_EQ(log.Count("progress folder " + _dir + " is in use by another instance"), 1);
+    }
+    kvSaveFolderLock after;
+    EXPECT_TRUE(after.Acquire(_dir));
+    kvSaveFolderLock nowhere;
+    EXPECT_FALSE(nowhere.Acquire(_dir + "no/such/"));
+    EXPECT_EQ(log.CountContaining("could not create " + _dir + "no/such/save.lock"), 1);
+}
+
+TEST_F(LegacyFile, CloseThatFailedIsReportedByEndSave) {
+    ASSERT_EQ(::mkdir((_dir + "taken").c_str(), 0755), 0);  // the rename over it fails
+    kvSaveRWWrapperFilenameLegacy blocked("taken");
+    std::vector<uint8_t> copy;
+    kvSaveRWWrapperVectorLegacy vec(copy);
+    kvSaveRWMultiWrapperLegacy multi;
+    multi.Add(&vec);
+    multi.Add(&blocked);
+    kvSaveLegacy save;
+    ASSERT_TRUE(save.BeginSave(&multi));
+    save.WriteInt("A", 1);
+    EXPECT_FALSE(save.EndSave());
+    kvSaveRWWrapperFilenameLegacy fine("fine");
+    ASSERT_TRUE(save.BeginSave(&fine));
+    EXPECT_TRUE(save.EndSave());
 }

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "framework/save/kvSaveRWWrapperFilename.h"
 #include "TestFolders.h"
+#include "ChildProcess.h"
 
 namespace {
 
@@ -102,8 +103,10 @@ TEST_F(Rotation, LoadingAfterTheLastFileIsLogged) {
     w.Init();
     ASSERT_TRUE(w.Load(bytes));  // the previous file, nothing after it
     EXPECT_FALSE(w.CanTryAgain());
-    EXPECT_TRUE(w.Load(bytes));
+    bytes = {9};
+    EXPECT_FALSE(w.Load(bytes));
     EXPECT_EQ(log.Count("should not load!"), 1);
+    EXPECT_EQ(bytes, std::vector<uint8_t>{9});
 }
 
 TEST_F(Rotation, FailedWriteLeavesFilesAndVectorUntouched) {
@@ -139,4 +142,39 @@ TEST_F(Rotation, FileNames) {
     SaveLevel(unnamed, 5);
     EXPECT_TRUE(Exists("save.sav"));
     EXPECT_STREQ(kvSaveRWWrapperFilename::_Enum2String(kvSaveRWWrapperFilename::FILENAME_NEW), "new");
+}
+
+TEST_F(Rotation, RenameThatFailsIsReportedAndLosesNothing) {
+    kvSaveRWWrapperFilename w("game", FILEFORMAT_PLAIN);
+    SaveLevel(w, 1);
+    // A folder where the current file should be: the new file cannot be renamed over it.
+    ASSERT_TRUE(engine::FileUtils::Get().RenameFile(_dir + "game.sav", _dir + "gameprevious.sav"));
+    ASSERT_EQ(::mkdir((_dir + "game.sav").c_str(), 0755), 0);
+    engine::LogCapture log;
+    Progress p;
+    p.level = 2;
+    EXPECT_FALSE(kvSave::Save(w, p));
+    EXPECT_EQ(log.CountContaining("could not rename"), 2);  // the file utilities' and the rotation's
+    EXPECT_EQ(log.Count("error saving kvSaveData"), 1);
+    // Both saves are still on disk: the first as the previous file, the second as the new one.
+    EXPECT_EQ(LoadLevel(w), 2);
+    EXPECT_TRUE(Exists("gameprevious.sav"));
+}
+
+TEST_F(Rotation, ReadOnlyFolderFailsWithALogLine) {
+    kvSaveRWWrapperFilename w("game", FILEFORMAT_PLAIN);
+    SaveLevel(w, 1);
+    std::vector<uint8_t> current = Read("game.sav");
+    ASSERT_EQ(::chmod(_dir.c_str(), 0555), 0);
+    EXPECT_TRUE(RunUnprivileged([] {
+        engine::LogCapture log;
+        kvSaveRWWrapperFilename child("game", FILEFORMAT_PLAIN);
+        Progress p;
+        p.level = 2;
+        return !kvSave::Save(child, p) && log.CountContaining("could not create") == 1 &&
+               log.Count("error saving kvSaveData") == 1;
+    }));
+    ASSERT_EQ(::chmod(_dir.c_str(), 0700), 0);
+    EXPECT_EQ(Read("game.sav"), current);
+    EXPECT_EQ(LoadLevel(w), 1);
 }

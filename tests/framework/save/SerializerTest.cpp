@@ -281,6 +281,36 @@ TEST(Serializer, CopiedRecordAddressesItsOwnMembers) {
     EXPECT_EQ(b.level, 5);
 }
 
+// A nested record whose first base is not kvSerializable: its kvSerializable part does not start
+// at the member's own address.
+struct Named {
+    virtual ~Named() = default;
+    virtual std::string Name() const { return "named"; }
+    std::string label = "x";
+};
+struct Tagged : Named, kvSerializable {
+    int tag = 0;
+    Tagged() { _AddField("tag", tag); }
+};
+struct Holder : kvSerializable {
+    int before = 1;
+    Tagged inner;
+    Holder() {
+        _AddField("before", before);
+        _AddField("inner", inner);
+    }
+};
+
+TEST(Serializer, NestedRecordWithAnotherFirstBase) {
+    Holder h;
+    h.inner.tag = 42;
+    EXPECT_EQ(kvSerializer::Serialize(h), "{\"before\":1,\"inner\":{\"tag\":42}}\n");
+    Holder back;
+    kvSerializer::Unserialize("{\"inner\": {\"tag\": 7}}", back);
+    EXPECT_EQ(back.inner.tag, 7);
+    EXPECT_EQ(back.inner.label, "x");
+}
+
 TEST(EncryptedInt, NeverPlainAndRoundTrips) {
     for (int value : {0, 1, -1, 123456, 2147483647, -2147483647 - 1}) {
         kvEncryptedInt e;

@@ -148,7 +148,9 @@ TEST(GameTextsTest, TableParsesAsOneRowPerText) {
     EXPECT_EQ(std::count(raw.begin(), raw.end(), '"') % 2, 0);
 
     RowCollector collector;
+    engine::LogCapture log;
     collector.Load(kTable);
+    EXPECT_EQ(log.CountContaining("unterminated quote"), 0);
     ASSERT_FALSE(collector.rows.empty());
     EXPECT_EQ(collector.rows[0].fields, (std::vector<std::string>{"note", "id", "en", "fr"}));
     std::set<std::string> seen;

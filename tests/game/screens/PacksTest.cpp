@@ -95,7 +95,7 @@ TEST_F(PackFiles, CatalogueTableAndLookups) {
     EXPECT_EQ(log.Count("invalid getPack id -1"), 1);
     Packs::Init();
     EXPECT_EQ(log.Count("already initialized?"), 1);
-    EXPECT_EQ(Packs::_packs.size(), 36u);
+    EXPECT_EQ(Packs::_packs.size(), 18u);
 }
 
 TEST_F(PackFiles, LevelLinesAndTheirFaults) {

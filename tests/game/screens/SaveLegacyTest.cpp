@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/Packs.h"
+#include "ChildProcess.h"
 #include "TestFolders.h"
 
 namespace {
@@ -102,7 +106,6 @@ TEST_F(Progress, FirstStartHasDefaultsAndTheFirstSaveCreatesTheFile) {
     EXPECT_EQ(gpg._lastSavedData, file);  // the cloud copy is the same bytes
     EXPECT_EQ(gpg._nbSaveRequests, 1);
     EXPECT_EQ(gpg._lastSavedDescription, "nblevels");
-    EXPECT_FALSE(engine::FileUtils::Get().IsFileExist(_dir + "save.tmp"));
 }
 
 // The cloud copy is described by the localized count of solved levels; the text comes from a data
@@ -214,34 +217,177 @@ TEST_F(Progress, MergeKeepsTheBestOfBoth) {
 }
 
 TEST_F(Progress, UncreatableFileSkipsTheSaveAndTheCloud) {
-    engine::LogCapture log;
-    kvGPG gpg;
     SaveLegacy save;
     save.LoadGame();
-    ASSERT_EQ(::mkdir((_dir + "save.tmp").c_str(), 0755), 0);  // the temporary file cannot be made
-    save.SaveGame();
-    EXPECT_EQ(log.Count("could not create save"), 1);
-    EXPECT_EQ(gpg._nbSaveRequests, 0);
+    ASSERT_EQ(::chmod(_dir.c_str(), 0555), 0);  // no file can be made in the folder
+    EXPECT_TRUE(RunUnprivileged([&] {
+        engine::LogCapture log;
+        kvGPG gpg;
+        return !save.SaveGame() && log.Count("could not create save") == 1 && gpg._nbSaveRequests == 0;
+    }));
+    ASSERT_EQ(::chmod(_dir.c_str(), 0700), 0);
     EXPECT_TRUE(ReadSave().empty());
 }
 
-TEST_F(Progress, FailedWriteKeepsTheOldFile) {
+TEST_F(Progress, FailedWriteKeepsTheOldFileAndIsNotReportedAsSaved) {
     SaveLegacy save;
     save.LoadGame();
     Fill(save, 5);
-    save.SaveGame();
+    ASSERT_TRUE(save.SaveGame());
     const std::vector<uint8_t> old = ReadSave();
-    // A full disk: the bytes never reach the temporary file.
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    ASSERT_EQ(::symlink("/dev/full", (_dir + "save.tmp").c_str()), 0);
-    engine::LogCapture log;
-    Fill(save, 6);
-    save.SaveGame();
-    EXPECT_EQ(log.Count("could not write save " + _dir + "save"), 1);
+    // A full disk: a file size limit far below the save's size, in a child process.
+    EXPECT_TRUE(RunInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+        engine::LogCapture log;
+        kvGPG gpg;
+        Fill(save, 6);
+        return !save.SaveGame() && log.Count("could not write save " + _dir + "save") == 1 &&
+               gpg._nbSaveRequests == 0;
+    }));
     EXPECT_EQ(ReadSave(), old);
     SaveLegacy back;
     back.LoadGame();
     EXPECT_TRUE(Matches(back, 5));
+}
+
+// One flipped bit or a cut anywhere in a real save never marks a level better than it was saved.
+TEST_F(Progress, DamagedFileNeverInventsProgress) {
+    SaveLegacy save;
+    save.LoadGame();
+    Fill(save, 1);
+    ASSERT_TRUE(save.SaveGame());
+    const std::vector<uint8_t> good = ReadSave();
+    ASSERT_GT(good.size(), 1000u);
+    int rejectedPacks = 0;
+    auto check = [&](std::vector<uint8_t> bytes, const std::string& what) {
+        kvSaveRWWrapperVectorLegacy stream(bytes);
+        engine::LogCapture log;
+        SaveLegacy loaded;
+        loaded.LoadGame(&stream);
+        rejectedPacks += log.CountContaining("damaged progress of pack");
+        for (size_t id = 0; id < loaded.levelStates.size(); ++id)
+            for (size_t l = 0; l < loaded.levelStates[id].size(); ++l)
+                if (loaded.levelStates[id][l] > save.levelStates[id][l]) {
+                    ADD_FAILURE() << what << ": pack " << id << " level " << l << " loaded as "
+                                  << int(loaded.levelStates[id][l]) << ", saved as " << int(save.levelStates[id][l]);
+                    return false;
+                }
+        return true;
+    };
+    engine::SetLogToStderr(false);
+    for (size_t bit = 0; bit < good.size() * 8; ++bit) {
+        std::vector<uint8_t> bytes = good;
+        bytes[bit / 8] ^= uint8_t(1u << (bit % 8));
+        if (!check(bytes, "bit " + std::to_string(bit))) break;
+    }
+    for (size_t size = 0; size < good.size(); ++size)
+        if (!check(std::vector<uint8_t>(good.begin(), good.begin() + long(size)), "cut at " + std::to_string(size)))
+            break;
+    engine::SetLogToStderr(true);
+    EXPECT_GT(rejectedPacks, 0);  // damage inside the arrays was seen and logged
+}
+
+// A "save" that is there but cannot be read is logged and kept aside, never replaced by the next
+// save; a FIFO in its place does not hang the game.
+TEST_F(Progress, UnreadableFileIsMovedAsideBeforeTheNextSave) {
+    SaveLegacy first;
+    first.LoadGame();
+    Fill(first, 3);
+    ASSERT_TRUE(first.SaveGame());
+    const std::vector<uint8_t> old = ReadSave();
+    const std::string path = _dir + "save";
+
+    // No read permission: the game runs as a user that is not the file's owner.
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(_dir.c_str(), 0777), 0);
+    EXPECT_TRUE(RunUnprivileged([&] {
+        engine::LogCapture log;
+        SaveLegacy save;
+        save.LoadGame();
+        if (!IsInitial(save) || log.CountContaining("could not read save " + path) != 1) return false;
+        Fill(save, 4);
+        return save.SaveGame();
+    }));
+    ASSERT_EQ(::chmod(_dir.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((path + ".unreadable").c_str(), 0644), 0);
+    std::vector<uint8_t> aside;
+    ASSERT_TRUE(engine::FileUtils::Get().GetDataFromFile(path + ".unreadable", aside));
+    EXPECT_EQ(aside, old);
+    SaveLegacy back;
+    back.LoadGame();
+    EXPECT_TRUE(Matches(back, 4));
+
+    // A folder and a FIFO where the file should be.
+    const struct {
+        const char* what;
+        int (*make)(const char*);
+    } cases[] = {{"folder", [](const char* p) { return ::mkdir(p, 0755); }},
+                 {"fifo", [](const char* p) { return ::mkfifo(p, 0644); }}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine::FileUtils::Get().RemoveFile(path));
+        ASSERT_EQ(c.make(path.c_str()), 0) << c.what;
+        engine::LogCapture log;
+        auto loading = std::async(std::launch::async, [] {
+            SaveLegacy save;
+            save.LoadGame();
+            return IsInitial(save);
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));  // lets a blocked reader go
+            FAIL() << c.what << ": loading blocked";
+        }
+        EXPECT_TRUE(loading.get()) << c.what;
+        EXPECT_EQ(log.CountContaining("could not read save " + path), 1) << c.what;
+        EXPECT_TRUE(back.SaveGame()) << c.what;
+        SaveLegacy again;
+        again.LoadGame();
+        EXPECT_TRUE(Matches(again, 4)) << c.what;
+    }
+    EXPECT_TRUE(engine::FileUtils::Get().IsDirectoryExist(path + ".unreadable.1"));
+}
+
+// Two games saving into one folder at once: every load sees a whole save of one of them, and a
+// temporary file that another writer left is not taken for this one's.
+TEST_F(Progress, ConcurrentWritersNeverLeaveAHalfFile) {
+    ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile({'h', 'a', 'l', 'f'}, _dir + "save.tmp"));
+    {
+        SaveLegacy first;
+        first.LoadGame();
+        Fill(first, 0);
+        ASSERT_TRUE(first.SaveGame());
+    }
+    std::vector<uint8_t> stale;
+    ASSERT_TRUE(engine::FileUtils::Get().GetDataFromFile(_dir + "save.tmp", stale));
+    EXPECT_EQ(stale, (std::vector<uint8_t>{'h', 'a', 'l', 'f'}));
+
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            engine::SetLogToStderr(false);
+            SaveLegacy s;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            for (int k = 1 + w; std::chrono::steady_clock::now() < end; k += 2) {
+                Fill(s, k);
+                s.SaveGame();
+            }
+            ::_exit(0);
+        }
+    }
+    int loads = 0, bad = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    while (std::chrono::steady_clock::now() < end) {
+        SaveLegacy loaded;
+        loaded.LoadGame();
+        ++loads;
+        if (!Matches(loaded, int(loaded.playTime))) ++bad;
+    }
+    for (pid_t w : writers) ::waitpid(w, nullptr, 0);
+    EXPECT_GT(loads, 10);
+    EXPECT_EQ(bad, 0) << "of " << loads << " loads";
 }
 
 // A process killed at any moment while saving leaves a file that loads to the progress before
