@@ -152,9 +152,13 @@ float kvGraphics::CentimetersToPixels(float cm) { return cm * DotsPerInch() / 2.
 
 float kvGraphics::PixelsToCentimeters(float px) { return px / (DotsPerInch() / 2.54f); }
 
-// ---- identity bounding box ----
+// ---- bounding boxes ----
 
-static engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+namespace {
+
+bool IsEmptyBox(const engine::Rect& r) { return r.size.width <= 0 && r.size.height <= 0; }
+
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
     float minX = std::min(a.GetMinX(), b.GetMinX());
     float minY = std::min(a.GetMinY(), b.GetMinY());
     float maxX = std::max(a.GetMaxX(), b.GetMaxX());
@@ -162,12 +166,33 @@ static engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
     return engine::Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-// `toMeasured` maps `node`'s parent space into the measured node's (identity) space.
-static void UniteDescendants(const engine::Node* node, const engine::AffineTransform& toMeasured, engine::Rect& box) {
+}  // namespace
+
+engine::Rect kvGraphics::GetWorldBoundingBox(const engine::Node* node) {
+    if (node == nullptr) {
+        return engine::Rect();
+    }
+    const engine::Rect box = node->GetBoundingBox();
+    const engine::Node* parent = node->GetParent();
+    if (parent == nullptr) {
+        return box;
+    }
+    return parent->GetNodeToWorldTransform().ApplyRect(box);
+}
+
+void kvGraphics::ComputeBoundingBoxRecursively(const engine::Node* node, engine::Rect& rect, bool world) {
+    if (node == nullptr || node->GetTag() == BBOX_TAG_SKIP_SUBTREE) {
+        return;
+    }
+    const int tag = node->GetTag();
+    if (tag != BBOX_TAG_CHILDREN_ONLY && tag != BBOX_TAG_CHILDREN_ONLY_2) {
+        const engine::Rect box = world ? GetWorldBoundingBox(node) : node->GetBoundingBox();
+        if (!IsEmptyBox(box)) {
+            rect = IsEmptyBox(rect) ? box : Union(rect, box);
+        }
+    }
     for (const engine::Node* child : node->GetChildren()) {
-        engine::AffineTransform childToMeasured = toMeasured.Concat(child->GetNodeToParentTransform());
-        box = Union(box, childToMeasured.ApplyRect(engine::Rect(engine::Vec2::ZERO, child->GetContentSize())));
-        UniteDescendants(child, childToMeasured, box);
+        ComputeBoundingBoxRecursively(child, rect, world);
     }
 }
 
@@ -175,17 +200,23 @@ engine::Rect kvGraphics::ComputeIdentityBoundingBox(engine::Node* node, bool rec
     if (node == nullptr) {
         return engine::Rect();
     }
-    const bool wasOverridden = node->IsNodeToParentTransformOverridden();
-    const engine::AffineTransform saved = node->GetNodeToParentTransform();
-    node->SetNodeToParentTransform(engine::AffineTransform::IDENTITY);
-    engine::Rect box = node->GetBoundingBox();
+    // Only position and scale are taken away: the anchor offset stays part of the box (a centred
+    // node measures around its position), and so does a rotation the layouts never set, so the
+    // box matches what the layout will place.
+    const engine::Vec2 position = node->GetPosition();
+    const float scaleX = node->GetScaleX();
+    const float scaleY = node->GetScaleY();
+    node->SetPosition(engine::Vec2::ZERO);
+    node->SetScaleX(1.0f);
+    node->SetScaleY(1.0f);
+    engine::Rect box;
     if (recursive) {
-        UniteDescendants(node, engine::AffineTransform::IDENTITY, box);
-    }
-    if (wasOverridden) {
-        node->SetNodeToParentTransform(saved);
+        ComputeBoundingBoxRecursively(node, box, true);
     } else {
-        node->ClearNodeToParentTransform();
+        box = GetWorldBoundingBox(node);
     }
+    node->SetPosition(position);
+    node->SetScaleX(scaleX);
+    node->SetScaleY(scaleY);
     return box;
 }

@@ -48,8 +48,20 @@ public:
     // Through the device density; 240 dpi when the device reports less than 1.
     static float CentimetersToPixels(float cm);
     static float PixelsToCentimeters(float px);
-    // The node's box as if it had no position, scale or rotation; with `recursive`, the union
-    // with every descendant's box in the node's own space.
+    // Tags that change what a node adds to a recursive box: 100 and 101 only their children
+    // (a menu's own empty box never counts), 102 nothing, its subtree neither.
+    static constexpr int BBOX_TAG_CHILDREN_ONLY = 100;
+    static constexpr int BBOX_TAG_CHILDREN_ONLY_2 = 101;
+    static constexpr int BBOX_TAG_SKIP_SUBTREE = 102;
+    // The node's box in its parent's space taken to world space through the parent (a node
+    // without parent keeps its own box).
+    static engine::Rect GetWorldBoundingBox(const engine::Node* node);
+    // Merges into `rect` the box of the node and of each descendant, by the tag rules above;
+    // empty boxes are skipped. World boxes with `world`, else boxes in each parent's space.
+    static void ComputeBoundingBoxRecursively(const engine::Node* node, engine::Rect& rect, bool world);
+    // The node's world box as if it stood at (0, 0) with scale 1 (its anchor, rotation and the
+    // parents' transforms still apply); with `recursive`, by the rules of
+    // ComputeBoundingBoxRecursively. Position and scale are restored.
     static engine::Rect ComputeIdentityBoundingBox(engine::Node* node, bool recursive);
 
     // Developer override of the frame size; a zero width ends it.

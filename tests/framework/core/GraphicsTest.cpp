@@ -159,17 +159,16 @@ TEST_F(GraphicsTest, BlankTextureIsLoadedOrItsAbsenceLogged) {
     EXPECT_EQ(other._blankTexture, nullptr);
 }
 
-TEST_F(GraphicsTest, IdentityBoundingBoxIgnoresTheNodesOwnTransformAndRestoresIt) {
+TEST_F(GraphicsTest, IdentityBoundingBoxDropsPositionAndScaleButKeepsTheAnchorAndRestores) {
     engine::Node* node = engine::Node::Create();
     node->Retain();
     node->SetContentSize(engine::Size(40, 20));
     node->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
     node->SetPosition(100, 50);
     node->SetScale(2);
-    node->SetRotation(30);
     engine::Node* child = engine::Node::Create();
     child->SetContentSize(engine::Size(10, 10));
-    child->SetPosition(50, -10);
+    child->SetPosition(50, -10);  // node space: from the node's bottom-left corner
     node->AddChild(child);
     engine::Node* grandchild = engine::Node::Create();
     grandchild->SetContentSize(engine::Size(5, 5));
@@ -178,19 +177,52 @@ TEST_F(GraphicsTest, IdentityBoundingBoxIgnoresTheNodesOwnTransformAndRestoresIt
     child->AddChild(grandchild);
 
     const engine::Rect before = node->GetBoundingBox();
-    EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(node, false), engine::Rect(0, 0, 40, 20));
-    EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(node, true), engine::Rect(0, -10, 60, 30));
+    // Centred on the node's position: a layout that puts the position on a point centres it.
+    EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(node, false), engine::Rect(-20, -10, 40, 20));
+    EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(node, true), engine::Rect(-20, -20, 60, 30));
     EXPECT_EQ(node->GetBoundingBox(), before);
-    EXPECT_FALSE(node->IsNodeToParentTransformOverridden());
+    EXPECT_EQ(node->GetPosition(), engine::Vec2(100, 50));
+    EXPECT_EQ(node->GetScaleY(), 2);
 
-    // A transform set by hand survives the measurement too.
-    const engine::AffineTransform manual{2, 0, 0, 2, 5, 5};
-    node->SetNodeToParentTransform(manual);
-    kvGraphics::ComputeIdentityBoundingBox(node, true);
-    EXPECT_TRUE(node->IsNodeToParentTransformOverridden());
-    EXPECT_EQ(node->GetBoundingBox(), engine::Rect(5, 5, 80, 40));
+    // Layouts never set a rotation, so the measure keeps it: the box is what will be placed.
+    child->RemoveFromParent();
+    node->SetRotation(90);
+    const engine::Rect turned = kvGraphics::ComputeIdentityBoundingBox(node, true);
+    EXPECT_NEAR(turned.origin.x, -10, 1e-4f);
+    EXPECT_NEAR(turned.origin.y, -20, 1e-4f);
+    EXPECT_NEAR(turned.size.width, 20, 1e-4f);
+    EXPECT_NEAR(turned.size.height, 40, 1e-4f);
+    EXPECT_EQ(node->GetRotation(), 90);
     EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(nullptr, true), engine::Rect());
     node->Release();
+    engine::AutoreleasePool::Get().Drain();
+}
+
+TEST_F(GraphicsTest, RecursiveBoxFollowsTheTagRules) {
+    // A holder with a menu (tag 100, its own box empty at the origin) of two buttons, an overlay
+    // (tag 102) whose subtree counts for nothing, a tag-101 frame that adds only its child, and
+    // an empty node far away.
+    engine::Node* holder = engine::Node::Create();
+    holder->Retain();
+    auto add = [](engine::Node* parent, engine::Rect box, int tag) {
+        engine::Node* n = engine::Node::Create();
+        n->SetContentSize(box.size);
+        n->SetPosition(box.origin);
+        n->SetTag(tag);
+        parent->AddChild(n);
+        return n;
+    };
+    engine::Node* menu = add(holder, engine::Rect(0, 0, 0, 0), 100);
+    add(menu, engine::Rect(100, 100, 20, 10), -1);
+    add(menu, engine::Rect(150, 120, 20, 10), -1);
+    engine::Node* overlay = add(holder, engine::Rect(-500, -500, 2000, 2000), 102);
+    add(overlay, engine::Rect(0, 0, 3000, 3000), -1);
+    engine::Node* frame = add(holder, engine::Rect(90, 90, 500, 500), 101);
+    add(frame, engine::Rect(0, 0, 5, 5), -1);  // (90..95, 90..95) in the holder
+    add(holder, engine::Rect(-300, -300, 0, 0), -1);
+
+    EXPECT_EQ(kvGraphics::ComputeIdentityBoundingBox(holder, true), engine::Rect(90, 90, 80, 40));
+    holder->Release();
     engine::AutoreleasePool::Get().Drain();
 }
 
