@@ -50,9 +50,14 @@ kvContents::~kvContents() {
 
 kvContentSPL::kvContentSPL(const std::string& name, bool permanent) : kvContent(name, permanent, 0.0f) {}
 
+std::function<void(const std::string&)> kvContentSPL::_reader;
+
 void kvContentSPL::Load() {
-    // TODO(actions and tweens): read the spline list here (kvSPLDataList::Load(_name)) once the
-    // spline reader exists; until then the content only counts as loaded.
+    if (_reader) {
+        _reader(_name);
+    } else {
+        KV_LOG("kvContent", "no curve reader for %s", _name.c_str());
+    }
     kvContent::Load();
 }
 

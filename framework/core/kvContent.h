@@ -116,10 +116,14 @@ private:
     int _step = 1;
 };
 
+// Keyframe curves "<name>_x.spl" and the like, read by the UI's curve reader.
 class kvContentSPL : public kvContent {
 public:
     kvContentSPL(const std::string& name, bool permanent = false);
     void Load() override;
+
+    // The reader lives in the UI layer, which installs it here when it starts.
+    static std::function<void(const std::string&)> _reader;
 };
 
 class kvContentSound : public kvContent {

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/core/kvContent.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvResolutionChangeListener.h"
 #include "framework/core/kvSingleton.h"
+#include "framework/ui/kvSPL.h"
 
 std::list<kvResolutionChangeListener*> kvUI::_reso_chang_listeners;
 kvUI* kvUI::Get = nullptr;
 
-kvUI::kvUI() { kvRegisterSingleton(Get, this, "kvUI"); }
+kvUI::kvUI() {
+    kvRegisterSingleton(Get, this, "kvUI");
+    kvContentSPL::_reader = &kvSPLDataList::Load;
+}
 
 kvUI::~kvUI() { kvUnregisterSingleton(Get, this); }
 
