@@ -10,7 +10,7 @@
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "src/BootGame.h"
+#include "game/screens/SpanGame.h"
 #include "src/DesktopHost.h"
 #ifdef SPANWISE_HAVE_DESKTOP
 #include "engine/desktop/DesktopBackend.h"
@@ -141,6 +141,15 @@ std::unique_ptr<DesktopHost> StartDesktopHost(const Options& options) {
     return host;
 }
 
+// The game itself, with the desktop as its host; the progress is saved on the way out.
+int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
+    SpanGame game(nullptr);
+    std::unique_ptr<DesktopHost> host = StartDesktopHost(options);
+    int code = engine::RunApplication(game, backend);
+    game.Term();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,9 +198,5 @@ int main(int argc, char** argv) {
     if (app) {
         return engine::RunApplication(*app, backend);
     }
-    BootGame game(nullptr);
-    std::unique_ptr<DesktopHost> host = StartDesktopHost(options);
-    int code = engine::RunApplication(game, backend);
-    game.Term();
-    return code;
+    return RunSpanGame(options, backend);
 }

@@ -1,8 +1,41 @@
 #include "game/screens/GlobalsCommon.h"
 
+#include <cmath>
+#include <set>
+#include <string>
+
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/View.h"
+#include "framework/core/kvGraphics.h"
+
+std::vector<TilingTexture> GlobalsCommon::_tiling_textures;
+
+namespace {
+
+// Cache keys of the tiling textures once resolved, and the names already reported missing.
+std::vector<std::string>& ResolvedKeys() {
+    static std::vector<std::string> keys;
+    return keys;
+}
+
+std::set<std::string>& ReportedMissing() {
+    static std::set<std::string> names;
+    return names;
+}
+
+engine::Size FrameSize() {
+    if (kvGraphics::Get != nullptr && kvGraphics::Get->_frameSize.width > 0) return kvGraphics::Get->_frameSize;
+    engine::View* view = engine::Director::Get().GetOpenGLView();
+    return view != nullptr ? view->GetFrameSize() : engine::Director::Get().GetVisibleSize();
+}
+
+}  // namespace
 
 engine::Color3B GlobalsCommon::GetColorFromDifficulty(float difficulty) {
     static const engine::Color3B stops[5] = {
@@ -42,4 +75,64 @@ float GlobalsCommon::GetPixelPerfectCoef() {
     engine::View* view = engine::Director::Get().GetOpenGLView();
     if (view == nullptr) return 1.f;
     return view->GetRetinaFactor() * (view->IsRetinaDisplay() ? 2.f : 1.f);
+}
+
+void GlobalsCommon::Init() {
+    // A new start looks every texture up again and reports what is missing afresh.
+    ResolvedKeys().clear();
+    ReportedMissing().clear();
+    _tiling_textures = {
+        {"bridge.png", true},       {"dialog_bg.png", false},       {"bg_pattern.png", false},
+        {"grid_pattern.png", true}, {"vertical_pattern.png", true},
+    };
+}
+
+void GlobalsCommon::ApplyTilingParameters(bool reportMissing) {
+    std::vector<std::string>& keys = ResolvedKeys();
+    if (keys.size() != _tiling_textures.size()) {
+        // Resolving a name walks the search paths on disk: done once, then the key is used.
+        keys.clear();
+        for (const TilingTexture& tiling : _tiling_textures) {
+            std::string full = engine::FileUtils::Get().FullPathForFilename(tiling.name);
+            keys.push_back(full.empty() ? tiling.name : full);
+        }
+    }
+    engine::TextureCache& cache = engine::TextureCache::Get();
+    for (size_t i = 0; i < _tiling_textures.size(); ++i) {
+        const TilingTexture& tiling = _tiling_textures[i];
+        engine::Texture2D* texture = cache.GetTextureForKey(keys[i]);
+        if (texture == nullptr) {
+            if (reportMissing && ReportedMissing().insert(tiling.name).second) {
+                KV_LOG("GlobalsCommon", "tiling texture %s is not loaded", tiling.name);
+            }
+            continue;
+        }
+        engine::ETexFilter filter = tiling.smooth ? engine::ETexFilter::LINEAR : engine::ETexFilter::NEAREST;
+        engine::TexParams params{filter, filter, engine::ETexWrap::REPEAT, engine::ETexWrap::REPEAT};
+        if (texture->GetTexParameters() != params) texture->SetTexParameters(params);
+    }
+}
+
+void GlobalsCommon::AddBackground(engine::Node* node, bool withVerticalBand) {
+    if (node == nullptr) return;
+    // Twice: an earlier call may have left both the pattern and the band.
+    node->RemoveChildByTag(BACKGROUND_TAG, true);
+    node->RemoveChildByTag(BACKGROUND_TAG, true);
+    engine::Size frame = FrameSize();
+    float width = std::floor(frame.width);
+    float height = std::floor(frame.height);
+    engine::Sprite* pattern = engine::Sprite::Create("bg_pattern.png", engine::Rect(0, 0, width, height));
+    if (pattern != nullptr) {
+        pattern->SetAnchorPoint(engine::Vec2(0, 0));
+        node->AddChild(pattern, -9, BACKGROUND_TAG);
+    }
+    if (!withVerticalBand) return;
+    engine::Texture2D* band = engine::TextureCache::Get().AddImage("vertical_pattern.png");
+    if (band == nullptr) return;
+    engine::Sprite* sprite =
+        engine::Sprite::CreateWithTexture(band, engine::Rect(0, 0, float(band->GetPixelsWide()), height));
+    if (sprite == nullptr) return;
+    sprite->SetAnchorPoint(engine::Vec2(0, 0));
+    sprite->SetPosition(width * 0.25f, 0);
+    node->AddChild(sprite, -9, BACKGROUND_TAG);
 }

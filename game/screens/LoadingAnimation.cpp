@@ -1,0 +1,100 @@
+#include "game/screens/LoadingAnimation.h"
+
+#include <algorithm>
+
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGraphics.h"
+
+namespace {
+
+// The logo's box in safe-area units: landscape, a height of 8% of the safe height (at most the
+// whole width); portrait, the whole height at most 30% of the width.
+struct LogoLayout {
+    float idealHeight;
+    float maxWidth;
+};
+constexpr LogoLayout kLandscape{0.08f, 1.0f};
+constexpr LogoLayout kPortrait{1.0f, 0.3f};
+
+}  // namespace
+
+LoadingAnimation::LoadingAnimation() {
+    _node = engine::Node::Create();
+    _node->SetName("loading_anim");
+    _node->Retain();
+}
+
+LoadingAnimation::~LoadingAnimation() {
+    if (_node != nullptr) {
+        _node->RemoveFromParent();
+        _node->Release();
+    }
+}
+
+void LoadingAnimation::FadeIn() {
+    Update(0);
+    if (_node->GetParent() == nullptr && kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr) {
+        kvGame::Get->GetScene()->AddChild(_node);
+    }
+}
+
+void LoadingAnimation::Update(float progress) {
+    if (_bar == nullptr) {
+        // Looked up only: the logo is the first content loaded, and the picture waits for it.
+        if (engine::TextureCache::Get().GetTextureForKey(LOGO) == nullptr) return;
+        _Build();
+        if (_bar == nullptr) return;
+    }
+    _Place();
+    _bar->SetPercentage(std::clamp(progress, 0.0f, 1.0f) * 100.0f);
+    _bar->SetVisible(true);
+    _bar->SetOpacity(255);
+    _base->StopAllActions();
+    _base->SetOpacity(static_cast<uint8_t>(BASE_OPACITY));
+}
+
+void LoadingAnimation::FadeOut() {
+    if (_base != nullptr) {
+        _base->StopAllActions();
+        _base->RunAction(engine::FadeTo::Create(0.1f, 0));
+    }
+    if (_bar != nullptr) _bar->SetVisible(false);
+    _node->RemoveFromParent();
+}
+
+void LoadingAnimation::_Build() {
+    engine::Texture2D* logo = engine::TextureCache::Get().GetTextureForKey(LOGO);
+    _base = engine::Sprite::CreateWithTexture(logo);
+    engine::Sprite* fill = engine::Sprite::CreateWithTexture(logo);
+    _bar = engine::ProgressTimer::Create(fill);
+    if (_base == nullptr || _bar == nullptr) {
+        _base = nullptr;
+        _bar = nullptr;
+        return;
+    }
+    _bar->SetType(engine::ProgressTimer::EType::BAR);
+    _bar->SetMidpoint(engine::Vec2(0, 0.5f));
+    _bar->SetBarChangeRate(engine::Vec2(1, 0));
+    _node->AddChild(_base, 0);
+    _node->AddChild(_bar, 1);
+}
+
+void LoadingAnimation::_Place() {
+    engine::Rect safe(engine::Vec2::ZERO, engine::Director::Get().GetVisibleSize());
+    if (kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.width > 0) {
+        safe = engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
+    }
+    engine::Size logo = _base->GetContentSize();
+    if (logo.width <= 0 || logo.height <= 0 || safe.size.height <= 0) return;
+    const LogoLayout& layout = safe.size.width > safe.size.height ? kLandscape : kPortrait;
+    float height = layout.idealHeight * safe.size.height;
+    float width = std::min(height * logo.width / logo.height, layout.maxWidth * safe.size.width);
+    _node->SetScale(width / logo.width);
+    _node->SetPosition(safe.origin.x + safe.size.width * 0.5f, safe.origin.y + safe.size.height * 0.5f);
+}

@@ -1,0 +1,199 @@
+#include "game/screens/SpanGame.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "framework/core/kvAudio.h"
+#include "framework/core/kvGameMode.h"
+#include "framework/online/kvAnalytics.h"
+#include "framework/save/kvSaveLegacy.h"
+#include "game/screens/GameModePlaceholder.h"
+#include "game/screens/GameTexts.h"
+#include "game/screens/GlobalsCommon.h"
+#include "game/screens/LoadingAnimation.h"
+#include "game/screens/Packs.h"
+#include "game/screens/ProgressView.h"
+#include "game/screens/SaveLegacy.h"
+
+namespace {
+
+const char* const kTag = "SpanGame";
+// User property telling instant-app sessions apart in analytics.
+const char* const ANA_INSTANT_PROPERTY = "instant";
+
+}  // namespace
+
+SpanGame::SpanGame(const char* args) : kvGame(args) { kvGPG::AddCallbacks(this); }
+
+SpanGame::~SpanGame() {
+    kvGPG::RemoveCallbacks(this);
+    delete _loadingAnim;
+    delete _progress;
+}
+
+kvGameMode* SpanGame::CreateGameMode(int id) {
+    KV_LOG(kTag, "creating game mode %d", id);
+    switch (id) {
+        case GAMEMODE_MAINMENU:
+            return _CreateMainMenu();
+        case GAMEMODE_GAME:
+            return _CreatePlayMode();
+        default:
+            return kvGame::CreateGameMode(id);
+    }
+}
+
+kvGameMode* SpanGame::_CreateMainMenu() { return new GameModePlaceholder(GAMEMODE_MAINMENU, "Main menu"); }
+
+kvGameMode* SpanGame::_CreatePlayMode() { return new GameModePlaceholder(GAMEMODE_GAME, "Play"); }
+
+void SpanGame::Init() {
+    _gameContents.Prepare(this, _contents);
+    if (_loadingAnim == nullptr) _loadingAnim = new LoadingAnimation();
+    SetLoadingAnimation(_loadingAnim);
+    SetGameModeId(_startingGameMode, &_contents);
+
+    AddManager(&_config);
+    _config.Init();
+    const std::vector<std::string>& properties = kvAnalytics::PROPERTIES;
+    if (std::find(properties.begin(), properties.end(), ANA_INSTANT_PROPERTY) == properties.end()) {
+        kvAnalytics::AddUserProperty(ANA_INSTANT_PROPERTY);
+    }
+
+    kvGame::Init();
+    Packs::Init();
+    // After Packs::Init, which sizes the record's per-pack arrays.
+    if (_progress == nullptr) _progress = new SaveLegacy();
+    _progress->LoadGame();
+    if (kvAudio::Get != nullptr) kvAudio::Get->KeepOtherMusicsPlaying();
+    _AddLocReplacements();
+
+    engine::Director::Get().SetClearColor(engine::Color4F(0.89411765f, 0.89411765f, 0.89411765f, 1.0f));
+    _lastFrame = std::chrono::steady_clock::now();
+}
+
+void SpanGame::Term() {
+    kvGame::Term();
+    Packs::Term();
+}
+
+void SpanGame::_AddLocReplacements() {
+    GameTexts::AddLocReplacements(_loc);
+    GameTexts::InstallTextLookup();
+}
+
+void SpanGame::Update(float dt) {
+    if (_progress != nullptr) _progress->playTime += dt;
+    kvGame::Update(dt);
+    _MergeCloudGame();
+    // Looked up, never loaded here; missing textures are reported once loading is over.
+    GlobalsCommon::ApplyTilingParameters(_contentLoader.IsIdle());
+    _MeasureLoading();
+}
+
+void SpanGame::_MergeCloudGame() {
+    if (_progress == nullptr || !_progress->loaded || !_cloudGameLoaded) return;
+    _cloudGameLoaded = false;
+    if (kvGPG::Get == nullptr) return;
+    std::vector<uint8_t> bytes = kvGPG::Get->_loadedData;
+    kvSaveRWWrapperVectorLegacy reader(bytes);
+    SaveLegacy cloud;
+    cloud.LoadGame(&reader);
+    KV_LOG(kTag, "kvGPG::Merge Save");
+    _progress->Merge(cloud);
+    // The merged record is written at once, so a crash cannot lose what the cloud brought, and
+    // the screen shows it.
+    _progress->SaveGame();
+    if (ProgressView* view = dynamic_cast<ProgressView*>(_curGameMode)) view->OnProgressChanged();
+}
+
+void SpanGame::_MeasureLoading() {
+    if (!_measuring) return;
+    auto now = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - _lastFrame).count();
+    _lastFrame = now;
+    if (_curGameMode == nullptr) {
+        ++_loadingFrames;
+        _longestLoadingFrameMs = std::max(_longestLoadingFrameMs, ms);
+        return;
+    }
+    _measuring = false;
+    engine::LogLevelled(engine::LogLevel::Debug, kTag, "game mode %d shown after %d loading frames, longest %.1f ms",
+                        _curGameModeId, _loadingFrames, _longestLoadingFrameMs);
+}
+
+bool SpanGame::UICallback(const std::string& message, kvUIType type) {
+    bool answer = kvGame::UICallback(message, type);
+    PlaySound(type);
+    if (message.size() >= 4 && message.compare(0, 4, "caui") == 0) {
+        // The cloud dialog's answer; until the cloud service brings its dialog, nobody handles it.
+        return false;
+    }
+    return answer;
+}
+
+void SpanGame::PlaySound(kvUIType type) {
+    switch (type) {
+        case KVUI_BUTTON:
+        case KVUI_POPUP_ANSWER:
+            _sounds.Play(SOUND_BTN_ADVANCE);
+            break;
+        case KVUI_BACK:
+            _sounds.Play(SOUND_BTN_BACK);
+            break;
+        case KVUI_POPUP_OPENED:
+            _sounds.Play(SOUND_OPEN_POPUP);
+            break;
+        default:
+            break;
+    }
+}
+
+void SpanGame::_SaveProgress(const char* when) {
+    if (_progress == nullptr) {
+        KV_LOG(kTag, "no progress record to save %s", when);
+        return;
+    }
+    _progress->SaveGame();
+}
+
+void SpanGame::Quit() {
+    _SaveProgress("on quit");
+    kvGame::Quit();
+}
+
+void SpanGame::ApplicationDidEnterBackground() {
+    kvGame::ApplicationDidEnterBackground();
+    if (_curGameMode != nullptr) _curGameMode->OnEnterBackground();
+    _SaveProgress("in the background");
+}
+
+void SpanGame::ApplicationWillEnterForeground() {
+    kvGame::ApplicationWillEnterForeground();
+    _sounds.RefreshMusic();
+}
+
+void SpanGame::kvGPGConnected(bool ok, const std::string& message) {
+    // A failed sign-in has no saved game to read.
+    if (!ok) {
+        KV_LOG(kTag, "GPG: not connected (%s), no load", message.c_str());
+        return;
+    }
+    KV_LOG(kTag, "GPG: Connected, launch a load");
+    if (kvGPG::Get != nullptr) kvGPG::Get->LoadGame("");
+}
+
+void SpanGame::kvGPGGameLoaded(bool ok) {
+    if (ok) {
+        KV_LOG(kTag, "GPG: Yay! we loaded data");
+        _cloudGameLoaded = true;
+    } else {
+        KV_LOG(kTag, "GPG: we failed GPG loading");
+    }
+}
+
+void SpanGame::kvGPGGameSaved(bool ok) {
+    if (!ok) KV_LOG(kTag, "kvGPG Save Error");
+}
