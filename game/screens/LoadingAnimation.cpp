@@ -9,24 +9,10 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "framework/core/kvGame.h"
-#include "framework/core/kvGraphics.h"
-
-namespace {
-
-// The logo's box in safe-area units: landscape, a height of 8% of the safe height (at most the
-// whole width); portrait, the whole height at most 30% of the width.
-struct LogoLayout {
-    float idealHeight;
-    float maxWidth;
-};
-constexpr LogoLayout kLandscape{0.08f, 1.0f};
-constexpr LogoLayout kPortrait{1.0f, 0.3f};
-
-}  // namespace
+#include "framework/ui/kvUILayout.h"
 
 LoadingAnimation::LoadingAnimation() {
-    _node = engine::Node::Create();
-    _node->SetName("loading_anim");
+    _node = kvUILayoutableNode::create("loading_anim");
     _node->Retain();
 }
 
@@ -51,7 +37,6 @@ void LoadingAnimation::Update(float progress) {
         _Build();
         if (_bar == nullptr) return;
     }
-    _Place();
     _bar->SetPercentage(std::clamp(progress, 0.0f, 1.0f) * 100.0f);
     _bar->SetVisible(true);
     _bar->SetOpacity(255);
@@ -83,18 +68,8 @@ void LoadingAnimation::_Build() {
     _bar->SetBarChangeRate(engine::Vec2(1, 0));
     _node->AddChild(_base, 0);
     _node->AddChild(_bar, 1);
-}
-
-void LoadingAnimation::_Place() {
-    engine::Rect safe(engine::Vec2::ZERO, engine::Director::Get().GetVisibleSize());
-    if (kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.width > 0) {
-        safe = engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
-    }
-    engine::Size logo = _base->GetContentSize();
-    if (logo.width <= 0 || logo.height <= 0 || safe.size.height <= 0) return;
-    const LogoLayout& layout = safe.size.width > safe.size.height ? kLandscape : kPortrait;
-    float height = layout.idealHeight * safe.size.height;
-    float width = std::min(height * logo.width / logo.height, layout.maxWidth * safe.size.width);
-    _node->SetScale(width / logo.width);
-    _node->SetPosition(safe.origin.x + safe.size.width * 0.5f, safe.origin.y + safe.size.height * 0.5f);
+    // Centred; landscape: 8% of the safe height (at most the whole width); portrait: at most 30%
+    // of the safe width.
+    _node->AddLayouts(kvUILayout::create("onscreen", {0.5f, 0.5f}, {0.5f, 0.5f}, {-1, 0.08f}, {1, -1}),
+                      kvUILayout::create("onscreen", {0.5f, 0.5f}, {0.5f, 0.5f}, {-1, 1}, {0.3f, -1}));
 }

@@ -4,8 +4,9 @@
 // game-mode switch.
 #include "framework/core/kvLoadingAnimation.h"
 
+class kvUILayoutableNode;
+
 namespace engine {
-class Node;
 class ProgressTimer;
 class Sprite;
 }  // namespace engine
@@ -24,15 +25,14 @@ public:
     void Update(float progress) override;
     void FadeOut() override;
 
-    engine::Node* GetNode() const { return _node; }
+    kvUILayoutableNode* GetNode() const { return _node; }
     engine::Sprite* GetBase() const { return _base; }
     engine::ProgressTimer* GetBar() const { return _bar; }
 
 private:
     void _Build();
-    void _Place();
 
-    engine::Node* _node = nullptr;  // retained
+    kvUILayoutableNode* _node = nullptr;  // retained
     engine::Sprite* _base = nullptr;
     engine::ProgressTimer* _bar = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
 #include "game/screens/Sounds.h"
+#include "framework/ui/kvUILayout.h"
 
 namespace {
 
@@ -77,11 +78,11 @@ protected:
         engine::TextureCache::Get().AddTexture(engine::Texture2D::CreateSolid(width, height, {200, 40, 40, 255}), name);
         _fakeTextures.push_back(name);
     }
-    void Launch() {
+    void Launch(int width = 720, int height = 1280) {
         engine::Director::Get().Reset();
         engine::BackendOptions options;
-        options.width = 720;
-        options.height = 1280;
+        options.width = width;
+        options.height = height;
         _backend = std::make_unique<engine::HeadlessBackend>(options);
         game = std::make_unique<SpanGame>(nullptr);
         ASSERT_TRUE(_backend->Start(*game));
@@ -130,6 +131,8 @@ TEST_F(SpanGameTest, LogoFillsFromLeftToRightWhileLoadingThenTheMainMenuShows) {
     FakeTexture(LoadingAnimation::LOGO, 200, 50);
     Launch();
     std::vector<float> percents;
+    float logoWidth = 0;
+    engine::Vec2 logoCentre;
     while (game->GetCurGameMode() == nullptr && percents.size() < 600) {
         Frame();
         if (game->GetCurGameMode() != nullptr) break;
@@ -141,6 +144,9 @@ TEST_F(SpanGameTest, LogoFillsFromLeftToRightWhileLoadingThenTheMainMenuShows) {
         EXPECT_EQ(bar->GetMidpoint(), engine::Vec2(0, 0.5f));
         EXPECT_EQ(bar->GetBarChangeRate(), engine::Vec2(1, 0));
         percents.push_back(bar->GetPercentage());
+        engine::Node* node = game->_loadingAnim->GetNode();
+        logoWidth = node->GetScale() * 200.0f;
+        logoCentre = node->GetPosition();
         // Shown from the left edge, as much as has loaded.
         engine::Rect shown = bar->GetShownFraction();
         EXPECT_FLOAT_EQ(shown.origin.x, 0.0f);
@@ -156,9 +162,20 @@ TEST_F(SpanGameTest, LogoFillsFromLeftToRightWhileLoadingThenTheMainMenuShows) {
     EXPECT_EQ(game->GetScene()->GetChildByName("loading_anim"), nullptr);
     EXPECT_TRUE(log.Contains("creating game mode 1"));
     // Portrait: the logo is 30% of the safe width, centred.
+    EXPECT_NEAR(logoWidth, 0.3f * 720.0f, 0.5f);
+    EXPECT_NEAR(logoCentre.x, 360, 0.5f);
+    EXPECT_NEAR(logoCentre.y, 640, 0.5f);
+}
+
+TEST_F(SpanGameTest, InLandscapeTheLogoTakesEightPercentOfTheHeight) {
+    FakeTexture(LoadingAnimation::LOGO, 200, 50);
+    Launch(1280, 720);
+    Frame();
+    ASSERT_EQ(game->GetCurGameMode(), nullptr);
     engine::Node* node = game->_loadingAnim->GetNode();
-    EXPECT_NEAR(node->GetScale() * 200.0f, 0.3f * 720.0f, 0.5f);
-    EXPECT_EQ(node->GetPosition(), engine::Vec2(360, 640));
+    EXPECT_NEAR(node->GetScale() * 50.0f, 0.08f * 720.0f, 0.5f);
+    EXPECT_NEAR(node->GetPosition().x, 640, 0.5f);
+    EXPECT_NEAR(node->GetPosition().y, 360, 0.5f);
 }
 
 TEST_F(SpanGameTest, EachIdGetsItsModeAndOthersNone) {
