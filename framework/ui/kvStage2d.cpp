@@ -113,8 +113,7 @@ engine::SpriteFrame* kvStage2d::_GenSubSpriteFrame(engine::SpriteFrame* frame, c
             KV_LOG("kvStage2d", "unknown kvUIPostion in getsubspriteframe");
             return nullptr;
     }
-    engine::SpriteFrame* band = frame->Clone();
-    band->Autorelease();
+    engine::SpriteFrame* band = frame->Clone();  // autoreleased
     if (frame->IsRotated()) {
         // Stored turned a quarter clockwise: the image's rows are the texture's columns, the
         // top row rightmost.
