@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjsoncpp-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libtinyxml2-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libcairo2-dev libvorbis-dev
   libgl-dev libgl1-mesa-dri mesa-utils
   xvfb xauth xdotool
   fonts-dejavu-core

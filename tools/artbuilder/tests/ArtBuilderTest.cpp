@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "tools/artbuilder/ArtBuilder.h"
+#include "tools/artbuilder/Sheet.h"
+
+namespace artbuilder {
+namespace {
+
+const std::string RESOURCES = std::string(SPANWISE_RESOURCE_DIR) + "/";
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The frames the game's screens, popups and grid renderer ask for by name.
+const char* const FRAME_NAMES[] = {
+    "img/island_normal.png", "img/island_good.png", "img/island_bad.png", "img/island_normal_octo.png",
+    "img/island_good_octo.png", "img/island_bad_octo.png", "img/hint_button.png", "img/reload_button.png",
+    "img/back_button.png", "img/menu_button.png", "img/level_button.png", "img/level_done.png", "img/level_star.png",
+    "img/2_bridges.png", "img/3_bridges.png", "img/diago.png", "img/no_diago.png", "img/game_logo.png",
+    "img/pack_bg.png", "img/completion.png", "img/btn_bg.png", "img/play.png", "img/gpg_cloud.png",
+    "img/gpg_savedgames.png", "img/mail_button.png", "img/facebook.png", "img/twitter.png", "img/sound_on.png",
+    "img/sound_off.png", "img/tuto1.png", "img/tuto2.png", "img/tuto_cross.png", "img/tuto_isolated.png",
+    "popup_bg.png", "popup_button_green.png", "popup_button_green_down.png", "popup_button_red.png",
+    "popup_button_red_down.png"};
+// The textures loaded by file name.
+const char* const TEXTURE_NAMES[] = {"bridge.png",   "dialog_bg.png",   "bg_pattern.png", "grid_pattern.png",
+                                     "vertical_pattern.png", "kelvara.png", "title_en.png", "title_fr.png",
+                                     "text_en.png",  "text_fr.png",     "blank.png"};
+
+class ShippedArt : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _root = engine::FileUtils::Get().GetResourceRoot();
+        _paths = engine::FileUtils::Get().GetSearchPaths();
+        engine::FileUtils::Get().SetResourceRoot(RESOURCES);
+    }
+    void TearDown() override {
+        engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+        engine::TextureCache::Get().RemoveAllTextures();
+        engine::FileUtils::Get().SetResourceRoot(_root);
+        engine::FileUtils::Get().SetSearchPaths(_paths);
+    }
+    // The sheets as the game loads them: "1_0.plist", "1_1.plist", ... until one is missing.
+    int LoadSheets() {
+        int sheets = 0;
+        while (engine::FileUtils::Get().IsFileExist("1_" + std::to_string(sheets) + ".plist")) {
+            EXPECT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_" + std::to_string(sheets) + ".plist"));
+            ++sheets;
+        }
+        return sheets;
+    }
+    std::string _root;
+    std::vector<std::string> _paths;
+};
+
+// Both sets, the base one and "hd/" looked up first as the game does, give every frame and
+// texture by its name, each frame inside its page.
+TEST_F(ShippedArt, EveryNameResolvesInBothSets) {
+    for (const std::vector<std::string>& paths : {std::vector<std::string>{""}, std::vector<std::string>{"hd/", ""}}) {
+        SCOPED_TRACE(paths.front().empty() ? "base set" : "hd set");
+        engine::FileUtils::Get().SetSearchPaths(paths);
+        engine::LogCapture log;
+        EXPECT_GE(LoadSheets(), 1);
+        for (const char* name : FRAME_NAMES) {
+            engine::SpriteFrame* frame = engine::SpriteFrameCache::Get().GetSpriteFrameByName(name);
+            ASSERT_NE(frame, nullptr) << name;
+            const engine::Rect& r = frame->GetRect();
+            EXPECT_GE(r.origin.x, 0) << name;
+            EXPECT_GE(r.origin.y, 0) << name;
+            EXPECT_LE(r.origin.x + r.size.width, frame->GetTexture()->GetPixelsWide()) << name;
+            EXPECT_LE(r.origin.y + r.size.height, frame->GetTexture()->GetPixelsHigh()) << name;
+        }
+        for (const char* name : TEXTURE_NAMES) EXPECT_NE(engine::TextureCache::Get().AddImage(name), nullptr) << name;
+        EXPECT_EQ(log.Entries().size(), 0u) << (log.Entries().empty() ? "" : log.Entries().front().message);
+
+        // The popup cuts its frames in proportion to these reference sizes.
+        auto size = [](const char* name) { return engine::SpriteFrameCache::Get().GetSpriteFrameByName(name)->GetOriginalSize(); };
+        EXPECT_EQ(size("popup_bg.png"), engine::Size(160, 160));
+        for (const char* name : {"popup_button_green.png", "popup_button_green_down.png", "popup_button_red.png",
+                                 "popup_button_red_down.png"})
+            EXPECT_EQ(size(name), engine::Size(51, 66)) << name;
+        // Island sprites and their numbers share one scale: every island has the normal one's size.
+        for (const char* name : {"img/island_good.png", "img/island_bad.png", "img/island_normal_octo.png",
+                                 "img/island_good_octo.png", "img/island_bad_octo.png"})
+            EXPECT_EQ(size(name), size("img/island_normal.png")) << name;
+        engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+        engine::TextureCache::Get().RemoveAllTextures();
+    }
+}
+
+// The logo and the title are laid out together as one node: the large set keeps their proportions.
+TEST_F(ShippedArt, LargeSetKeepsTheLogoAndTitleInProportion) {
+    engine::Size base[2], hd[2];
+    for (int set = 0; set < 2; ++set) {
+        engine::FileUtils::Get().SetSearchPaths(set ? std::vector<std::string>{"hd/", ""} : std::vector<std::string>{""});
+        LoadSheets();
+        engine::Size* out = set ? hd : base;
+        out[0] = engine::SpriteFrameCache::Get().GetSpriteFrameByName("img/game_logo.png")->GetOriginalSize();
+        engine::Texture2D* title = engine::TextureCache::Get().AddImage("text_en.png");
+        ASSERT_NE(title, nullptr);
+        out[1] = title->GetContentSize();
+        engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+        engine::TextureCache::Get().RemoveAllTextures();
+    }
+    EXPECT_EQ(hd[0].width, 2 * base[0].width);
+    EXPECT_EQ(hd[1].width, 2 * base[1].width);
+    EXPECT_EQ(hd[1].height, 2 * base[1].height);
+}
+
+// A sprite of any frame, trimmed or not, shows exactly the drawing: the frame's rectangle put back
+// at its offset inside the untrimmed size gives the picture pixel for pixel.
+TEST_F(ShippedArt, FramesPutBackGiveTheDrawings) {
+    std::string error;
+    ASSERT_TRUE(SetTypeface(TITLE_TTF, error)) << error;
+    engine::FileUtils::Get().SetSearchPaths({""});
+    LoadSheets();
+    std::vector<uint8_t> png = ReadFile(RESOURCES + "1_0.png");
+    Picture page;
+    ASSERT_TRUE(DecodePng(png, page));
+    int trimmed = 0;
+    for (const ArtImage& image : AllArt()) {
+        if (image.kind != EArtKind::FRAME) continue;
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::Get().GetSpriteFrameByName(image.name);
+        ASSERT_NE(frame, nullptr) << image.name;
+        ASSERT_EQ(frame->GetTexture(), engine::TextureCache::Get().AddImage("1_0.png")) << image.name << " is on another page";
+        // A sprite's content size is the frame's untrimmed size.
+        EXPECT_EQ(frame->GetOriginalSize(), engine::Size(float(image.width), float(image.height))) << image.name;
+        const engine::Rect& r = frame->GetRect();
+        const engine::Size& whole = frame->GetOriginalSize();
+        // Offset is the trimmed box's centre from the picture's centre, y up.
+        int left = int(std::lround((whole.width - r.size.width) / 2 + frame->GetOffset().x));
+        int bottom = int(std::lround((whole.height - r.size.height) / 2 + frame->GetOffset().y));
+        int top = int(whole.height) - bottom - int(r.size.height);
+        if (r.size.width < whole.width || r.size.height < whole.height) ++trimmed;
+        Picture rebuilt(int(whole.width), int(whole.height));
+        Blit(rebuilt, Crop(page, {int(r.origin.x), int(r.origin.y), int(r.size.width), int(r.size.height)}), left, top);
+        Picture drawn = Render(image, 1);
+        EXPECT_TRUE(rebuilt.rgba == drawn.rgba) << image.name;
+    }
+    EXPECT_GT(trimmed, 0) << "the tutorial pictures are stored trimmed";
+}
+
+double Luminance(Rgba c) {
+    auto lin = [](double v) {
+        v /= 255;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// White numbers stand out on every island state, and the states differ in shape or marks, not
+// only in colour: the over-full island has its own outline and the satisfied one a second ring.
+TEST(IslandArt, NumbersReadableAndStatesToldApartWithoutColour) {
+    std::string error;
+    ASSERT_TRUE(SetTypeface(TITLE_TTF, error)) << error;
+    auto find = [](const std::string& name) -> Picture {
+        for (const ArtImage& image : AllArt())
+            if (image.name == name) return Render(image, 1);
+        ADD_FAILURE() << name;
+        return Picture(1, 1);
+    };
+    for (const char* family : {"", "_octo"}) {
+        Picture normal = find(std::string("img/island_normal") + family + ".png");
+        Picture good = find(std::string("img/island_good") + family + ".png");
+        Picture bad = find(std::string("img/island_bad") + family + ".png");
+        for (const Picture* p : {&normal, &good, &bad}) {
+            // Where the number goes: the middle 60% of the island, as wide as two digits.
+            double worst = 1e9;
+            const int c = p->width / 2, half = int(p->width * 0.3);
+            for (int y = c - half / 2; y < c + half / 2; ++y)
+                for (int x = c - half; x < c + half; ++x) {
+                    Rgba px = p->At(x, y);
+                    if (px.a < 255) continue;
+                    worst = std::min(worst, 1.05 / (Luminance(px) + 0.05));
+                }
+            EXPECT_GE(worst, 4.5) << family << ": white numbers need a 4.5:1 contrast";
+        }
+        auto light = [](const Picture& p) {
+            int n = 0;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) n += p.At(x, y).a > 128 && Luminance(p.At(x, y)) > 0.5;
+            return n;
+        };
+        EXPECT_GT(light(good), light(normal) * 3 / 2) << family << ": the satisfied island's second ring";
+        int outline = 0;
+        for (int y = 0; y < normal.height; ++y)
+            for (int x = 0; x < normal.width; ++x) outline += (normal.At(x, y).a > 128) != (bad.At(x, y).a > 128);
+        EXPECT_GT(outline, normal.width * normal.height / 30) << family << ": the over-full island's own outline";
+    }
+}
+
+// Largest colour step between neighbouring pixels (premultiplied, so clear pixels all match).
+int Step(Rgba a, Rgba b) {
+    auto pm = [](uint8_t v, uint8_t alpha) { return int(v) * alpha / 255; };
+    int d = std::abs(int(a.a) - int(b.a));
+    d = std::max(d, std::abs(pm(a.r, a.a) - pm(b.r, b.a)));
+    d = std::max(d, std::abs(pm(a.g, a.a) - pm(b.g, b.a)));
+    return std::max(d, std::abs(pm(a.b, a.a) - pm(b.b, b.a)));
+}
+
+// Whether the picture repeats without a seam: across each edge, from the last pixel of a row
+// (column) to the first, the colour changes no more than it does between neighbours inside it.
+std::string Seam(const Picture& p) {
+    for (int y = 0; y < p.height; ++y) {
+        int inside = 2;
+        for (int x = 0; x + 1 < p.width; ++x) inside = std::max(inside, Step(p.At(x, y), p.At(x + 1, y)));
+        if (Step(p.At(p.width - 1, y), p.At(0, y)) > inside) return "seam at the left edge, row " + std::to_string(y);
+    }
+    for (int x = 0; x < p.width; ++x) {
+        int inside = 2;
+        for (int y = 0; y + 1 < p.height; ++y) inside = std::max(inside, Step(p.At(x, y), p.At(x, y + 1)));
+        if (Step(p.At(x, p.height - 1), p.At(x, 0)) > inside) return "seam at the top edge, column " + std::to_string(x);
+    }
+    return "";
+}
+
+TEST(TilingArt, ShippedTexturesRepeatWithoutSeams) {
+    int tiling = 0;
+    for (const ArtImage& image : AllArt()) {
+        if (image.kind != EArtKind::TILING) continue;
+        ++tiling;
+        Picture shipped;
+        ASSERT_TRUE(DecodePng(ReadFile(RESOURCES + image.name), shipped)) << image.name;
+        EXPECT_EQ(Seam(shipped), "") << image.name;
+    }
+    EXPECT_EQ(tiling, 5);
+    // The check itself: a ramp, or a band that fades in at its top but is cut off at its bottom,
+    // does not repeat cleanly.
+    Picture ramp(16, 4), band(4, 16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x) ramp.Set(x, y, {uint8_t(x * 16), 0, 0, 255});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 4; ++x) band.Set(x, y, {200, 200, 200, uint8_t(std::min(255, y * 32))});
+    EXPECT_NE(Seam(ramp), "");
+    EXPECT_NE(Seam(band), "");
+}
+
+// The committed files are what the builder makes now; otherwise run tools/artbuilder/build-art.sh.
+TEST(ShippedArtFiles, MatchAFreshBuild) {
+    std::string error;
+    ASSERT_TRUE(SetTypeface(TITLE_TTF, error)) << error;
+    FileSet files;
+    ASSERT_TRUE(BuildArt(files, error)) << error;
+    for (const auto& f : files)
+        EXPECT_TRUE(f.second == ReadFile(RESOURCES + f.first)) << f.first << " is stale: run tools/artbuilder/build-art.sh";
+    FileSet again;
+    ASSERT_TRUE(BuildArt(again, error)) << error;
+    EXPECT_TRUE(files == again);
+}
+
+TEST(SheetPacker, PlacesFramesApartAndSpillsOntoMorePages) {
+    struct Case {
+        const char* what;
+        std::vector<int> sides;  // square frames
+        int maxSide;
+        size_t pages;            // 0: refused
+    };
+    const Case cases[] = {
+        {"all on one page", {10, 20, 30, 8, 8}, 64, 1},
+        {"four to a page", {30, 30, 30, 30, 30}, 64, 2},
+        {"one frame larger than a page", {10, 70}, 64, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<SheetInput> inputs;
+        for (size_t i = 0; i < c.sides.size(); ++i) {
+            Picture p(c.sides[i], c.sides[i]);
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) p.Set(x, y, {uint8_t(i * 40), 100, 100, 255});
+            inputs.push_back({"f" + std::to_string(i), p, false});
+        }
+        std::vector<Sheet> sheets;
+        std::string error;
+        bool ok = PackSheets(inputs, "t", c.maxSide, 1, sheets, error);
+        EXPECT_EQ(ok, c.pages > 0) << c.what << ": " << error;
+        if (!ok) {
+            EXPECT_NE(error.find("f1"), std::string::npos) << c.what;
+            continue;
+        }
+        EXPECT_EQ(sheets.size(), c.pages) << c.what;
+        size_t frames = 0;
+        for (const Sheet& s : sheets) {
+            EXPECT_LE(s.page.width, c.maxSide);
+            EXPECT_LE(s.page.height, c.maxSide);
+            for (size_t a = 0; a < s.frames.size(); ++a) {
+                const Box& r = s.frames[a].rect;
+                // Each frame's pixels are its own picture's, with the padding clear around it.
+                int index = std::stoi(s.frames[a].name.substr(1));
+                EXPECT_EQ(s.page.At(r.x, r.y).r, uint8_t(index * 40)) << c.what;
+                EXPECT_EQ(s.page.At(r.x + r.w - 1, r.y + r.h - 1).r, uint8_t(index * 40)) << c.what;
+                for (size_t b = a + 1; b < s.frames.size(); ++b) {
+                    const Box& q = s.frames[b].rect;
+                    EXPECT_FALSE(r.x < q.x + q.w + 1 && q.x < r.x + r.w + 1 && r.y < q.y + q.h + 1 && q.y < r.y + r.h + 1)
+                        << c.what << ": " << s.frames[a].name << " touches " << s.frames[b].name;
+                }
+            }
+            frames += s.frames.size();
+        }
+        EXPECT_EQ(frames, c.sides.size()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace artbuilder
