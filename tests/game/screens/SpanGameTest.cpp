@@ -73,10 +73,15 @@ protected:
         engine::AudioEngine::End();
         engine::FileUtils::Get().SetResourceRoot(_root);
     }
-    // A stand-in image in the texture cache under the name the game asks for.
+    // A stand-in image in the texture cache under the name the game asks for, and under the file's
+    // path when the resources ship that image, since the cache keys a shipped file by its path.
     void FakeTexture(const std::string& name, int width = 64, int height = 16) {
-        engine::TextureCache::Get().AddTexture(engine::Texture2D::CreateSolid(width, height, {200, 40, 40, 255}), name);
-        _fakeTextures.push_back(name);
+        engine::Texture2D* texture = engine::Texture2D::CreateSolid(width, height, {200, 40, 40, 255});
+        for (const std::string& key : {name, engine::FileUtils::Get().FullPathForFilename(name)}) {
+            if (key.empty()) continue;
+            engine::TextureCache::Get().AddTexture(texture, key);
+            _fakeTextures.push_back(key);
+        }
     }
     void Launch(int width = 720, int height = 1280) {
         engine::Director::Get().Reset();
