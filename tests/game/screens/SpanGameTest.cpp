@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SpanGameFixture.h"
 #include "TestFolders.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -32,87 +33,6 @@
 #include "framework/ui/kvUILayout.h"
 
 namespace {
-
-// Every sound the game starts, by file.
-class RecordingAudio : public engine::AudioBackend {
-public:
-    explicit RecordingAudio(std::vector<std::string>* played) : _played(played) {}
-    bool Preload(const std::string&) override { return true; }
-    bool Play(int, const std::string& path, bool, float) override {
-        _played->push_back(path);
-        return true;
-    }
-    void SetVolume(int, float) override {}
-    void Pause(int) override {}
-    void Resume(int) override {}
-    void Stop(int) override {}
-    void Uncache(const std::string&) override {}
-    void UncacheAll() override {}
-
-private:
-    std::vector<std::string>* _played;
-};
-
-class SpanGameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(_folder.Made());
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::FileUtils::Get().SetWritablePath(_folder.Path());
-        engine::AudioEngine::SetBackend(std::make_unique<RecordingAudio>(&played));
-    }
-    void TearDown() override {
-        if (_backend) {
-            _backend->Shutdown();
-            game->Term();
-            game.reset();
-            _backend.reset();
-        }
-        for (const std::string& key : _fakeTextures) engine::TextureCache::Get().RemoveTextureForKey(key);
-        engine::AudioEngine::End();
-        engine::FileUtils::Get().SetResourceRoot(_root);
-    }
-    // A stand-in image in the texture cache under the name the game asks for, and under the file's
-    // path when the resources ship that image, since the cache keys a shipped file by its path.
-    void FakeTexture(const std::string& name, int width = 64, int height = 16) {
-        engine::Texture2D* texture = engine::Texture2D::CreateSolid(width, height, {200, 40, 40, 255});
-        for (const std::string& key : {name, engine::FileUtils::Get().FullPathForFilename(name)}) {
-            if (key.empty()) continue;
-            engine::TextureCache::Get().AddTexture(texture, key);
-            _fakeTextures.push_back(key);
-        }
-    }
-    void Launch(int width = 720, int height = 1280) {
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = width;
-        options.height = height;
-        _backend = std::make_unique<engine::HeadlessBackend>(options);
-        game = std::make_unique<SpanGame>(nullptr);
-        ASSERT_TRUE(_backend->Start(*game));
-    }
-    // Background decoding finishes between frames, as the wall time of a real frame allows.
-    void Frame() {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
-        _backend->Step(1.0f / 60.0f);
-    }
-    // Frames until a game mode is in the scene; false when none came.
-    bool RunToGameMode(int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && game->GetCurGameMode() == nullptr; ++i) Frame();
-        return game->GetCurGameMode() != nullptr;
-    }
-    GameModePlaceholder* Placeholder() const { return dynamic_cast<GameModePlaceholder*>(game->GetCurGameMode()); }
-
-    ScopedTempFolder _folder{"spangame"};
-    ScopedFilePaths _paths;
-    std::string _root;
-    std::vector<std::string> _fakeTextures;
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<SpanGame> game;
-    std::vector<std::string> played;
-    engine::LogCapture log;
-};
 
 TEST_F(SpanGameTest, StartUpContentsInOrder) {
     Launch();
