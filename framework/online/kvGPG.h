@@ -1,13 +1,23 @@
 #pragma once
-// Google Play Games connection. There is no Play Games SDK on this platform yet: SaveGame keeps
-// the last bytes it was given (the cloud copy that would be uploaded) and nothing is delivered to
-// receivers. The cloud-save work replaces the placeholder parts.
+// Google Play Games: sign-in and sign-out, and the progress snapshot. The service runs on a
+// provider (kvGPGProvider) whose callbacks arrive on its own thread; kvGPG hands every result to
+// the receivers (kvGPGCbk) on the main thread, in its next Update.
+//
+// Cloud progress is never overwritten with a record that has not seen it: after each sign-in,
+// SaveGame commits nothing until a load has succeeded (an empty snapshot counts) and the
+// receiver that merged it into the local record has called CloudMerged. Commits run one at a
+// time; bytes given while one runs wait, and only the newest of them is committed next.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "framework/core/kvManager.h"
+#include "framework/online/kvGPGProvider.h"
 
 enum kvGPGConnectionState : int32_t {
     GPG_UNKNOWN = 0,
@@ -31,30 +41,87 @@ public:
 
 class kvGPG : public kvManager {
 public:
+    using ProviderFactory = std::function<std::unique_ptr<kvGPGProvider>()>;
+
     kvGPG();
     ~kvGPG() override;
 
+    // Builds the services from the provider factory (the desktop provider when none is set).
+    void Install() override;
+    void Uninstall() override;
+    void Update(float dt) override;
+
+    void Connect();
+    void Disconnect();
+    // Nothing (and no error) without services or while the player is not signed in.
     void SaveGame(const std::vector<uint8_t>& bytes, const std::string& description = "", int progress = 0,
                   float playTime = 0.0f, const std::string& name = "");
     void LoadGame(const std::string& name = "");
+    // Called by the receiver that folded the loaded data into the local record; opens commits.
+    // Ignored (logged) when no load has succeeded since the last sign-in.
+    void CloudMerged();
+    bool CanCommit() const { return _cloudMerged; }
+
+    kvGPGConnectionState GetConnectionState() const { return kvGPGConnectionState(_connectionState.load()); }
+    bool IsLoading() const { return _loading.load(); }
+    bool IsSaving() const { return _saving.load(); }
+    kvGPGProvider* GetServices() const { return _services.get(); }
 
     // Class-wide: receivers may register before the instance exists.
     static void AddCallbacks(kvGPGCbk* callbacks);
     static void RemoveCallbacks(kvGPGCbk* callbacks);
+    static const char* _ConnStateToStr(int state);
 
-    kvGPGConnectionState _connectionState = GPG_UNKNOWN;
-    bool _loading = false;
-    bool _saving = false;
+    // The SDK's authentication callbacks (provider thread).
+    void OnAuthActionStarted(kvGPGAuthOperation operation);
+    void OnAuthActionFinished(kvGPGAuthOperation operation, bool success, const std::string& status);
+
+    // Read and written by one thread at a time, or as single atomic values (the main menu reads
+    // the state and the flags every frame).
+    std::atomic<int32_t> _connectionState{GPG_UNKNOWN};
+    std::atomic<bool> _loading{false};
+    std::atomic<bool> _saving{false};
+    std::atomic<bool> _signInRequested{false};
+    // Main thread only: filled from the load result in Update.
     std::vector<uint8_t> _loadedData;
     int64_t _lastModified = 0;
-
-    // Placeholder: what the last SaveGame was asked to upload, and how many times it was called.
-    std::vector<uint8_t> _lastSavedData;
-    std::string _lastSavedDescription;
-    int _lastSavedProgress = 0;
-    float _lastSavedPlayTime = 0.0f;
-    int _nbSaveRequests = 0;
+    bool _loadOk = false;
+    bool _saveOk = false;
 
     static std::list<kvGPGCbk*> _callbacks;
+    static ProviderFactory Factory;
     static kvGPG* Get;
+
+private:
+    struct SaveRequest {
+        std::vector<uint8_t> bytes;
+        kvGPGSnapshot snapshot;
+    };
+    struct LoadResult {
+        bool ok = false;
+        std::vector<uint8_t> bytes;
+        int64_t lastModifiedMs = 0;
+    };
+    struct ConnectionEvent {
+        bool signOut = false;
+        bool ok = false;
+        std::string message;
+    };
+
+    void _StartCommit();
+    void _ResetMerge();
+
+    std::unique_ptr<kvGPGProvider> _services;
+    // Hand-over from the provider's thread, under _mutex.
+    std::mutex _mutex;
+    std::vector<ConnectionEvent> _connectionEvents;
+    std::vector<bool> _saveResults;
+    std::vector<LoadResult> _loadResults;
+    // Main thread only.
+    bool _commitRunning = false;
+    bool _hasWaitingSave = false;
+    SaveRequest _waitingSave;
+    int _loadsRunning = 0;
+    bool _loadedSinceSignIn = false;
+    bool _cloudMerged = false;
 };

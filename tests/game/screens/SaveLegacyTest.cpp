@@ -18,6 +18,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/core/kvLoc.h"
+#include "OnlineTestUtil.h"
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/Packs.h"
@@ -84,7 +85,10 @@ bool IsInitial(const SaveLegacy& s) {
 }  // namespace
 
 TEST_F(Progress, FirstStartHasDefaultsAndTheFirstSaveCreatesTheFile) {
+    DesktopCloud cloud;
     kvGPG gpg;
+    gpg.Install();
+    cloud.SignInAndMerge(gpg);
     SaveLegacy save;
     EXPECT_FALSE(save.loaded);
     save.LoadGame();
@@ -103,15 +107,19 @@ TEST_F(Progress, FirstStartHasDefaultsAndTheFirstSaveCreatesTheFile) {
     save.SaveGame();
     std::vector<uint8_t> file = ReadSave();
     ASSERT_FALSE(file.empty());
-    EXPECT_EQ(gpg._lastSavedData, file);  // the cloud copy is the same bytes
-    EXPECT_EQ(gpg._nbSaveRequests, 1);
-    EXPECT_EQ(gpg._lastSavedDescription, "nblevels");
+    cloud.Settle(gpg);
+    DesktopCloud::Stored stored = cloud.Read();
+    EXPECT_EQ(stored.bytes, file);  // the cloud copy is the same bytes
+    EXPECT_EQ(stored.meta["description"], "nblevels");
 }
 
 // The cloud copy is described by the localized count of solved levels; the text comes from a data
 // file, so anything in it but the one count placeholder is shown as it stands.
 TEST_F(Progress, CloudCopyIsDescribedByTheSolvedLevelCount) {
+    DesktopCloud cloud;
     kvGPG gpg;
+    gpg.Install();
+    cloud.SignInAndMerge(gpg);
     kvLoc loc;
     loc._texts["nblevels"] = "%d levels %s %n 100%%";
     SaveLegacy save;
@@ -121,9 +129,11 @@ TEST_F(Progress, CloudCopyIsDescribedByTheSolvedLevelCount) {
     save.levelStates[17][0] = 2;
     save.playTime = 321.5f;
     save.SaveGame();
-    EXPECT_EQ(gpg._lastSavedDescription, "3 levels %s %n 100%");
-    EXPECT_EQ(gpg._lastSavedProgress, 3);
-    EXPECT_EQ(gpg._lastSavedPlayTime, 321.5f);
+    cloud.Settle(gpg);
+    DesktopCloud::Stored stored = cloud.Read();
+    EXPECT_EQ(stored.meta["description"], "3 levels %s %n 100%");
+    EXPECT_EQ(stored.meta["progress"], 3);
+    EXPECT_EQ(stored.meta["played_time_ms"], 321500);
 }
 
 TEST_F(Progress, SaveThenLoadRestoresEveryStoredValue) {
@@ -217,23 +227,33 @@ TEST_F(Progress, MergeKeepsTheBestOfBoth) {
 }
 
 TEST_F(Progress, UncreatableFileSkipsTheSaveAndTheCloud) {
+    DesktopCloud cloud;
+    kvGPG gpg;
+    gpg.Install();
+    cloud.SignInAndMerge(gpg);
     SaveLegacy save;
     save.LoadGame();
     ASSERT_EQ(::chmod(_dir.c_str(), 0555), 0);  // no file can be made in the folder
     EXPECT_TRUE(RunUnprivileged([&] {
         engine::LogCapture log;
-        kvGPG gpg;
-        return !save.SaveGame() && log.Count("could not create save") == 1 && gpg._nbSaveRequests == 0;
+        // The cloud is ready to commit: a save handed to it would show at once as saving.
+        return !save.SaveGame() && log.Count("could not create save") == 1 && !gpg.IsSaving();
     }));
     ASSERT_EQ(::chmod(_dir.c_str(), 0700), 0);
     EXPECT_TRUE(ReadSave().empty());
 }
 
 TEST_F(Progress, FailedWriteKeepsTheOldFileAndIsNotReportedAsSaved) {
+    DesktopCloud cloud;
+    kvGPG gpg;
+    gpg.Install();
+    cloud.SignInAndMerge(gpg);
     SaveLegacy save;
     save.LoadGame();
     Fill(save, 5);
     ASSERT_TRUE(save.SaveGame());
+    cloud.Settle(gpg);
+    ASSERT_FALSE(gpg.IsSaving());
     const std::vector<uint8_t> old = ReadSave();
     // A full disk: a file size limit far below the save's size, in a child process.
     EXPECT_TRUE(RunInChild([&] {
@@ -241,10 +261,8 @@ TEST_F(Progress, FailedWriteKeepsTheOldFileAndIsNotReportedAsSaved) {
         struct rlimit limit = {64, 64};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         engine::LogCapture log;
-        kvGPG gpg;
         Fill(save, 6);
-        return !save.SaveGame() && log.Count("could not write save " + _dir + "save") == 1 &&
-               gpg._nbSaveRequests == 0;
+        return !save.SaveGame() && log.Count("could not write save " + _dir + "save") == 1 && !gpg.IsSaving();
     }));
     EXPECT_EQ(ReadSave(), old);
     SaveLegacy back;
