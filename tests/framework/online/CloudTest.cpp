@@ -259,9 +259,12 @@ TEST_F(CloudTest, OverlappingSavesCommitOneAtATimeAndTheNewestLast) {
     gpg->SaveGame(Bytes("three"));
     EXPECT_TRUE(gpg->IsSaving());
     cloud.Provider().Release();
-    cloud.Settle(*gpg);
+    cloud.Provider().WaitIdle();
+    cloud.Provider().Hold();
+    gpg->Update(0.016f);  // delivers the first commit and starts the next one
     EXPECT_EQ(cloud.Read().bytes, Bytes("one"));
     EXPECT_TRUE(gpg->IsSaving());  // "three" is on its way; "two" was replaced by it
+    cloud.Provider().Release();
     cloud.Settle(*gpg);
     EXPECT_FALSE(gpg->IsSaving());
     EXPECT_EQ(cloud.Read().bytes, Bytes("three"));
