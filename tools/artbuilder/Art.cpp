@@ -538,18 +538,13 @@ void Title(cairo_t* cr, double width, double height) {
 }
 
 void GameLogo(cairo_t* cr) {
-    // Two islands far apart and a double bridge between them, on which the title sits.
-    BridgeLines(cr, 60, 130, 660, 130, 2);
-    RoundRect(cr, 110, 44, 610, 216, 48);
-    Set(cr, BACKGROUND, 0.92);
-    cairo_fill_preserve(cr);
-    Set(cr, RIM, 0.6);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
-    DrawIsland(cr, 56, 130, 44, EIsland::GOOD, false);
-    Digit(cr, "2", 56, 130, 40);
-    DrawIsland(cr, 664, 130, 44, EIsland::GOOD, true);
-    Digit(cr, "2", 664, 130, 40);
+    // The title is drawn over the middle of this picture: below it, two islands far apart joined
+    // by a double bridge, the span the name speaks of.
+    BridgeLines(cr, 90, 252, 630, 252, 2);
+    DrawIsland(cr, 74, 252, 40, EIsland::GOOD, false);
+    Digit(cr, "2", 74, 252, 36);
+    DrawIsland(cr, 646, 252, 40, EIsland::GOOD, true);
+    Digit(cr, "2", 646, 252, 36);
 }
 
 void MakerLogo(cairo_t* cr) {
@@ -564,8 +559,9 @@ void MakerLogo(cairo_t* cr) {
     Line(cr, 58, 58, 86, 96, 8);
     for (auto p : {std::pair<double, double>{84, 34}, {86, 96}, {44, 64}}) Circle(cr, p.first, p.second, 9);
     cairo_fill(cr);
+    // The loading screen shows it on the light grey the game clears to: dark letters.
     TextPath(cr, "KELVARA", 320, 64, 360, 60);
-    Set(cr, INK);
+    Set(cr, PANEL);
     cairo_fill(cr);
 }
 
@@ -582,15 +578,16 @@ void Wrapped(cairo_t* cr, double w, double h, const std::function<void()>& draw)
 }
 
 void BridgeStrip(cairo_t* cr) {
-    // 32 × 12: rows 0 and 11 stay clear so the strip's soft edges wrap onto each other.
-    VerticalGradient(cr, 1, 11, Mix(CREAM, INK, 0.5), Mix(CREAM, SHADOW, 0.25));
-    cairo_rectangle(cr, 0, 1.5, 32, 9);
+    // 32 × 10, drawn as tall as the texture (times the screen's height / 960) and 16 units apart
+    // when doubled: rows 0 and 9 stay clear so the strip's soft edges wrap onto each other.
+    VerticalGradient(cr, 1, 9, Mix(CREAM, INK, 0.5), Mix(CREAM, SHADOW, 0.25));
+    cairo_rectangle(cr, 0, 1.5, 32, 7);
     cairo_fill(cr);
     // Plank joints every 16 units.
     Set(cr, SHADOW, 0.1);
-    Wrapped(cr, 32, 12, [&] {
+    Wrapped(cr, 32, 10, [&] {
         for (double x : {0.0, 16.0}) {
-            cairo_rectangle(cr, x - 0.75, 1.5, 1.5, 9);
+            cairo_rectangle(cr, x - 0.75, 1.5, 1.5, 7);
         }
         cairo_fill(cr);
     });
@@ -751,7 +748,7 @@ const std::vector<ArtImage>& AllArt() {
         a.push_back(Frame("img/tuto2.png", 440, 200, Tuto2, true));
         a.push_back(Frame("img/tuto_cross.png", 440, 200, TutoCross, true));
         a.push_back(Frame("img/tuto_isolated.png", 440, 200, TutoIsolated, true));
-        ArtImage logo = Frame("img/game_logo.png", 720, 260, GameLogo);
+        ArtImage logo = Frame("img/game_logo.png", 720, 300, GameLogo);
         logo.scalable = true;
         a.push_back(logo);
         a.push_back(Frame("popup_bg.png", 160, 160, [](cairo_t* cr) {
@@ -773,7 +770,7 @@ const std::vector<ArtImage>& AllArt() {
             a.push_back({"popup_button_red" + suffix, EArtKind::FRAME, 51, 66, false, false, false,
                          [=](cairo_t* cr) { PopupButton(cr, redTop, redBottom, down); }});
         }
-        a.push_back({"bridge.png", EArtKind::TILING, 32, 12, false, false, false, BridgeStrip});
+        a.push_back({"bridge.png", EArtKind::TILING, 32, 10, false, false, false, BridgeStrip});
         a.push_back({"dialog_bg.png", EArtKind::TILING, 32, 32, false, false, false, DialogPattern});
         a.push_back({"bg_pattern.png", EArtKind::TILING, 64, 64, false, false, false, BackgroundPattern});
         a.push_back({"grid_pattern.png", EArtKind::TILING, 16, 4, false, false, false, GridDots});

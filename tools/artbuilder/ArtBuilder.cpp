@@ -85,7 +85,8 @@ bool ContactSheet(std::vector<uint8_t>& png, std::string& error) {
     const int columns = 6, cell = 300, labelHeight = 26;
     const std::vector<ArtImage>& art = AllArt();
     const int rows = int(art.size() + columns - 1) / columns;
-    Canvas canvas(columns * cell, rows * (cell + labelHeight), 1);
+    const int composedHeight = 340;
+    Canvas canvas(columns * cell, rows * (cell + labelHeight) + composedHeight, 1);
     cairo_t* cr = canvas.Cr();
     cairo_set_source_rgb(cr, 26 / 255.0, 30 / 255.0, 46 / 255.0);
     cairo_paint(cr);
@@ -160,6 +161,32 @@ bool ContactSheet(std::vector<uint8_t>& png, std::string& error) {
         cairo_move_to(cr, x0 + 8, y0 + cell + labelHeight - 10);
         cairo_show_text(cr, label);
     }
+    // Below the grid, as the screens put them together: the title over the logo on the menu's
+    // background, and the maker's logo on the loading screen's light grey.
+    auto find = [&](const std::string& name) -> const ArtImage* {
+        for (const ArtImage& image : art)
+            if (image.name == name) return &image;
+        return nullptr;
+    };
+    auto paint = [&](const ArtImage* image, double cx, double cy, double scale) {
+        if (!image) return;
+        Picture picture = Render(*image, 1);
+        cairo_surface_t* surface = ToSurface(picture);
+        cairo_save(cr);
+        cairo_translate(cr, cx - picture.width * scale / 2, cy - picture.height * scale / 2);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(surface);
+    };
+    const double top = rows * (cell + labelHeight);
+    cairo_set_source_rgb(cr, 0.894, 0.894, 0.894);
+    cairo_rectangle(cr, columns * cell * 0.55, top, columns * cell * 0.45, composedHeight);
+    cairo_fill(cr);
+    paint(find("img/game_logo.png"), columns * cell * 0.27, top + composedHeight / 2.0, 1);
+    paint(find("text_en.png"), columns * cell * 0.27, top + composedHeight / 2.0, 1);
+    paint(find("kelvara.png"), columns * cell * 0.775, top + composedHeight / 2.0, 1);
     if (!EncodePng(canvas.ToPicture(), png)) {
         error = "cannot encode the contact sheet";
         return false;
