@@ -11,33 +11,28 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
-#include "engine/headless/RecordingRenderer.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvMath.h"
 #include "framework/ui/kvActions.h"
 #include "framework/ui/kvSPL.h"
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUI.h"
+#include "tests/engine/EngineTestUtil.h"
 
 namespace {
 
 // A running scene stepped by hand: actions advance only when Frame runs.
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
-        engine::Director::Get().Reset();
-        engine::Director::Get().SetView(engine::View::Create("test", engine::Size(480, 320)));
-        engine::Director::Get().SetRenderer(&renderer);
-        scene = engine::Scene::Create();
-        engine::Director::Get().RunWithScene(scene);
+        enginetest::EngineTest::SetUp();
         Frame();
         kvSPLDataList::Clear();
     }
     void TearDown() override {
         kvSPLDataList::Clear();
-        engine::Director::Get().Reset();
+        enginetest::EngineTest::TearDown();
     }
-    void Frame(float dt = 0.1f) { engine::Director::Get().DrawScene(dt); }
     engine::Node* AddNode() {
         engine::Node* node = engine::Node::Create();
         scene->AddChild(node);
@@ -47,8 +42,6 @@ protected:
         std::ofstream(folder.Path() + name) << text;
     }
 
-    engine::RecordingRenderer renderer;
-    engine::Scene* scene = nullptr;
     ScopedTempFolder folder{"spanwise-spl"};
 };
 
@@ -203,7 +196,7 @@ TEST_F(ActionsTest, ReloadingACurveKeepsTheDataOfRunningActions) {
     kvSPLDataList::Load(other.Path() + "r");
     engine::Node* late = AddNode();
     late->RunAction(kvSPLAction::actionWithFile("r", false, 100, 100));
-    Frame();
+    Frame(0.1f);  // early: 0.1 s in; late: started
     Frame(0.5f);
     EXPECT_NEAR(early->GetPositionX(), 60, 1e-3f);   // 0.6 s into the old one-second curve
     EXPECT_NEAR(late->GetPositionX(), 12.5f, 1e-3f); // 0.5 s into the new two-second curve

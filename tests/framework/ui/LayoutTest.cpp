@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUILayout.h"
@@ -282,4 +284,37 @@ TEST_F(LayoutTest, AlignVerticallyStacksChildren) {
         EXPECT_EQ(ch[1]->GetPositionY(), c.second);
         EXPECT_EQ(ch[2]->GetPositionY(), c.third);
     }
+}
+
+TEST_F(LayoutTest, NodeClassesApplyOnEnteringTheSceneButTheNineSliceOnlyWhenTold) {
+    engine::Texture2D* texture = engine::Texture2D::CreateSolid(40, 20, engine::Color4B(255, 255, 255, 255));
+    engine::SpriteFrame* frame = engine::SpriteFrame::Create(texture, engine::Rect(0, 0, 40, 20));
+    kvUILayoutableSprite* sprite = kvUILayoutableSprite::createWithSpriteFrame(frame);
+    kvUILayoutableScale9Sprite* panel = kvUILayoutableScale9Sprite::createWithSpriteFrame(frame, engine::Rect(10, 5, 20, 10));
+    kvUILayoutableMenu* menu = kvUILayoutableMenu::create("menu");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(kvUILayoutableSprite::createWithSpriteFrame(nullptr), nullptr);
+    EXPECT_EQ(menu->GetTag(), 100);
+    engine::Node* item = engine::Node::Create();
+    item->SetContentSize(engine::Size(40, 20));
+    item->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    menu->AddChild(item);
+    for (kvUILayoutable* l : std::initializer_list<kvUILayoutable*>{sprite, panel, menu}) {
+        l->AddLayout(kvUILayout::create("main", engine::Vec2(0.25f, 0.5f)), KVORIENTATION_BOTH);
+    }
+    engine::Node* holder = engine::Node::Create();  // not yet in the scene: nothing applied
+    for (engine::Node* n : std::initializer_list<engine::Node*>{sprite, panel, menu}) holder->AddChild(n);
+    EXPECT_EQ(sprite->GetPosition(), engine::Vec2::ZERO);
+    Root()->AddChild(holder);
+    ExpectAt(sprite, 215, 330, 1);
+    ExpectAt(menu, 215, 330, 1);  // placed by its item's box, its own empty one left out
+    EXPECT_EQ(panel->GetPosition(), engine::Vec2::ZERO);
+    panel->ReLayout();
+    ExpectAt(panel, 215, 330, 1);
+
+    // A new frame keeps the stretched size.
+    panel->SetContentSize(engine::Size(300, 100));
+    panel->setSpriteFrame(engine::SpriteFrame::Create(texture, engine::Rect(0, 0, 20, 20)));
+    EXPECT_EQ(panel->GetContentSize(), engine::Size(300, 100));
 }
