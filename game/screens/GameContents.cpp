@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvLoc.h"
+#include "framework/online/kvCloudSave.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/SpanGame.h"
 #include "game/screens/Sounds.h"
@@ -31,7 +32,7 @@ void GameContents::Prepare(SpanGame* game, kvContents& contents) {
         _Add<kvContentTexture2D>(contents, tiling.name, permanent);
     }
     _LoadSpriteFrame(kvGame::_googleplay_instant ? "instant" : "1", contents);
-    // The cloud-save content belongs here once the cloud service supplies it.
+    _Add<kvCloudSaveContent>(contents);
     _Add<kvContentFunc>(contents, "ChooseStartingGameMode", permanent, 0.0f, [] {});
 }
 

@@ -12,8 +12,8 @@ class SpanGame;
 class GameContents {
 public:
     // Appends, in order: the logo, "grid_pattern.png", the five sounds, the localization (with the
-    // font "numbers.fnt"), the tiling textures, the sprite sheets, then the function content
-    // "ChooseStartingGameMode". The contents are owned by this object.
+    // font "numbers.fnt"), the tiling textures, the sprite sheets, then
+    // the cloud-save content and "ChooseStartingGameMode". The contents are owned by this object.
     void Prepare(SpanGame* game, kvContents& contents);
     // One sprite-sheet content per existing "<prefix>_0.plist", "<prefix>_1.plist"... up to the
     // first missing number; logs "There must be at least one file" when there is none.

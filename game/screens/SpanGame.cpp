@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "framework/core/kvAudio.h"
 #include "framework/core/kvGameMode.h"
+#include "framework/online/kvAds.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/GameModePlaceholder.h"
@@ -22,6 +23,11 @@ namespace {
 const char* const kTag = "SpanGame";
 // User property telling instant-app sessions apart in analytics.
 const char* const ANA_INSTANT_PROPERTY = "instant";
+
+// Settings supplied with the build: the ad application and interstitial units of the desktop ad
+// provider (no rewarded ads in this game). The analytics keys are never built in.
+const char* const kAdMobAppId = "spanwise-desktop-app";
+const char* const kInterstitialUnitId = "spanwise-desktop-interstitial";
 
 }  // namespace
 
@@ -56,11 +62,15 @@ void SpanGame::Init() {
     SetGameModeId(_startingGameMode, &_contents);
 
     AddManager(&_config);
+    AddManager(&_ads);
     _config.Init();
     const std::vector<std::string>& properties = kvAnalytics::PROPERTIES;
     if (std::find(properties.begin(), properties.end(), ANA_INSTANT_PROPERTY) == properties.end()) {
         kvAnalytics::AddUserProperty(ANA_INSTANT_PROPERTY);
     }
+    kvAds::AdMobId = kAdMobAppId;
+    kvAds::InterstitialId = kInterstitialUnitId;
+    kvAds::RewardedId.clear();
 
     kvGame::Init();
     Packs::Init();
@@ -69,6 +79,9 @@ void SpanGame::Init() {
     _progress->LoadGame();
     if (kvAudio::Get != nullptr) kvAudio::Get->KeepOtherMusicsPlaying();
     _AddLocReplacements();
+    if (kvAds::Get != nullptr) {
+        kvAds::Get->_eventCallback = [this](kvAdType kind, kvAdsEvent event) { Ads::AdsCallback(kind, event, _ads); };
+    }
 
     engine::Director::Get().SetClearColor(engine::Color4F(0.89411765f, 0.89411765f, 0.89411765f, 1.0f));
     _lastFrame = std::chrono::steady_clock::now();
@@ -103,8 +116,9 @@ void SpanGame::_MergeCloudGame() {
     cloud.LoadGame(&reader);
     KV_LOG(kTag, "kvGPG::Merge Save");
     _progress->Merge(cloud);
-    // The merged record is written at once, so a crash cannot lose what the cloud brought, and
-    // the screen shows it.
+    // The cloud may take commits once what it held is in the local record. The merged record is
+    // written at once, so a crash cannot lose what the cloud brought, and the screen shows it.
+    kvGPG::Get->CloudMerged();
     _progress->SaveGame();
     if (ProgressView* view = dynamic_cast<ProgressView*>(_curGameMode)) view->OnProgressChanged();
 }

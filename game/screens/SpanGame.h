@@ -7,6 +7,7 @@
 
 #include "framework/core/kvGame.h"
 #include "framework/online/kvGPG.h"
+#include "game/screens/Ads.h"
 #include "game/screens/Config.h"
 #include "game/screens/GameContents.h"
 #include "game/screens/Sounds.h"
@@ -51,6 +52,7 @@ public:
     LoadingAnimation* _loadingAnim = nullptr;
     Sounds _sounds;
     Config _config;
+    Ads _ads;
     GameContents _gameContents;
     int _startingGameMode = GAMEMODE_MAINMENU;
 

@@ -45,6 +45,7 @@ TEST_F(SpanGameTest, StartUpContentsInOrder) {
     for (int i = 0; engine::FileUtils::Get().IsFileExist("1_" + std::to_string(i) + ".plist"); ++i) {
         expected.push_back("1_" + std::to_string(i) + ".plist");
     }
+    expected.push_back("CloudSave");
     expected.push_back("ChooseStartingGameMode");
     EXPECT_EQ(names, expected);
     for (kvContent* content : game->_contents) EXPECT_TRUE(content->_permanent) << content->_name;
