@@ -1,0 +1,207 @@
+// The board on the largest level (12 x 15, 8 directions, 3 bridges per pair), headless: a frame
+// while a finger drags across it with the preview and the highlights up, a bridge toggle with
+// its redraw and the closed-off group search, and the draw calls a frame makes (runs of quads
+// with one texture and blend mode, as the GL batcher joins them).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "framework/core/kvGame.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/Packs.h"
+#include "game/screens/SaveLegacy.h"
+
+namespace {
+
+constexpr int PACK = 15;   // Extreme, sizes up to 12 x 15
+constexpr int LEVEL = 99;  // its last size
+
+class BenchGame : public kvGame {
+public:
+    BenchGame() : kvGame(nullptr) {}
+    void Init() override {
+        SetGameModeId(2);
+        kvGame::Init();
+    }
+    kvGameMode* CreateGameMode(int id) override {
+        if (id == 2) return new GMGame();
+        return new kvGameMode();
+    }
+    std::string GetAndroidPackage() override { return "bench"; }
+    std::string GetGameShortName() override { return "bch"; }
+    std::string GetGameNameLocId() override { return "store_gamename"; }
+};
+
+// The island frames from the game's sheet when it is there, else six frames of one texture, as
+// a sheet would hold them.
+void AddIslandFrames() {
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::Get();
+    if (frames.AddSpriteFramesWithFile("1_0.plist") && frames.HasSpriteFrame("img/island_normal.png")) return;
+    const int side = 64;
+    std::vector<uint8_t> pixels(size_t(side) * 6 * side * 4, 200);
+    auto* texture = new engine::Texture2D(std::move(pixels), side * 6, side, false);
+    const char* names[] = {"img/island_normal.png",      "img/island_good.png",      "img/island_bad.png",
+                           "img/island_normal_octo.png", "img/island_good_octo.png", "img/island_bad_octo.png"};
+    for (int i = 0; i < 6; ++i) {
+        frames.AddSpriteFrame(engine::SpriteFrame::Create(texture, engine::Rect(float(i * side), 0, side, side)), names[i]);
+    }
+    texture->Release();
+}
+
+struct Board {
+    engine::HeadlessBackend backend;
+    BenchGame game;
+    std::unique_ptr<SaveLegacy> save;
+    GMGame* mode = nullptr;
+
+    Board() : backend(Options()) {}
+    static engine::BackendOptions Options() {
+        engine::BackendOptions options;
+        options.width = 720;
+        options.height = 1280;
+        return options;
+    }
+    bool Start() {
+        engine::SetLogToStderr(false);
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        Packs::Init();
+        save = std::make_unique<SaveLegacy>();
+        GMGame::_id_pack = PACK;
+        GMGame::_id_level = LEVEL;
+        if (!backend.Start(game)) return false;
+        AddIslandFrames();
+        for (int i = 0; i < 3; ++i) backend.Step(1.0f / 60.0f);
+        mode = dynamic_cast<GMGame*>(game.GetCurGameMode());
+        return mode != nullptr && mode->GetGrid().GetConfig().size == XY(12, 15);
+    }
+    ~Board() {
+        backend.Shutdown();
+        game.Term();
+        save.reset();
+        Packs::Term();
+    }
+    // Half of the solution placed, so the picture holds bridges, good and normal islands, and a hint.
+    void HalfSolve() {
+        Grid& grid = mode->GetGrid();
+        int placed = 0;
+        for (int i = 0; i < grid.GetNbCells(); ++i) {
+            Island* island = grid.GetIsland(i);
+            for (const Bridge& bridge : island->solvedBridges) {
+                if (bridge.island1 != island || (placed++ % 2) != 0) continue;
+                for (int k = 0; k < bridge.count; ++k) grid.CyclePair(bridge.island1, bridge.island2);
+            }
+        }
+        mode->GetRenderer().SetupNode(grid, false);
+        mode->UICallback("hint");
+    }
+    engine::Vec2 At(XY cell) {
+        GridRenderer& r = mode->GetRenderer();
+        return r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y));
+    }
+    XY FirstIsland() {
+        Grid& grid = mode->GetGrid();
+        for (int i = 0; i < grid.GetNbCells(); ++i) {
+            if (grid.GetIsland(i)->IsIsland()) return grid.GetIsland(i)->pos;
+        }
+        return XY();
+    }
+};
+
+// Runs of quads that share a texture and blend mode: what one GPU draw call covers.
+int DrawCalls(const engine::RecordingRenderer& recorder) {
+    int runs = 0;
+    const engine::RecordedQuad* last = nullptr;
+    for (const engine::RecordedQuad& quad : recorder.GetQuads()) {
+        if (last == nullptr || quad.texture != last->texture || quad.blend != last->blend) ++runs;
+        last = &quad;
+    }
+    return runs;
+}
+
+void BM_FrameWhileDragging(benchmark::State& state) {
+    Board board;
+    if (!board.Start()) {
+        state.SkipWithError("largest level did not start");
+        return;
+    }
+    board.HalfSolve();
+    const XY from = board.FirstIsland();
+    const engine::Vec2 start = board.At(from);
+    const float height = 1280;
+    board.backend.InjectTouchBegan(1, start.x, height - start.y);
+    board.backend.Step(1.0f / 60.0f);
+    // The finger swings round the island, so that the preview changes direction every frame.
+    const engine::Vec2 offsets[] = {{60, 0}, {60, 60}, {0, 60}, {-60, 60}, {-60, 0}, {-60, -60}, {0, -60}, {60, -60}};
+    size_t k = 0;
+    for (auto _ : state) {
+        const engine::Vec2 p = start + offsets[k++ % 8];
+        board.backend.InjectTouchMoved(1, p.x, height - p.y);
+        board.backend.Step(1.0f / 60.0f);
+    }
+    state.counters["draw_calls"] = DrawCalls(board.backend.GetRecorder());
+    state.counters["quads"] = double(board.backend.GetRecorder().GetQuads().size());
+    board.backend.InjectTouchEnded(1, start.x, height - start.y);
+    board.backend.Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_FrameWhileDragging)->Unit(benchmark::kMillisecond);
+
+// One toggle through the undo button's path: cycle the pair, redraw both islands, clear the
+// hints, search the smallest closed-off group and highlight it.
+void BM_ToggleWithRedrawAndGroupSearch(benchmark::State& state) {
+    Board board;
+    if (!board.Start()) {
+        state.SkipWithError("largest level did not start");
+        return;
+    }
+    board.HalfSolve();
+    // One real toggle by a drag, so that undo and redo have something to walk.
+    Grid& grid = board.mode->GetGrid();
+    Island* a = nullptr;
+    Island* b = nullptr;
+    for (int i = 0; i < grid.GetNbCells() && a == nullptr; ++i) {
+        Island* island = grid.GetIsland(i);
+        for (const Bridge& bridge : island->solvedBridges) {
+            if (bridge.island1 == island && island->GetBridgeWithGivenIsland(*bridge.island2, true) == nullptr) {
+                a = bridge.island1;
+                b = bridge.island2;
+                break;
+            }
+        }
+    }
+    if (a == nullptr) {
+        state.SkipWithError("no free pair");
+        return;
+    }
+    const engine::Vec2 pa = board.At(a->pos), pb = board.At(b->pos);
+    board.backend.InjectTouchBegan(1, pa.x, 1280 - pa.y);
+    board.backend.Step(1.0f / 60.0f);
+    board.backend.InjectTouchMoved(1, pb.x, 1280 - pb.y);
+    board.backend.Step(1.0f / 60.0f);
+    board.backend.InjectTouchEnded(1, pb.x, 1280 - pb.y);
+    board.backend.Step(1.0f / 60.0f);
+    board.backend.Step(1.0f / 60.0f);
+    if (board.mode->GetUndoCount() != 1) {
+        state.SkipWithError("the drag did not toggle");
+        return;
+    }
+    bool undo = true;
+    for (auto _ : state) {
+        board.mode->UICallback(undo ? "undo" : "redo");
+        undo = !undo;
+    }
+    state.counters["islands"] = double(grid.GetNbCells());
+}
+BENCHMARK(BM_ToggleWithRedrawAndGroupSearch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
