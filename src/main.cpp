@@ -1,6 +1,6 @@
 // The program: builds the game object and hands it to the engine's start entry.
 //   spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]
-//            [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]
+//            [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant] [--level PACK:LEVEL]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "game/screens/GMGame.h"
 #include "game/screens/SpanGame.h"
 #include "src/DesktopHost.h"
 #ifdef SPANWISE_HAVE_DESKTOP
@@ -31,12 +32,16 @@ struct Options {
     bool showcase = false;
     bool benchScene = false;
     bool instant = false;  // run as the instant application
+    // Starts on this level instead of the main menu (-1: not asked for).
+    int levelPack = -1;
+    int level = -1;
 };
 
 void PrintUsage() {
     std::fprintf(stderr,
                  "usage: spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]\n"
-                 "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]\n");
+                 "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]\n"
+                 "                [--level PACK:LEVEL]\n");
 }
 
 // Reads an integer option value; false when it is missing or not a whole number.
@@ -75,6 +80,27 @@ bool ReadSize(int argc, char** argv, int& i, int& width, int& height) {
     }
     width = w;
     height = h;
+    return true;
+}
+
+// "PACK:LEVEL", both counted from 0.
+bool ReadLevel(int argc, char** argv, int& i, int& pack, int& level) {
+    std::string text;
+    if (!ReadString(argc, argv, i, text)) {
+        return false;
+    }
+    char* end = nullptr;
+    long p = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != ':' || p < 0 || p > 1000) {
+        return false;
+    }
+    const char* rest = end + 1;
+    long l = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || l < 0 || l > 100000) {
+        return false;
+    }
+    pack = int(p);
+    level = int(l);
     return true;
 }
 
@@ -118,6 +144,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.showcase = true;
         } else if (arg == "--bench-scene") {
             options.benchScene = true;
+        } else if (arg == "--level") {
+            ok = ReadLevel(argc, argv, i, options.levelPack, options.level);
         } else if (arg == "--instant") {
             options.instant = true;
         } else {
@@ -144,6 +172,11 @@ std::unique_ptr<DesktopHost> StartDesktopHost(const Options& options) {
 // The game itself, with the desktop as its host; the progress is saved on the way out.
 int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
     SpanGame game(nullptr);
+    if (options.levelPack >= 0) {
+        GMGame::_id_pack = options.levelPack;
+        GMGame::_id_level = options.level;
+        game._startingGameMode = SpanGame::GAMEMODE_GAME;
+    }
     std::unique_ptr<DesktopHost> host = StartDesktopHost(options);
     int code = engine::RunApplication(game, backend);
     game.Term();

@@ -25,7 +25,9 @@
 #include "framework/ui/kvUI.h"
 #include "game/model/kvRandom.h"
 #include "game/screens/Packs.h"
+#include "game/screens/GlobalsCommon.h"
 #include "game/screens/SaveLegacy.h"
+#include "game/screens/Sounds.h"
 
 namespace {
 
@@ -155,7 +157,11 @@ void EOLAnim::Show(engine::Node* parent) {
                                   engine::EaseInOut::Create(engine::MoveTo::Create(0.5f, place), 2.0f)),
             engine::DelayTime::Create(1.5f), engine::FadeOut::Create(0.25f)));
     }
-    if (kvAudio::Get != nullptr) kvAudio::Get->Play("eol", false);
+    if (Sounds::Get != nullptr) {
+        Sounds::Get->Play(SOUND_EOL);
+    } else if (kvAudio::Get != nullptr) {
+        kvAudio::Get->Play("eol", false);
+    }
 }
 
 void EOLAnim::Clear() {
@@ -210,6 +216,7 @@ void GMGame::Install() {
             if (kvAudio::Get->_files.count(sound) == 0) kvAudio::Get->Preload(sound);
         }
     }
+    GlobalsCommon::AddBackground(this, false);
     _layer = engine::Node::Create();
     AddChild(_layer);
     _layer->AddChild(_renderer.SetupNode(_grid, false));
@@ -373,9 +380,14 @@ void GMGame::_ShowLevelStatus() {
     father->SetPosition(safe.origin.x + safe.size.width, safe.origin.y + safe.size.height);
 }
 
+void GMGame::OnProgressChanged() {
+    if (_layer != nullptr && _layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
+}
+
 void GMGame::OnResolutionChange() {
     if (!IsInstalled() || _layer == nullptr) return;
     // Same level, same bridges and highlights; the cell size and the corners follow the new safe area.
+    GlobalsCommon::AddBackground(this, false);
     _renderer.SetupNode(_grid, false);
     _LayoutTopSection();
     if (_layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
@@ -688,7 +700,7 @@ void GMGame::_AfterBridgeChange(Island* from, Island* to) {
     if (_grid.FindSmallestIsolatedIsland(group)) {
         for (Island* island : group) _renderer.SetBlinkingIsland(island->pos, GridRenderer::ISOLATED_COLOR, BLINK_ISOLATED);
     }
-    _PlaySound("bridge");
+    _PlaySound(SOUND_BRIDGE);
 }
 
 void GMGame::_SetPairCount(const XY& a, const XY& b, int count) {
@@ -722,6 +734,10 @@ void GMGame::_Redo() {
     _undo.push_back(toggle);
 }
 
-void GMGame::_PlaySound(const char* name) {
-    if (kvAudio::Get != nullptr) kvAudio::Get->Play(name, false);
+void GMGame::_PlaySound(SoundType type) {
+    if (Sounds::Get != nullptr) {
+        Sounds::Get->Play(type);
+    } else if (kvAudio::Get != nullptr) {
+        kvAudio::Get->Play(type == SOUND_EOL ? "eol" : "bridge", false);
+    }
 }

@@ -12,6 +12,8 @@
 #include "framework/core/kvGameMode.h"
 #include "game/model/Grid.h"
 #include "game/screens/GridRenderer.h"
+#include "game/screens/ProgressView.h"
+#include "game/screens/Sounds.h"
 
 namespace engine {
 class EventListener;
@@ -52,7 +54,7 @@ struct InterstitialHook {
     std::function<bool()> isShowing;
 };
 
-class GMGame : public kvGameMode, public kvFSM<GameState> {
+class GMGame : public kvGameMode, public kvFSM<GameState>, public ProgressView {
 public:
     // Child tags inside the layer.
     static constexpr int LEVEL_STATUS_TAG = 502;
@@ -74,6 +76,8 @@ public:
     void Update(float dt) override;
     bool UICallback(const std::string& message) override;
     void OnResolutionChange() override;
+    // A cloud copy merged in: the badge shows the level's new result.
+    void OnProgressChanged() override;
 
     void BeginState(GameState state) override;
     void EndState(GameState state) override;
@@ -123,7 +127,7 @@ private:
     void _HideCompletionBox();
     void _CreateTopSection();
     void _LayoutTopSection();
-    void _PlaySound(const char* name);
+    void _PlaySound(SoundType type);
     void _OnAdClosed(unsigned serial);
     bool _HasIslands();
     static int _TutorialState();

@@ -10,6 +10,7 @@
 #include "framework/online/kvAds.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "game/screens/GMGame.h"
 #include "game/screens/GameModePlaceholder.h"
 #include "game/screens/GameTexts.h"
 #include "game/screens/GlobalsCommon.h"
@@ -53,7 +54,7 @@ kvGameMode* SpanGame::CreateGameMode(int id) {
 
 kvGameMode* SpanGame::_CreateMainMenu() { return new GameModePlaceholder(GAMEMODE_MAINMENU, "Main menu"); }
 
-kvGameMode* SpanGame::_CreatePlayMode() { return new GameModePlaceholder(GAMEMODE_GAME, "Play"); }
+kvGameMode* SpanGame::_CreatePlayMode() { return new GMGame(); }
 
 void SpanGame::Init() {
     _gameContents.Prepare(this, _contents);

@@ -24,6 +24,7 @@
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "game/screens/GMGame.h"
 #include "game/screens/GameModePlaceholder.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/LoadingAnimation.h"
@@ -109,8 +110,7 @@ TEST_F(SpanGameTest, EachIdGetsItsModeAndOthersNone) {
     ASSERT_TRUE(RunToGameMode());
     game->SetGameModeId(SpanGame::GAMEMODE_GAME);
     Frame();
-    ASSERT_NE(Placeholder(), nullptr);
-    EXPECT_EQ(Placeholder()->GetId(), SpanGame::GAMEMODE_GAME);
+    EXPECT_NE(dynamic_cast<GMGame*>(game->GetCurGameMode()), nullptr);
     EXPECT_EQ(game->CreateGameMode(7), nullptr);
     EXPECT_EQ(game->CreateGameMode(0), nullptr);
 }
