@@ -57,11 +57,28 @@ void SendUIMessage(const std::string& message, kvUIType type) {
     }
 }
 
-// A button showing the sprite frame `image` when the art has it, else `fallback` as text.
+// A button showing the sprite frame `image` when the art has it, else `fallback` as text; the
+// undo and redo arrows come from the board's own marks texture.
 engine::MenuItem* MakeButton(const char* image, const char* fallback, const std::string& message, kvUIType type) {
     engine::Node* normal = nullptr;
     engine::Node* selected = nullptr;
-    if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
+    if (message == "undo" || message == "redo") {
+        normal = CreateUndoArrowSprite(message == "redo");
+        selected = CreateUndoArrowSprite(message == "redo");
+        normal->SetScale(80.0f / 64.0f);
+        selected->SetScale(80.0f / 64.0f);
+        selected->SetColor(engine::Color3B(180, 180, 180));
+        normal->SetAnchorPoint(engine::Vec2::ZERO);
+        selected->SetAnchorPoint(engine::Vec2::ZERO);
+        auto* holder = engine::Node::Create();
+        holder->SetContentSize(engine::Size(80, 80));
+        holder->AddChild(normal);
+        auto* holderSelected = engine::Node::Create();
+        holderSelected->SetContentSize(engine::Size(80, 80));
+        holderSelected->AddChild(selected);
+        normal = holder;
+        selected = holderSelected;
+    } else if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
         normal = engine::Sprite::CreateWithSpriteFrameName(image);
         selected = engine::Sprite::CreateWithSpriteFrameName(image);
         selected->SetColor(engine::Color3B(180, 180, 180));
@@ -273,8 +290,8 @@ void GMGame::_CreateTopSection() {
     } defs[] = {{"img/back_button.png", "<", "quit", KVUI_BACK},
                 {"img/hint_button.png", "?", "hint", KVUI_BUTTON},
                 {"img/reload_button.png", "R", "retry", KVUI_BUTTON},
-                {"img/undo_button.png", "U", "undo", KVUI_BUTTON},
-                {"img/redo_button.png", "D", "redo", KVUI_BUTTON}};
+                {"", "", "undo", KVUI_BUTTON},
+                {"", "", "redo", KVUI_BUTTON}};
     float x = 0;
     for (const Def& def : defs) {
         engine::MenuItem* item = MakeButton(def.image, def.text, def.message, def.type);
@@ -348,12 +365,26 @@ void GMGame::_ShowLevelStatus() {
     if (_IsRecordableLevel(_id_pack, _id_level)) {
         if (const uint8_t* save = Packs::_packs[size_t(_id_pack)]->GetSave()) state = save[_id_level];
     }
-    // The level's number on a tile coloured by its result: none, solved with a hint, solved alone.
-    static const engine::Color4B tiles[3] = {{70, 80, 110, 255}, {60, 130, 200, 255}, {90, 170, 40, 255}};
-    auto* tile = engine::LayerColor::Create(tiles[std::clamp(state, 0, 2)], 110, 110);
-    tile->SetPosition(-110, -110);
-    tile->SetName("state_" + std::to_string(state));
-    father->AddChild(tile, 0, LEVEL_STATUS_TAG);
+    // The level's tile with its result on it: a tick once solved, a star when solved without a hint.
+    auto addFrame = [&](const char* frame, const std::string& name, int tag) {
+        engine::Sprite* sprite = engine::SpriteFrameCache::Get().HasSpriteFrame(frame)
+                                     ? engine::Sprite::CreateWithSpriteFrameName(frame)
+                                     : nullptr;
+        engine::Node* node = sprite;
+        if (node == nullptr) {
+            node = engine::LayerColor::Create(engine::Color4B(70, 80, 110, 255), 100, 100);
+            node->SetIgnoreAnchorPointForPosition(false);
+            node->SetAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+        }
+        const float width = node->GetContentSize().width;
+        if (width > 0) node->SetScale(110.0f / width);
+        node->SetPosition(-55, -55);
+        node->SetName(name);
+        father->AddChild(node, 0, tag);
+    };
+    addFrame("img/level_button.png", "state_" + std::to_string(state), LEVEL_STATUS_TAG);
+    if (state >= 1) addFrame("img/level_done.png", "done", engine::Node::INVALID_TAG);
+    if (state >= 2) addFrame("img/level_star.png", "star", engine::Node::INVALID_TAG);
     if (kvLabel* number = kvLabel::createWithBMFont("numbers.fnt", std::to_string(_id_level + 1))) {
         number->SetPosition(-55, -55);
         number->SetName("number");

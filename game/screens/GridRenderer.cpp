@@ -24,7 +24,7 @@ constexpr int MARK_SIDE = 64;
 constexpr const char* MARKS_KEY = "gridrenderer:marks";
 
 // Frames of the marks texture, left to right.
-enum EMarkFrame { FRAME_RING = 0, FRAME_STRIPES, FRAME_DOTS, FRAME_CROSS, FRAME_HATCHED, FRAME_COUNT };
+enum EMarkFrame { FRAME_RING = 0, FRAME_STRIPES, FRAME_DOTS, FRAME_CROSS, FRAME_HATCHED, FRAME_UNDO, FRAME_COUNT };
 
 // The root node reports when it is cleaned up (its layer removed) or destroyed: the renderer keeps
 // plain pointers into the tree, and the layer that holds it may go at any time.
@@ -118,11 +118,38 @@ void MarkPixel(EMarkFrame frame, float x, float y, float& white, float& dark) {
         }
         break;
     }
+    case FRAME_UNDO: {  // an arrow turning back: three quarters of a circle ending in a head
+        // y grows downwards in the texture; angles are measured on screen, counter-clockwise.
+        const float angle = std::atan2(-y, x);
+        const bool onArc = angle > -0.75f * PI && angle < 0.95f * PI;
+        if (onArc) {
+            white = Band(r - 18.0f, 3.5f);
+            dark = Band(r - 18.0f, 5.5f) * (1.0f - white);
+        }
+        // The head at the arc's end (lower left), pointing down and right, the way it turns.
+        const float hx = 18.0f * std::cos(-0.75f * PI), hy = -18.0f * std::sin(-0.75f * PI);
+        const float u = (x - hx) * 0.7071f + (y - hy) * 0.7071f;   // along the head
+        const float v = -(x - hx) * 0.7071f + (y - hy) * 0.7071f;  // across
+        if (u > -3.0f && u < 11.0f && std::fabs(v) < (11.0f - u) * 0.9f) {
+            white = 1.0f;
+            dark = 0.0f;
+        } else if (u > -5.0f && u < 13.0f && std::fabs(v) < (13.0f - u) * 0.9f + 1.0f) {
+            dark = std::max(dark, 1.0f - white);
+        }
+        break;
+    }
     default: break;
     }
 }
 
 }  // namespace
+
+engine::Sprite* CreateUndoArrowSprite(bool redo) {
+    engine::Sprite* sprite = engine::Sprite::CreateWithTexture(
+        GridMarksTexture(), engine::Rect(float(FRAME_UNDO * MARK_SIDE), 0, float(MARK_SIDE), float(MARK_SIDE)));
+    if (sprite != nullptr && redo) sprite->SetFlippedX(true);
+    return sprite;
+}
 
 engine::Texture2D* GridMarksTexture() {
     engine::TextureCache& cache = engine::TextureCache::Get();

@@ -14,6 +14,7 @@
 #include "game/model/Grid.h"
 
 namespace engine {
+class Sprite;
 class Texture2D;
 }
 
@@ -129,3 +130,5 @@ engine::Action* BlinkAction(float shown, float hidden, bool startHidden);
 // The marks' texture (a ring, stripes, a ring of dots, a cross, a hatched ring side by side), made
 // once and kept by the texture cache.
 engine::Texture2D* GridMarksTexture();
+// The undo button's arrow from that texture (mirrored for redo), so the board's icons share it.
+engine::Sprite* CreateUndoArrowSprite(bool redo);

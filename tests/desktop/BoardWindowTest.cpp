@@ -1,0 +1,150 @@
+// The game in a real window: started on a level, played with the mouse, and photographed
+// mid-play. The picture goes to $SPANWISE_BOARD_SCREENSHOT when set (for looking at it), else to
+// a temporary folder.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopTestUtil.h"
+#include "TestFolders.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/desktop/DesktopBackend.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/SpanGame.h"
+
+namespace {
+
+constexpr int WIDTH = 540;
+constexpr int HEIGHT = 960;
+
+class BoardWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        _root = engine::FileUtils::Get().GetResourceRoot();
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetWritablePath(_folder.Path());
+        engine::BackendOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
+        GMGame::_id_pack = 0;
+        GMGame::_id_level = 0;
+        game = std::make_unique<SpanGame>(nullptr);
+        game->_startingGameMode = SpanGame::GAMEMODE_GAME;
+        started = backend->Start(*game);
+    }
+    void TearDown() override {
+        if (started) backend->Shutdown();
+        if (game) game->Term();
+        game.reset();
+        backend.reset();
+        engine::FileUtils::Get().SetResourceRoot(_root);
+    }
+    void Frame() {
+        backend->PollEvents();
+        backend->RunFrame(1.f / 60);
+    }
+    // Draws one more frame and reads it back before it is presented (rows top first).
+    void Capture(std::vector<uint8_t>& pixels) {
+        backend->PollEvents();
+        engine::Director::Get().DrawScene(0);
+        int w = 0, h = 0;
+        ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
+        ASSERT_EQ(w, WIDTH);
+        ASSERT_EQ(h, HEIGHT);
+    }
+    GMGame* Board() const { return dynamic_cast<GMGame*>(game->GetCurGameMode()); }
+    // Window pixel of a cell's centre (design space is y up at one unit per pixel).
+    SDL_Point Pixel(XY cell) {
+        GridRenderer& r = Board()->GetRenderer();
+        engine::Vec2 p = r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y));
+        return SDL_Point{int(p.x), HEIGHT - int(p.y)};
+    }
+    void MouseMove(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.common.timestamp = SDL_GetTicks();
+        e.motion.windowID = backend->GetWindow().GetWindowId();
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    void DragMouse(XY from, XY to) {
+        const SDL_Point a = Pixel(from), b = Pixel(to);
+        const uint32_t window = backend->GetWindow().GetWindowId();
+        engine::PushMouseButton(window, true, a.x, a.y);
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            MouseMove(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4);
+            Frame();
+        }
+        engine::PushMouseButton(window, false, b.x, b.y);
+        Frame();
+        Frame();
+    }
+
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"board-window"};
+    std::string _root;
+    std::unique_ptr<engine::DesktopBackend> backend;
+    std::unique_ptr<SpanGame> game;
+    bool started = false;
+};
+
+TEST_F(BoardWindowTest, ALevelIsPlayedWithTheMouseAndPhotographedMidPlay) {
+    SKIP_WITHOUT_DISPLAY(started);
+    for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
+    ASSERT_NE(Board(), nullptr) << "the play mode never opened";
+    for (int i = 0; i < 5; ++i) Frame();
+    std::vector<uint8_t> before;
+    Capture(before);
+    Grid& grid = Board()->GetGrid();
+    // Every other bridge of the solution, at its full count: the level is half done.
+    std::vector<std::pair<XY, XY>> placed;
+    int k = 0;
+    for (int i = 0; i < grid.GetNbCells(); ++i) {
+        Island* island = grid.GetIsland(i);
+        for (const Bridge& bridge : island->solvedBridges) {
+            if (bridge.island1 != island || (k++ % 2) != 0) continue;
+            for (int n = 0; n < bridge.count; ++n) DragMouse(bridge.island1->pos, bridge.island2->pos);
+            placed.push_back({bridge.island1->pos, bridge.island2->pos});
+        }
+    }
+    ASSERT_FALSE(placed.empty());
+    for (const auto& pair : placed) {
+        EXPECT_NE(grid.GetIsland(pair.first)->GetBridgeWithGivenIsland(*grid.GetIsland(pair.second), true), nullptr);
+    }
+    EXPECT_FALSE(grid.IsCompleted());
+    for (int i = 0; i < 3; ++i) Frame();
+    std::vector<uint8_t> after;
+    Capture(after);
+    const char* env = std::getenv("SPANWISE_BOARD_SCREENSHOT");
+    const std::string path = env != nullptr && *env ? std::string(env) : _folder.Path() + "board.png";
+    engine::Image shot;
+    ASSERT_TRUE(shot.InitWithRawData(after.data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(shot.SaveToFile(path));
+    // Around the middle of each placed bridge the picture changed: the strips are drawn.
+    for (const auto& pair : placed) {
+        const SDL_Point a = Pixel(pair.first), b = Pixel(pair.second);
+        const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+        int changed = 0;
+        for (int dy = -12; dy <= 12; ++dy) {
+            for (int dx = -12; dx <= 12; ++dx) {
+                const size_t at = (size_t(cy + dy) * WIDTH + size_t(cx + dx)) * 4;
+                changed += before[at] != after[at] || before[at + 1] != after[at + 1] || before[at + 2] != after[at + 2];
+            }
+        }
+        EXPECT_GT(changed, 40) << pair.first.x << "," << pair.first.y << " - " << pair.second.x << "," << pair.second.y;
+    }
+}
+
+}  // namespace
