@@ -60,6 +60,8 @@ bool BuildArt(FileSet& files, std::string& error) {
             }
             files[folder + sheets[i].textureFile] = std::move(png);
             files[folder + "1_" + std::to_string(i) + ".plist"] = Bytes(PlistText(sheets[i]));
+            // The instant application looks its sheets up under its own prefix; they name the same pages.
+            files[folder + "instant_" + std::to_string(i) + ".plist"] = Bytes(PlistText(sheets[i]));
         }
     }
     return true;

@@ -11,6 +11,7 @@ const char* USAGE =
     "\n"
     "Writes, under DIR (default: resources):\n"
     "  1_%d.plist, 1_%d.png          the sprite sheets of every UI image (\"img/...\" frames, popups)\n"
+    "  instant_%d.plist              the same sheets for the instant application\n"
     "  hd/1_%d.plist, hd/1_%d.png    the same sheets with the logo drawn twice as large\n"
     "  bridge.png, dialog_bg.png, bg_pattern.png, grid_pattern.png, vertical_pattern.png\n"
     "                                the tiling textures\n"

@@ -56,10 +56,10 @@ protected:
         engine::FileUtils::Get().SetSearchPaths(_paths);
     }
     // The sheets as the game loads them: "1_0.plist", "1_1.plist", ... until one is missing.
-    int LoadSheets() {
+    int LoadSheets(const std::string& prefix = "1") {
         int sheets = 0;
-        while (engine::FileUtils::Get().IsFileExist("1_" + std::to_string(sheets) + ".plist")) {
-            EXPECT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_" + std::to_string(sheets) + ".plist"));
+        while (engine::FileUtils::Get().IsFileExist(prefix + "_" + std::to_string(sheets) + ".plist")) {
+            EXPECT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile(prefix + "_" + std::to_string(sheets) + ".plist"));
             ++sheets;
         }
         return sheets;
@@ -69,13 +69,14 @@ protected:
 };
 
 // Both sets, the base one and "hd/" looked up first as the game does, give every frame and
-// texture by its name, each frame inside its page.
+// texture by its name, each frame inside its page; so do the instant application's sheets.
 TEST_F(ShippedArt, EveryNameResolvesInBothSets) {
-    for (const std::vector<std::string>& paths : {std::vector<std::string>{""}, std::vector<std::string>{"hd/", ""}}) {
-        SCOPED_TRACE(paths.front().empty() ? "base set" : "hd set");
+    for (const std::vector<std::string>& paths : {std::vector<std::string>{""}, std::vector<std::string>{"hd/", ""}})
+    for (const char* prefix : {"1", "instant"}) {
+        SCOPED_TRACE(std::string(paths.front().empty() ? "base set, " : "hd set, ") + prefix);
         engine::FileUtils::Get().SetSearchPaths(paths);
         engine::LogCapture log;
-        EXPECT_GE(LoadSheets(), 1);
+        EXPECT_GE(LoadSheets(prefix), 1);
         for (const char* name : FRAME_NAMES) {
             engine::SpriteFrame* frame = engine::SpriteFrameCache::Get().GetSpriteFrameByName(name);
             ASSERT_NE(frame, nullptr) << name;
@@ -227,6 +228,65 @@ std::string Seam(const Picture& p) {
         if (Step(p.At(x, p.height - 1), p.At(x, 0)) > inside) return "seam at the top edge, column " + std::to_string(x);
     }
     return "";
+}
+
+const ArtImage* Find(const std::string& name) {
+    for (const ArtImage& image : AllArt())
+        if (image.name == name) return &image;
+    ADD_FAILURE() << name;
+    return nullptr;
+}
+
+// The popups cut their frames in nine and stretch the middle bands: inside them the picture must
+// change smoothly, or a stretched panel would smear a corner or an edge line across itself.
+TEST(PopupArt, StretchedBandsHoldNoDetail) {
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;  // the stretchable centre the popup computes for this frame (x1, y1 excluded)
+    };
+    const Case cases[] = {
+        {"popup_bg.png", 75, 75, 85, 85},
+        {"popup_button_green.png", 22, 22, 29, 44},
+        {"popup_button_green_down.png", 22, 22, 29, 44},
+        {"popup_button_red.png", 22, 22, 29, 44},
+        {"popup_button_red_down.png", 22, 22, 29, 44},
+    };
+    for (const Case& c : cases) {
+        const ArtImage* image = Find(c.name);
+        if (!image) continue;
+        Picture p = Render(*image, 1);
+        int worst = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = c.x0; x + 1 < c.x1; ++x) worst = std::max(worst, Step(p.At(x, y), p.At(x + 1, y)));
+        for (int x = 0; x < p.width; ++x)
+            for (int y = c.y0; y + 1 < c.y1; ++y) worst = std::max(worst, Step(p.At(x, y), p.At(x, y + 1)));
+        EXPECT_LE(worst, 4) << c.name;
+    }
+}
+
+// The screens tint these greys with the pack and level colours and write white text on them
+// (pack names, level numbers): under every colour of the catalogue the text keeps a 3:1 contrast,
+// the floor for large text.
+TEST(TintedArt, WhiteTextReadableUnderEveryPackColour) {
+    const Rgba colours[] = {{69, 85, 163, 255},  {163, 187, 255, 255}, {170, 234, 0, 255},
+                            {255, 192, 0, 255},  {212, 0, 0, 255},     {250, 240, 108, 255}};
+    for (const char* name : {"img/level_button.png", "img/menu_button.png", "img/btn_bg.png", "img/pack_bg.png"}) {
+        const ArtImage* image = Find(name);
+        if (!image) continue;
+        Picture p = Render(*image, 1);
+        for (const Rgba& tint : colours) {
+            double worst = 1e9;
+            // The middle of the image, where its text goes.
+            for (int y = p.height / 4; y < p.height * 3 / 4; ++y)
+                for (int x = p.width / 4; x < p.width * 3 / 4; ++x) {
+                    Rgba px = p.At(x, y);
+                    if (px.a < 255) continue;
+                    Rgba tinted{uint8_t(px.r * tint.r / 255), uint8_t(px.g * tint.g / 255), uint8_t(px.b * tint.b / 255), 255};
+                    worst = std::min(worst, 1.05 / (Luminance(tinted) + 0.05));
+                }
+            EXPECT_GE(worst, 3.0) << name << " tinted " << int(tint.r) << "," << int(tint.g) << "," << int(tint.b);
+        }
+    }
 }
 
 TEST(TilingArt, ShippedTexturesRepeatWithoutSeams) {
