@@ -205,6 +205,29 @@ void Reload(cairo_t* cr) {
     cairo_fill(cr);
 }
 
+// A hooked arrow turning back to the left; the redo glyph is its mirror image.
+void Undo(cairo_t* cr) {
+    cairo_set_line_width(cr, 9);
+    cairo_move_to(cr, 36, 40);
+    cairo_line_to(cr, 58, 40);
+    cairo_curve_to(cr, 86, 40, 86, 78, 58, 78);
+    cairo_line_to(cr, 40, 78);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 20, 40);
+    cairo_line_to(cr, 40, 24);
+    cairo_line_to(cr, 40, 56);
+    cairo_close_path(cr);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+}
+
+void Redo(cairo_t* cr) {
+    cairo_translate(cr, 100, 0);
+    cairo_scale(cr, -1, 1);
+    Undo(cr);
+}
+
 void Back(cairo_t* cr) {
     Line(cr, 74, 50, 30, 50, 10);
     cairo_set_line_width(cr, 10);
@@ -693,6 +716,8 @@ const std::vector<ArtImage>& AllArt() {
         a.push_back(round("img/hint_button.png", 92, Bulb));
         a.push_back(round("img/reload_button.png", 92, Reload));
         a.push_back(round("img/back_button.png", 92, Back));
+        a.push_back(round("img/undo_button.png", 92, Undo));
+        a.push_back(round("img/redo_button.png", 92, Redo));
         a.push_back(round("img/mail_button.png", 76, Envelope));
         a.push_back(round("img/facebook.png", 76, People));
         a.push_back(round("img/twitter.png", 76, Bubble));

@@ -30,7 +30,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 const char* const FRAME_NAMES[] = {
     "img/island_normal.png", "img/island_good.png", "img/island_bad.png", "img/island_normal_octo.png",
     "img/island_good_octo.png", "img/island_bad_octo.png", "img/hint_button.png", "img/reload_button.png",
-    "img/back_button.png", "img/menu_button.png", "img/level_button.png", "img/level_done.png", "img/level_star.png",
+    "img/back_button.png", "img/undo_button.png", "img/redo_button.png", "img/menu_button.png", "img/level_button.png", "img/level_done.png", "img/level_star.png",
     "img/2_bridges.png", "img/3_bridges.png", "img/diago.png", "img/no_diago.png", "img/game_logo.png",
     "img/pack_bg.png", "img/completion.png", "img/btn_bg.png", "img/play.png", "img/gpg_cloud.png",
     "img/gpg_savedgames.png", "img/mail_button.png", "img/facebook.png", "img/twitter.png", "img/sound_on.png",
