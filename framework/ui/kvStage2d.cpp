@@ -1,5 +1,7 @@
 #include "framework/ui/kvStage2d.h"
 
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "engine/ActionInterval.h"
@@ -177,13 +179,41 @@ void kvStage2d::LogRect(const std::string& text, const engine::Rect& rect) {
            rect.size.height);
 }
 
+namespace {
+
+std::string Num(float value, int decimals) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(decimals) << value;
+    return out.str();
+}
+
+}  // namespace
+
+std::string kvStage2d::GenerateNodeInfosShort(engine::Node* node) {
+    if (node == nullptr) return "(null)";
+    const engine::Vec2& p = node->GetPosition();
+    return node->GetName() + " tag:" + std::to_string(node->GetTag()) + " pos:" + Num(p.x, 1) + "," + Num(p.y, 1);
+}
+
+std::string kvStage2d::GenerateNodeInfos(engine::Node* node) {
+    if (node == nullptr) return "(null)";
+    const engine::Size& s = node->GetContentSize();
+    const engine::Vec2& a = node->GetAnchorPoint();
+    return GenerateNodeInfosShort(node) + " size:" + Num(s.width, 1) + "x" + Num(s.height, 1) + " anchor:" +
+           Num(a.x, 2) + "," + Num(a.y, 2) + " scale:" + Num(node->GetScaleX(), 2) + "," + Num(node->GetScaleY(), 2) +
+           " rot:" + Num(node->GetRotation(), 1) + " op:" + std::to_string(node->GetOpacity()) +
+           (node->IsVisible() ? "" : " hidden");
+}
+
+int kvStage2d::NodeDepth(engine::Node* node) {
+    int depth = 0;
+    for (engine::Node* p = node != nullptr ? node->GetParent() : nullptr; p != nullptr; p = p->GetParent()) ++depth;
+    return depth;
+}
+
 void kvStage2d::LogHierarchy(engine::Node* node, int depth) {
     if (node == nullptr) return;
-    const engine::Vec2& p = node->GetPosition();
-    const engine::Size& s = node->GetContentSize();
-    KV_LOG("kvStage2d", "%s%s tag:%d pos:%.1f,%.1f size:%.1fx%.1f scale:%.2f,%.2f%s", std::string(depth * 2, ' ').c_str(),
-           node->GetName().c_str(), node->GetTag(), p.x, p.y, s.width, s.height, node->GetScaleX(), node->GetScaleY(),
-           node->IsVisible() ? "" : " hidden");
+    KV_LOG("kvStage2d", "%s%s", std::string(depth * 2, ' ').c_str(), GenerateNodeInfos(node).c_str());
     for (engine::Node* child : node->GetChildren()) {
         LogHierarchy(child, depth + 1);
     }

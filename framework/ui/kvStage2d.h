@@ -62,7 +62,12 @@ public:
     static engine::Action* CreateBlinkAction(int type, float duration1, float duration2, float wait1, float wait2,
                                              uint8_t opacity1, uint8_t opacity2, int repeat);
 
-    // Developer output.
+    // Developer output: a rectangle, a subtree one node a line (indented by depth), one node's
+    // description (long: name, tag, position, size, anchor, scale, rotation, opacity, visibility;
+    // short: name, tag, position) and its number of ancestors.
     static void LogRect(const std::string& text, const engine::Rect& rect);
     static void LogHierarchy(engine::Node* node, int depth = 0);
+    static std::string GenerateNodeInfos(engine::Node* node);
+    static std::string GenerateNodeInfosShort(engine::Node* node);
+    static int NodeDepth(engine::Node* node);
 };

@@ -65,3 +65,22 @@ TEST(Stage2dTest, PanelFrameCutsIntoThreeBands) {
     EXPECT_TRUE(log.Contains("unknown kvUIPostion in getsubspriteframe"));
     engine::AutoreleasePool::Get().Drain();
 }
+
+TEST(Stage2dTest, NodeDescriptionsForTheDeveloperTools) {
+    engine::Node* root = kvStage2d::Node("root");
+    engine::Node* child = kvStage2d::Node(std::string(100, 'n'));  // no length limit
+    child->SetPosition(1.5f, -2);
+    child->SetContentSize(engine::Size(40, 20));
+    child->SetVisible(false);
+    root->AddChild(child);
+    EXPECT_EQ(kvStage2d::NodeDepth(child), 1);
+    EXPECT_EQ(kvStage2d::GenerateNodeInfosShort(child), std::string(100, 'n') + " tag:-1 pos:1.5,-2.0");
+    EXPECT_EQ(kvStage2d::GenerateNodeInfos(child), std::string(100, 'n') +
+                                                      " tag:-1 pos:1.5,-2.0 size:40.0x20.0 anchor:0.00,0.00 "
+                                                      "scale:1.00,1.00 rot:0.0 op:255 hidden");
+    engine::LogCapture log;
+    kvStage2d::LogHierarchy(root);
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[1].substr(0, 3), "  n");
+    engine::AutoreleasePool::Get().Drain();
+}
