@@ -23,8 +23,10 @@
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUI.h"
+#include "framework/ui/kvUILayout.h"
 #include "game/model/kvRandom.h"
 #include "game/screens/Packs.h"
+#include "game/screens/Ads.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/SaveLegacy.h"
 #include "game/screens/Sounds.h"
@@ -144,19 +146,15 @@ void EOLAnim::Show(engine::Node* parent) {
         font = kvLoc::GetLanguageFont(kvLoc::Get->GetLanguage());
         text = kvLoc::Get->GetText("LevelCompleted");
     }
-    kvLabel* label = kvLabel::createWithBMFont(font, text);
-    if (label == nullptr) label = kvLabel::create(text);
+    kvUILayoutableLabel* label = kvUILayoutableLabel::createWithBMFont(font, text);
     if (label == nullptr) return;
     _label = label;
     _label->Retain();
-    // Centred in the safe area, 80% of its width.
-    const engine::Rect safe = SafeRect();
-    const engine::Vec2 centre = parent->ConvertToNodeSpace(
-        engine::Vec2(safe.origin.x + safe.size.width * 0.5f, safe.origin.y + safe.size.height * 0.5f));
-    label->SetPosition(centre);
-    const float width = label->GetContentSize().width;
-    if (width > 0) label->SetScale(safe.size.width * 0.8f / width);
     parent->AddChild(label, 100);
+    // Centred in the safe area, 80% of its width.
+    label->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f),
+                                        engine::Size(0.8f, -1), engine::Size(-1, -1), 0, 255),
+                     KVORIENTATION_BOTH);
 
     for (int i = 0; i < label->GetStringLength(); ++i) {
         engine::Sprite* letter = label->GetLetter(i);
@@ -276,8 +274,8 @@ void GMGame::Uninstall() {
 }
 
 void GMGame::_CreateTopSection() {
-    _topSection = engine::Node::Create();
-    _topSection->SetName("top_section");
+    auto* top = kvUILayoutableNode::create("top_section");
+    _topSection = top;
     _layer->AddChild(_topSection, 10, BUTTONS_TAG);
     auto* menu = engine::Menu::Create();
     menu->SetPosition(engine::Vec2::ZERO);
@@ -300,18 +298,15 @@ void GMGame::_CreateTopSection() {
         _stageButtons.push_back(item);
         x += 100;
     }
-    _LayoutTopSection();
-}
-
-void GMGame::_LayoutTopSection() {
-    if (_topSection == nullptr) return;
+    // The section's box: the buttons with a margin above them, which the layout's pivot keeps on screen.
+    auto* box = engine::Node::Create();
+    box->SetContentSize(engine::Size(x, 118));
+    box->SetPosition(0, -50);
+    _topSection->AddChild(box, -1);
     // Top-left of the safe area, 13% of its height, at most 60% of its width.
-    const engine::Rect safe = SafeRect();
-    const float contentWidth = 100.0f * float(_stageButtons.size());
-    float scale = safe.size.height * 0.13f / 100.0f;
-    scale = std::min(scale, safe.size.width * 0.6f / contentWidth);
-    _topSection->SetScale(scale);
-    _topSection->SetPosition(safe.origin.x, safe.origin.y + safe.size.height - 50.0f * scale);
+    top->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0, 1), engine::Vec2(0, 0.85f), engine::Size(-1, 0.13f),
+                                      engine::Size(0.6f, -1), 0, 255),
+                   KVORIENTATION_BOTH);
 }
 
 void GMGame::ShowStageButtons(bool visible) {
@@ -357,8 +352,7 @@ void GMGame::_LaunchLevel() {
 void GMGame::_ShowLevelStatus() {
     if (_layer == nullptr) return;
     _layer->RemoveChildByTag(LEVEL_STATUS_TAG);
-    auto* father = engine::Node::Create();
-    father->SetName("father");
+    auto* father = kvUILayoutableNode::create("father");
     _layer->AddChild(father, 0, LEVEL_STATUS_TAG);
 
     int state = 0;
@@ -387,6 +381,8 @@ void GMGame::_ShowLevelStatus() {
     if (state >= 2) addFrame("img/level_star.png", "star", engine::Node::INVALID_TAG);
     if (kvLabel* number = kvLabel::createWithBMFont("numbers.fnt", std::to_string(_id_level + 1))) {
         number->SetPosition(-55, -55);
+        const engine::Size size = number->GetContentSize();
+        if (size.width > 0 && size.height > 0) number->SetScale(std::min(1.0f, std::min(86.0f / size.width, 70.0f / size.height)));
         number->SetName("number");
         father->AddChild(number, 1);
     }
@@ -405,10 +401,9 @@ void GMGame::_ShowLevelStatus() {
         x -= 130;
     }
     // Top-right corner of the safe area, 11% of its height, at most 40% of its width.
-    const engine::Rect safe = SafeRect();
-    float scale = std::min(safe.size.height * 0.1105f / 110.0f, safe.size.width * 0.4f / 370.0f);
-    father->SetScale(scale);
-    father->SetPosition(safe.origin.x + safe.size.width, safe.origin.y + safe.size.height);
+    father->AddLayout(kvUILayout::create("onscreen", engine::Vec2(1, 1), engine::Vec2(1, 1), engine::Size(-1, 0.1105f),
+                                         engine::Size(0.4f, -1), 0, 255),
+                      KVORIENTATION_BOTH);
 }
 
 void GMGame::OnProgressChanged() {
@@ -420,7 +415,6 @@ void GMGame::OnResolutionChange() {
     // Same level, same bridges and highlights; the cell size and the corners follow the new safe area.
     GlobalsCommon::AddBackground(this, false);
     _renderer.SetupNode(_grid, false);
-    _LayoutTopSection();
     if (_layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
     if (_completionBox != nullptr) {
         _HideCompletionBox();
@@ -450,7 +444,7 @@ void GMGame::Update(float dt) {
         break;
     case GS_COMPLETED:
         if (GetTimeInState() > 2.0f) {
-            if (!_IsTutorialLevel() && interstitial.wantToPlay && interstitial.wantToPlay()) {
+            if (!_IsTutorialLevel() && _WantInterstitial()) {
                 SetState(GS_AD);
             } else {
                 SetState(GS_LEVEL_POPUP);
@@ -459,10 +453,9 @@ void GMGame::Update(float dt) {
         break;
     case GS_AD: {
         const unsigned serial = _serial;
-        const bool shown = interstitial.playIfAvailable &&
-                           interstitial.playIfAvailable([serial]() {
-                               if (GMGame::Get != nullptr) GMGame::Get->_OnAdClosed(serial);
-                           });
+        const bool shown = _PlayInterstitial([serial]() {
+            if (GMGame::Get != nullptr) GMGame::Get->_OnAdClosed(serial);
+        });
         if (shown) {
             SetState(GS_AD_SHOWING);
         } else {
@@ -480,6 +473,17 @@ void GMGame::Update(float dt) {
         break;
     default: break;
     }
+}
+
+// The hook when one is set (tests), else the game's ad manager when there is one.
+bool GMGame::_WantInterstitial() {
+    if (interstitial.wantToPlay) return interstitial.wantToPlay();
+    return Ads::Get != nullptr && Ads::Get->WantToPlayInterstitial();
+}
+
+bool GMGame::_PlayInterstitial(std::function<void()> onClosed) {
+    if (interstitial.playIfAvailable) return interstitial.playIfAvailable(std::move(onClosed));
+    return Ads::Get != nullptr && Ads::Get->PlayInterstitialIfAvailable(std::move(onClosed));
 }
 
 bool GMGame::_HasIslands() {

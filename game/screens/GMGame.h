@@ -44,7 +44,7 @@ private:
     engine::Label* _label = nullptr;  // retained while shown
 };
 
-// What the play mode asks of the ad manager between levels. Unset members mean no ads.
+// What the play mode asks of the ad manager between levels, in place of the game's Ads (tests).
 struct InterstitialHook {
     // An interstitial is ready and the pacing allows it now.
     std::function<bool()> wantToPlay;
@@ -105,7 +105,7 @@ public:
     static GMGame* Get;
     static int _id_pack;
     static int _id_level;
-    // Set by the game once its ad manager exists.
+    // When set, used instead of the game's ad manager.
     static InterstitialHook interstitial;
 
 private:
@@ -126,10 +126,11 @@ private:
     void _ShowCompletionBox();
     void _HideCompletionBox();
     void _CreateTopSection();
-    void _LayoutTopSection();
     void _PlaySound(SoundType type);
     void _OnAdClosed(unsigned serial);
     bool _HasIslands();
+    bool _WantInterstitial();
+    bool _PlayInterstitial(std::function<void()> onClosed);
     static int _TutorialState();
 
     EOLAnim _eolAnim;
