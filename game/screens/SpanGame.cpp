@@ -1,6 +1,7 @@
 #include "game/screens/SpanGame.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "engine/Director.h"
@@ -89,6 +90,7 @@ void SpanGame::Init() {
 }
 
 void SpanGame::Term() {
+    _FinishCloudSave();
     kvGame::Term();
     Packs::Term();
 }
@@ -172,6 +174,19 @@ void SpanGame::_SaveProgress(const char* when) {
         return;
     }
     _progress->SaveGame();
+}
+
+void SpanGame::_FinishCloudSave() {
+    // The cloud commits on its own thread, and ending the program would drop the last one: the
+    // progress of the final moments would then never reach the cloud.
+    constexpr auto kMaxWait = std::chrono::seconds(3);
+    if (kvGPG::Get == nullptr || !kvGPG::Get->IsSaving()) return;
+    auto deadline = std::chrono::steady_clock::now() + kMaxWait;
+    while (kvGPG::Get->IsSaving() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kvGPG::Get->Update(0);
+    }
+    if (kvGPG::Get->IsSaving()) KV_LOG(kTag, "the cloud save did not finish before the end");
 }
 
 void SpanGame::Quit() {

@@ -31,7 +31,7 @@ public:
     // click sound of the type plays either way.
     bool UICallback(const std::string& message, kvUIType type) override;
     void PlaySound(kvUIType type);
-    // Saves the progress, then ends the program.
+    // Saves the progress, then ends the program; Term waits for the cloud copy of that save.
     void Quit() override;
 
     void ApplicationDidEnterBackground() override;
@@ -62,6 +62,8 @@ private:
     kvGameMode* _CreatePlayMode();
     void _MergeCloudGame();
     void _SaveProgress(const char* when);
+    // Waits (a few seconds at most) for a cloud commit still running.
+    void _FinishCloudSave();
     void _MeasureLoading();
 
     // Loading-time figures, logged when the first mode shows.

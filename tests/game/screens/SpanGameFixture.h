@@ -39,6 +39,17 @@ private:
     std::vector<std::string>* _played;
 };
 
+// The game, with every UI message it is given kept in order.
+class RecordingSpanGame : public SpanGame {
+public:
+    RecordingSpanGame() : SpanGame(nullptr) {}
+    bool UICallback(const std::string& message, kvUIType type) override {
+        heard.push_back(message);
+        return SpanGame::UICallback(message, type);
+    }
+    std::vector<std::string> heard;
+};
+
 class SpanGameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,7 +86,7 @@ protected:
         options.width = width;
         options.height = height;
         _backend = std::make_unique<engine::HeadlessBackend>(options);
-        game = std::make_unique<SpanGame>(nullptr);
+        game = std::make_unique<RecordingSpanGame>();
         ASSERT_TRUE(_backend->Start(*game));
     }
     // Background decoding finishes between frames, as the wall time of a real frame allows.
@@ -95,7 +106,7 @@ protected:
     std::string _root;
     std::vector<std::string> _fakeTextures;
     std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<SpanGame> game;
+    std::unique_ptr<RecordingSpanGame> game;
     std::vector<std::string> played;
     engine::LogCapture log;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OnlineTestUtil.h"
 #include "SpanGameFixture.h"
 #include "TestFolders.h"
 #include "engine/AudioEngine.h"
@@ -201,6 +202,32 @@ TEST_F(SpanGameTest, ProgressIsSavedInTheBackgroundAndOnQuit) {
     game->Quit();
     EXPECT_TRUE(log.Contains("no progress record to save in the background"));
     EXPECT_TRUE(log.Contains("no progress record to save on quit"));
+}
+
+TEST_F(SpanGameTest, TheLastCloudSaveCompletesBeforeTheProgramEnds) {
+    DesktopCloud cloud;
+    cloud.Options().delayMs = 150;  // a slow network: the commit is still running at the end
+    Launch();
+    ASSERT_TRUE(RunToGameMode());
+    cloud.SignInAndMerge(*kvGPG::Get);
+    cloud.Settle(*kvGPG::Get);
+    game->_progress->levelStates[4][7] = 2;
+    game->Quit();
+    _backend->Shutdown();
+    game->Term();
+    game.reset();
+    _backend.reset();
+    DesktopCloud::Stored stored = cloud.Read();
+    ASSERT_TRUE(stored.exists);
+    Packs::Init();  // the record's arrays follow the catalogue, gone with the game
+    {
+        SaveLegacy record;
+        kvSaveRWWrapperVectorLegacy reader(stored.bytes);
+        record.LoadGame(&reader);
+        ASSERT_GT(record.levelStates.size(), 4u);
+        EXPECT_EQ(record.levelStates[4][7], 2);
+    }
+    Packs::Term();
 }
 
 TEST_F(SpanGameTest, ACloudCopyIsMergedOnceSavedAndShown) {
