@@ -723,21 +723,25 @@ const std::vector<ArtImage>& AllArt() {
         a.push_back(round("img/twitter.png", 76, Bubble));
         a.push_back(round("img/sound_on.png", 76, SoundOn));
         a.push_back(round("img/sound_off.png", 76, SoundOff));
-        a.push_back(Tinted("img/menu_button.png", 460, 88, [](cairo_t* cr) { TintedPanel(cr, 4, 2, 456, 86, 30); }));
+        // Pack rows put the completion disc and the play disc 270 units either side of this button's
+        // centre and right-align the size texts 218 units right of it: 472 wide leaves both clear.
+        a.push_back(Tinted("img/menu_button.png", 472, 88, [](cairo_t* cr) { TintedPanel(cr, 4, 2, 468, 86, 30); }));
         a.push_back(Tinted("img/level_button.png", 112, 112, [](cairo_t* cr) { TintedPanel(cr, 4, 4, 108, 108, 20); }));
-        a.push_back(Tinted("img/pack_bg.png", 640, 150, [](cairo_t* cr) {
-            TintedPanel(cr, 4, 4, 636, 148, 28);
+        // A group header: its name 36 units below its top, the rule icons 106 below; 136 high so that,
+        // stretched to 1.15, it ends where the group's first row begins (200 below its top).
+        a.push_back(Tinted("img/pack_bg.png", 640, 136, [](cairo_t* cr) {
+            TintedPanel(cr, 4, 4, 636, 134, 28);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.18);
             Line(cr, 40, 72, 600, 72, 2);
         }));
-        a.push_back(Tinted("img/completion.png", 80, 80, [](cairo_t* cr) {
-            TintedDisc(cr, 40, 35);
+        a.push_back(Tinted("img/completion.png", 72, 72, [](cairo_t* cr) {
+            TintedDisc(cr, 36, 32);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-            Line(cr, 20, 40, 60, 40, 2.5);
+            Line(cr, 18, 36, 54, 36, 2.5);
         }));
-        a.push_back(Tinted("img/btn_bg.png", 80, 80, [](cairo_t* cr) { TintedDisc(cr, 40, 35); }));
-        a.push_back(Frame("img/play.png", 44, 44, [](cairo_t* cr) {
-            InBox(cr, 0, 0, 44, [&] {
+        a.push_back(Tinted("img/btn_bg.png", 72, 72, [](cairo_t* cr) { TintedDisc(cr, 36, 32); }));
+        a.push_back(Frame("img/play.png", 40, 40, [](cairo_t* cr) {
+            InBox(cr, 0, 0, 40, [&] {
                 Set(cr, INK);
                 Play(cr);
             });
@@ -749,7 +753,9 @@ const std::vector<ArtImage>& AllArt() {
             cairo_stroke(cr);
             Check(cr, 28, 28, 17, TEAL);
         }));
-        a.push_back(Frame("img/level_star.png", 60, 60, [](cairo_t* cr) { Star(cr, 30, 31, 27); }));
+        // Over a level tile the star takes the top right corner, clear of the check mark (top left)
+        // and the level number (bottom right); over a pack's completion disc, its top right edge.
+        a.push_back(Frame("img/level_star.png", 112, 112, [](cairo_t* cr) { Star(cr, 82, 30, 22); }, true));
         auto rule = [](const char* name, std::function<void(cairo_t*)> glyph) {
             return Frame(name, 64, 64, [glyph](cairo_t* cr) { RuleIcon(cr, [&] { glyph(cr); }); });
         };

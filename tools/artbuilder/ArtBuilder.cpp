@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 
 #include "tools/artbuilder/Sheet.h"
@@ -83,12 +84,178 @@ bool WriteFiles(const FileSet& files, const std::string& root, std::string& erro
     return true;
 }
 
+namespace {
+
+// Sketches of three screens, 720 × 1280 design units each, placed as the screens place the images
+// (positions, anchors, scales and tints), to judge sizes and spacing together. Text is stand-in.
+class Mock {
+public:
+    Mock(cairo_t* cr, double x, double y, double scale) : _cr(cr) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scale, scale);
+        cairo_rectangle(cr, 0, 0, 720, 1280);
+        cairo_clip(cr);
+    }
+    ~Mock() { cairo_restore(_cr); }
+
+    // The tiled background, and the band at a quarter of the width on the menu pages.
+    void Background(bool band) {
+        Tiled("bg_pattern.png", 0, 0, 720, 1280);
+        if (band) Tiled("vertical_pattern.png", 180, 0, 360, 1280);
+    }
+    void Tiled(const std::string& name, double x, double y, double w, double h) {
+        const ArtImage* image = Find(name);
+        if (!image) return;
+        cairo_surface_t* surface = ToSurface(Render(*image, 1));
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        // The sprite's texture rectangle starts at the texture's origin, wherever the sprite is.
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, -x, -(1280 - y - h));
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_set_source(_cr, pattern);
+        cairo_rectangle(_cr, x, 1280 - y - h, w, h);
+        cairo_fill(_cr);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(surface);
+    }
+    // (x, y) with y up, as the scene places it; tint multiplies as the renderer does.
+    void Sprite(const std::string& name, double x, double y, double scale = 1, double ax = 0.5, double ay = 0.5,
+                const double* tint = nullptr, double scaleY = 0) {
+        const ArtImage* image = Find(name);
+        if (!image) return;
+        if (scaleY == 0) scaleY = scale;
+        cairo_surface_t* surface = ToSurface(Render(*image, 1));
+        cairo_save(_cr);
+        cairo_translate(_cr, x - ax * image->width * scale, 1280 - y - (1 - ay) * image->height * scaleY);
+        cairo_scale(_cr, scale, scaleY);
+        cairo_push_group(_cr);
+        cairo_set_source_surface(_cr, surface, 0, 0);
+        cairo_paint(_cr);
+        if (tint) {
+            cairo_set_operator(_cr, CAIRO_OPERATOR_MULTIPLY);
+            cairo_set_source_rgb(_cr, tint[0] / 255, tint[1] / 255, tint[2] / 255);
+            cairo_paint(_cr);
+            cairo_set_operator(_cr, CAIRO_OPERATOR_DEST_IN);
+            cairo_set_source_surface(_cr, surface, 0, 0);
+            cairo_paint(_cr);
+        }
+        cairo_pop_group_to_source(_cr);
+        cairo_set_operator(_cr, CAIRO_OPERATOR_OVER);
+        cairo_paint(_cr);
+        cairo_restore(_cr);
+        cairo_surface_destroy(surface);
+    }
+    // Text with its anchor's x (0 left, 0.5 centre, 1 right) at x and its middle at y.
+    void Text(const std::string& text, double x, double y, double size, double ax = 0.5, bool bold = false,
+              double baselineY = -1) {
+        cairo_select_font_face(_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(_cr, size);
+        cairo_text_extents_t e;
+        cairo_text_extents(_cr, text.c_str(), &e);
+        double by = baselineY >= 0 ? 1280 - baselineY : 1280 - y + size * 0.36;
+        cairo_move_to(_cr, x - ax * e.x_advance, by);
+        cairo_set_source_rgb(_cr, 1, 1, 1);
+        cairo_show_text(_cr, text.c_str());
+    }
+
+private:
+    static const ArtImage* Find(const std::string& name) {
+        for (const ArtImage& image : AllArt())
+            if (image.name == name) return &image;
+        return nullptr;
+    }
+    cairo_t* _cr;
+};
+
+void MockMainMenu(Mock& m) {
+    m.Background(true);
+    m.Sprite("img/game_logo.png", 360, 1024);
+    m.Sprite("text_en.png", 360, 1024);
+    // The button column scaled to the width of the screen by its layout.
+    const double s = 720.0 / 472, cy = 0.3975 * 1280, mid = 512;
+    const char* captions[] = {"Play", "How to play", "More games", "Sign in"};
+    for (int i = 0; i < 4; ++i) {
+        double y = cy + (640 - 100 * i - mid) * s;
+        m.Sprite("img/menu_button.png", 360, y, s);
+        if (i == 3) m.Sprite("img/gpg_savedgames.png", 360 - 236 * s + 12 * s, y - 44 * s, s, 0, 0);
+        m.Text(captions[i], 360 + (i == 3 ? 27 * s : 0), y, 64 * 0.58 * s * 0.75);
+    }
+    const double b = 360.0 / 328;
+    const char* bottom[] = {"img/mail_button.png", "img/facebook.png", "img/twitter.png", "img/sound_on.png"};
+    for (int i = 0; i < 4; ++i) m.Sprite(bottom[i], (40 + 84 * i - 2) * b, 40 * b, b);
+}
+
+void MockPackList(Mock& m) {
+    m.Background(true);
+    const double colours[4][3] = {{69, 85, 163}, {163, 187, 255}, {170, 234, 0}, {255, 192, 0}};
+    double y = 1190;
+    int pack = 0;
+    for (int group = 0; group < 2; ++group) {
+        const double* c = colours[group * 2];
+        double header[3];
+        for (int k = 0; k < 3; ++k) header[k] = c[k] + (255 - c[k]) * 0.75;
+        m.Sprite("img/pack_bg.png", 360, y, 1, 0.5, 1, header, group < 2 ? 1.15 : 1);
+        m.Text(group == 0 ? "Classic" : "More Bridges", 360, y - 36, 30);
+        m.Sprite(group == 0 ? "img/2_bridges.png" : "img/3_bridges.png", 80, y - 106);
+        m.Text(group == 0 ? "1 or 2 bridges" : "up to 3 bridges", 130, y - 106, 18, 0);
+        m.Sprite("img/no_diago.png", 380, y - 106);
+        m.Text("no diagonals", 430, y - 106, 18, 0);
+        y -= 240;
+        for (int i = 0; i < 5; ++i, ++pack) {
+            const double* tint = colours[(pack / 2) % 4];
+            double py = y + 40;
+            m.Sprite("img/menu_button.png", 360, py, 1, 0.5, 0.5, tint);
+            m.Text("Pack " + std::to_string(pack + 1), 360 - 0.34 * 472, py, 28, 0);
+            m.Text("from 7x7", 578, py + 16, 17, 1);
+            m.Text("to 9x12", 578, py - 16, 17, 1);
+            m.Sprite("img/completion.png", 90, py, 1, 0.5, 0.5, tint);
+            m.Text(std::to_string(pack * 13 % 60), 94, py + 16, 20);
+            m.Text("60", 94, py - 16, 20);
+            if (pack % 3 == 0) m.Sprite("img/level_star.png", 82, py + 12, 0.75);
+            m.Sprite("img/btn_bg.png", 630, py, 1, 0.5, 0.5, tint);
+            m.Sprite("img/play.png", 630, py);
+            y -= 100;
+        }
+    }
+    m.Sprite("img/back_button.png", 60, 1230);
+}
+
+void MockLevelPage(Mock& m) {
+    m.Background(true);
+    const double s = std::min(720 * 0.8 / 567, 0.77 * 1280 / 630), ox = 360 - 189 * s, oy = 315 * s + 0.77 * 1280 / 2;
+    m.Text("Pack 3", 360, 1200, 44);
+    m.Text("Classic", 360, 1150, 30);
+    m.Sprite("img/2_bridges.png", 690, 1220);
+    m.Sprite("img/no_diago.png", 614, 1220);
+    m.Sprite("img/back_button.png", 60, 1220);
+    m.Text("7x7", ox + 189 * s, oy + 126 * s, 0.435 * 64 * s);
+    for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 4; ++k) {
+            int level = 4 * j + k;
+            double x = ox + 126 * k * s, y = oy - 126 * j * s;
+            double bright = 0.8 + 0.2 * (1 - level / 19.0);
+            double tint[3] = {163 * bright, 187 * bright, 255 * bright};
+            m.Sprite("img/level_button.png", x, y, s, 0.5, 0.5, tint);
+            if (level < 9) m.Sprite("img/level_done.png", x, y, s);
+            if (level < 9 && level % 3 != 1) m.Sprite("img/level_star.png", x, y, s);
+            char number[8];
+            std::snprintf(number, sizeof number, "%02d", level + 1);
+            m.Text(number, x + 46 * s, 0, 96 * 0.58 * s, 1, true, y - 56 * s + 22 * 0.58 * s);
+        }
+}
+
+}  // namespace
+
 bool ContactSheet(std::vector<uint8_t>& png, std::string& error) {
     const int columns = 6, cell = 300, labelHeight = 26;
     const std::vector<ArtImage>& art = AllArt();
     const int rows = int(art.size() + columns - 1) / columns;
-    const int composedHeight = 340;
-    Canvas canvas(columns * cell, rows * (cell + labelHeight) + composedHeight, 1);
+    const int composedHeight = 340, mockScale = 2;
+    const int mockHeight = 1280 / mockScale + 20;
+    Canvas canvas(columns * cell, rows * (cell + labelHeight) + composedHeight + mockHeight, 1);
     cairo_t* cr = canvas.Cr();
     cairo_set_source_rgb(cr, 26 / 255.0, 30 / 255.0, 46 / 255.0);
     cairo_paint(cr);
@@ -189,6 +356,14 @@ bool ContactSheet(std::vector<uint8_t>& png, std::string& error) {
     paint(find("img/game_logo.png"), columns * cell * 0.27, top + composedHeight / 2.0, 1);
     paint(find("text_en.png"), columns * cell * 0.27, top + composedHeight / 2.0, 1);
     paint(find("kelvara.png"), columns * cell * 0.775, top + composedHeight / 2.0, 1);
+    {
+        const double mockTop = top + composedHeight + 10;
+        void (*screens[3])(Mock&) = {MockMainMenu, MockPackList, MockLevelPage};
+        for (int i = 0; i < 3; ++i) {
+            Mock mock(cr, 60 + i * (720.0 / mockScale + 120), mockTop, 1.0 / mockScale);
+            screens[i](mock);
+        }
+    }
     if (!EncodePng(canvas.ToPicture(), png)) {
         error = "cannot encode the contact sheet";
         return false;
