@@ -197,8 +197,9 @@ TEST_F(BridgeTest, LinkFunctions) {
     EXPECT_EQ(host.opened, std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kelvara.spanwise"});
 }
 
-// Sharing a picture needs the renderer and the frame after the file is written.
-class ShareTest : public headless_game::Fixture {
+// Sharing a picture needs the renderer and the frame after the file is written; the origin of a
+// notification is reported by the running game.
+class RunningBridgeTest : public headless_game::Fixture {
 protected:
     void SetUp() override {
         ResetBridgeState();
@@ -213,7 +214,7 @@ protected:
     ScopedTempFolder _folder{"share"};
 };
 
-TEST_F(ShareTest, APictureIsSentWithItsPathOnceWritten) {
+TEST_F(RunningBridgeTest, APictureIsSentWithItsPathOnceWritten) {
     RecordingHost host;
     engine::Sprite* sprite = engine::Sprite::Create();
     sprite->SetContentSize(engine::Size(50, 50));
@@ -227,7 +228,7 @@ TEST_F(ShareTest, APictureIsSentWithItsPathOnceWritten) {
     EXPECT_TRUE(std::filesystem::exists(_folder.Path() + "image.jpg"));
 }
 
-TEST_F(ShareTest, TextAloneWithoutANodeOrInAnInstantApp) {
+TEST_F(RunningBridgeTest, TextAloneWithoutANodeOrInAnInstantApp) {
     RecordingHost host;
     kvShare::Get->Share("no node");
     kvGame::_googleplay_instant = true;
@@ -237,6 +238,28 @@ TEST_F(ShareTest, TextAloneWithoutANodeOrInAnInstantApp) {
     EXPECT_EQ(host.sent[0].args, std::vector<std::string>{"no node"});
     EXPECT_EQ(host.sent[1].args, std::vector<std::string>{"instant"});
     EXPECT_FALSE(std::filesystem::exists(_folder.Path() + "image.jpg"));
+}
+
+TEST_F(RunningBridgeTest, TwoOriginsWithinTheDelayReportTheLaterOnceAfterIt) {
+    engine::LogCapture log;
+    kvGame::CallFromPlatform("notificationorigin", "first");
+    Frames(60);
+    kvGame::CallFromPlatform("notificationorigin", "second");
+    Frames(170);
+    EXPECT_EQ(log.CountContaining("notification_origin"), 0);
+    Frames(20);
+    EXPECT_EQ(log.CountContaining("notification_origin"), 1);
+    EXPECT_EQ(log.CountContaining("origin=second"), 1);
+    Frames(300);
+    EXPECT_EQ(log.CountContaining("notification_origin"), 1);
+}
+
+TEST_F(RunningBridgeTest, ShareComponentAndRegistrationReachAnalytics) {
+    engine::LogCapture log;
+    kvGame::CallFromPlatform("share_component", "mail");
+    kvGame::CallFromPlatform("notificationregister", "granted");
+    EXPECT_EQ(log.CountContaining("event share_component info=mail"), 1);
+    EXPECT_EQ(log.CountContaining("event notification_registered info=granted"), 1);
 }
 
 }  // namespace
