@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -39,23 +43,51 @@ void Backend::Shutdown() {
     _app = nullptr;
 }
 
+bool Backend::_Turn(double& last) {
+    Director& director = Director::Get();
+    if (_quit || director.IsEnding()) return false;
+    if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
+    PollEvents();
+    if (_quit || director.IsEnding()) return false;
+    double now = GetTime();
+    float dt = _options.fixedDt > 0 ? _options.fixedDt : std::clamp(float(now - last), 0.f, MAX_FRAME_TIME);
+    last = now;
+    RunFrame(dt);
+    return true;
+}
+
+#ifdef __EMSCRIPTEN__
+int Backend::Run(Application& app) {
+    if (!Start(app)) return 1;
+    // The browser owns the loop: one turn per animation frame; a loop of our own would freeze the page.
+    struct Loop {
+        Backend* backend;
+        double last;
+    };
+    static Loop loop;
+    loop = {this, GetTime()};
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            Loop* l = static_cast<Loop*>(arg);
+            if (!l->backend->_Turn(l->last)) {
+                emscripten_cancel_main_loop();
+                l->backend->Shutdown();
+            }
+        },
+        &loop, 0, true);
+    return _exitCode;
+}
+#else
 int Backend::Run(Application& app) {
     if (!Start(app)) return 1;
     Director& director = Director::Get();
     double last = GetTime();
-    while (!_quit && !director.IsEnding()) {
-        if (_options.frames >= 0 && _framesRun >= _options.frames) break;
-        PollEvents();
-        if (_quit || director.IsEnding()) break;
-        double now = GetTime();
-        float dt = _options.fixedDt > 0 ? _options.fixedDt : std::clamp(float(now - last), 0.f, MAX_FRAME_TIME);
-        last = now;
-        RunFrame(dt);
-        WaitUntil(IsPacedByDisplay() ? now : now + director.GetAnimationInterval());
-    }
+    // After a turn `last` is the time its frame began: the next one is due an interval later.
+    while (_Turn(last)) WaitUntil(IsPacedByDisplay() ? last : last + director.GetAnimationInterval());
     Shutdown();
     return _exitCode;
 }
+#endif
 
 void Backend::RunFrame(float dt) {
     Director& director = Director::Get();

@@ -74,6 +74,9 @@ public:
     void DeliverQuit() { RequestQuit(); }
 
 protected:
+    // One turn of the main loop (input, then a frame); false once the loop should end.
+    bool _Turn(double& last);
+
     BackendOptions _options;
     Application* _app = nullptr;
     bool _quit = false;

@@ -17,7 +17,7 @@ WEB_CFLAGS="-pthread"
 EMSCRIPTEN_TOOLCHAIN=${EMSCRIPTEN_TOOLCHAIN:-/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake}
 # The list and its order; bump STAMP when a flag below changes so cached sysroots are rebuilt.
 PACKAGES=(zlib libpng1.6 libjpeg-turbo libjsoncpp tinyxml2 libogg libvorbis libsdl2 libsdl2-mixer)
-STAMP="v2-pthread ${PACKAGES[*]}"
+STAMP="v3-pthread-static-vorbis ${PACKAGES[*]}"
 
 if [ -f "$SYSROOT/.stamp" ] && [ "$(cat "$SYSROOT/.stamp")" = "$STAMP" ]; then
   echo "web-sysroot: $SYSROOT is up to date"
@@ -67,7 +67,8 @@ build libvorbis -DOGG_ROOT="$SYSROOT"
 build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=VORBISFILE \
       -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF \
-      -DSDL2MIXER_WAVE=ON -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
+      -DSDL2MIXER_WAVE=ON -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+      -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF
 
 echo "$STAMP" > "$SYSROOT/.stamp"
 echo "web-sysroot: built $SYSROOT"

@@ -2,6 +2,9 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +17,9 @@
 #include "engine/Log.h"
 #include "framework/core/kvGame.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace {
 
@@ -40,6 +45,14 @@ DesktopHost::DesktopHost(const std::string& writableFolder, Launcher launcher, C
     : _writable(writableFolder), _launcher(std::move(launcher)), _clock(std::move(clock)) {
     if (!_writable.empty() && _writable.back() != '/') _writable += '/';
     if (!_launcher) {
+#ifdef __EMSCRIPTEN__
+        // In the browser a link (already checked to be http(s) or mailto) opens in a new tab.
+        _launcher = [](const std::vector<std::string>& argv) {
+            if (argv.size() < 2) return false;
+            return EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") !== undefined ? 1 : 0; },
+                              argv[1].c_str()) != 0;
+        };
+#else
         // Started straight from its argument list: a link never passes through a shell.
         _launcher = [this](const std::vector<std::string>& argv) {
             std::vector<char*> raw;
@@ -50,6 +63,7 @@ DesktopHost::DesktopHost(const std::string& writableFolder, Launcher launcher, C
             _children.push_back(pid);
             return true;
         };
+#endif
     }
     if (!_clock) {
         _clock = [] { return static_cast<int64_t>(std::time(nullptr)); };

@@ -12,7 +12,14 @@ namespace {
 // Largest batch before a forced flush; indices are 16-bit so ES 2 can draw them unchanged.
 constexpr size_t MAX_QUADS = 8192;
 
-const char* VERTEX_SHADER = R"(#version 120
+// GLSL 1.20 on the desktop, GLSL ES 1.00 in the browser: the bodies are shared, only the header differs.
+#ifdef __EMSCRIPTEN__
+#define SHADER_HEADER "#version 100\nprecision mediump float;\n"
+#else
+#define SHADER_HEADER "#version 120\n"
+#endif
+
+const char* VERTEX_SHADER = SHADER_HEADER R"(
 uniform mat4 u_matrix;
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
@@ -26,7 +33,7 @@ void main() {
 }
 )";
 
-const char* FRAGMENT_SHADER = R"(#version 120
+const char* FRAGMENT_SHADER = SHADER_HEADER R"(
 uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 varying vec4 v_color;
