@@ -58,7 +58,7 @@ double EndOfLevelAt(double t) {
     return v;
 }
 
-std::vector<float> Render(double seconds, const std::function<double(double, Noise&)>& at) {
+std::vector<float> Render(double seconds, double peakDb, const std::function<double(double, Noise&)>& at) {
     const size_t n = size_t(std::lround(seconds * SAMPLE_RATE));
     std::vector<double> v(n);
     Noise noise;
@@ -68,8 +68,9 @@ std::vector<float> Render(double seconds, const std::function<double(double, Noi
     for (size_t i = 0; i < fade; ++i) v[n - 1 - i] *= double(i) / double(fade);
     double peak = 0;
     for (double x : v) peak = std::max(peak, std::fabs(x));
+    const double level = std::pow(10.0, peakDb / 20);
     std::vector<float> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = float(peak > 0 ? v[i] * PEAK / peak : 0);
+    for (size_t i = 0; i < n; ++i) out[i] = float(peak > 0 ? v[i] * level / peak : 0);
     return out;
 }
 
@@ -77,22 +78,25 @@ std::vector<float> Render(double seconds, const std::function<double(double, Noi
 
 const std::vector<SoundRecipe>& AllSounds() {
     static const std::vector<SoundRecipe> all = {
-        {"btn_advance", 0.2}, {"btn_back", 0.2}, {"bridge", 0.22}, {"eol", 1.3}, {"open_popup", 0.3}};
+        {"btn_advance", 0.2, -9}, {"btn_back", 0.2, -10}, {"bridge", 0.22, -5}, {"eol", 1.3, -3}, {"open_popup", 0.3, -8}};
     return all;
 }
 
 std::vector<float> Synthesize(const std::string& name) {
-    double seconds = 0;
+    double seconds = 0, db = 0;
     for (const SoundRecipe& r : AllSounds())
-        if (r.name == name) seconds = r.seconds;
+        if (r.name == name) {
+            seconds = r.seconds;
+            db = r.peakDb;
+        }
     if (seconds <= 0) return {};
-    if (name == "btn_advance") return Render(seconds, [](double t, Noise&) { return AdvanceAt(t); });
-    if (name == "btn_back") return Render(seconds, [](double t, Noise&) { return BackAt(t); });
-    if (name == "open_popup") return Render(seconds, [](double t, Noise&) { return PopupAt(t); });
-    if (name == "eol") return Render(seconds, [](double t, Noise&) { return EndOfLevelAt(t); });
+    if (name == "btn_advance") return Render(seconds, db, [](double t, Noise&) { return AdvanceAt(t); });
+    if (name == "btn_back") return Render(seconds, db, [](double t, Noise&) { return BackAt(t); });
+    if (name == "open_popup") return Render(seconds, db, [](double t, Noise&) { return PopupAt(t); });
+    if (name == "eol") return Render(seconds, db, [](double t, Noise&) { return EndOfLevelAt(t); });
     // "bridge": a wooden knock, three damped modes and a short burst of smoothed noise.
     double smooth = 0;
-    return Render(seconds, [&smooth](double t, Noise& noise) {
+    return Render(seconds, db, [&smooth](double t, Noise& noise) {
         double modes = std::exp(-t / 0.06) * std::sin(TAU * 185 * t) + 0.6 * std::exp(-t / 0.03) * std::sin(TAU * 412 * t) +
                        0.35 * std::exp(-t / 0.015) * std::sin(TAU * 797 * t);
         smooth += 0.35 * (noise.Next() - smooth);

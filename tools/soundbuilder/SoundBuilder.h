@@ -10,12 +10,13 @@
 namespace soundbuilder {
 
 constexpr int SAMPLE_RATE = 44100;
-// Every sound is normalised to this peak (-3 dBFS), leaving room for the encoder's ripple.
-constexpr double PEAK = 0.7079457843841379;
 
 struct SoundRecipe {
     std::string name;  // the file is "sounds/<name>.ogg"
     double seconds;
+    // Peak level the sound is normalised to: clicks stay below the bridge and the level's end, and
+    // the loudest keeps 3 dB for the encoder's ripple.
+    double peakDb;
 };
 
 // "btn_advance", "btn_back", "bridge", "eol", "open_popup", in the game's sound-table order.

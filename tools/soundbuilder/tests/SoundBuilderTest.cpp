@@ -76,8 +76,8 @@ TEST(ShippedSounds, MatchAFreshBuild) {
         EXPECT_TRUE(f.second == ReadFile(RESOURCES + f.first)) << f.first << " is stale: run tools/artbuilder/build-art.sh";
 }
 
-// Each sound decodes whole, is short, does not clip after encoding, and fades in and out
-// without a click.
+// Each sound decodes whole, is short, keeps its level without clipping after encoding, and fades
+// in and out without a click.
 TEST(ShippedSounds, AreShortCleanAndAudible) {
     const double limit = std::pow(10.0, -1.0 / 20.0);  // -1 dBFS
     for (const SoundRecipe& r : AllSounds()) {
@@ -90,7 +90,7 @@ TEST(ShippedSounds, AreShortCleanAndAudible) {
         float peak = 0;
         for (float s : d.samples) peak = std::max(peak, std::fabs(s));
         EXPECT_LT(peak, limit) << r.name;
-        EXPECT_GT(peak, 0.5) << r.name << " is nearly silent";
+        EXPECT_NEAR(20 * std::log10(peak), r.peakDb, 1.0) << r.name << " is not at its level";
         EXPECT_LT(std::fabs(d.samples.front()), 0.02) << r.name << " starts with a click";
         float tail = 0;
         for (size_t i = d.samples.size() - SAMPLE_RATE / 1000; i < d.samples.size(); ++i)
