@@ -14,6 +14,7 @@
 #include "engine/MenuItem.h"
 #include "engine/headless/SilentAudioBackend.h"
 #include "framework/core/kvAudio.h"
+#include "game/model/kvRandom.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
 
@@ -513,6 +514,67 @@ TEST_F(GMGameTest, ResizeKeepsTheLevelAndItsBridges) {
     // Touches follow the new layout.
     DragCells(XY(0, 0), XY(2, 0));
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, BadgeShowsTheRulesAndTheLettersDropInRandomOrderThenFade) {
+    engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
+    struct Case {
+        int pack;
+        const char* bridges;
+        const char* diagonals;
+    } cases[] = {{0, "img/2_bridges.png", "img/no_diago.png"},
+                 {2, "img/3_bridges.png", "img/no_diago.png"},
+                 {4, "img/2_bridges.png", "img/diago.png"},
+                 {6, "img/3_bridges.png", "img/diago.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        Start(c.pack, 0);
+        engine::Node* badge = Game()->GetLayer()->GetChildByTag(GMGame::LEVEL_STATUS_TAG);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_NE(badge->GetChildByName(c.bridges), nullptr);
+        EXPECT_NE(badge->GetChildByName(c.diagonals), nullptr);
+        EXPECT_NE(badge->GetChildByName("state_0"), nullptr);
+        BoardFixture::TearDown();
+        _backend.reset();
+        engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
+    }
+
+    // The letters: each waits its own random share of half a second, drops 300 units into place,
+    // turns green, and is gone within about three seconds.
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1});
+    Start(0, 0);
+    kvRandom::Global->Seed(7);
+    DragCells(XY(0, 0), XY(2, 0));
+    engine::Label* label = Game()->GetEOLAnim().GetLabel();
+    ASSERT_NE(label, nullptr);
+    std::vector<engine::Sprite*> letters;
+    std::vector<engine::Vec2> places;
+    for (int i = 0; i < label->GetStringLength(); ++i) {
+        if (engine::Sprite* letter = label->GetLetter(i)) {
+            letters.push_back(letter);
+            places.push_back(letter->GetPosition() - engine::Vec2(0, 300));
+        }
+    }
+    ASSERT_GE(letters.size(), 4u);
+    Frames(15);  // 0.25 s: some letters have started, some not yet
+    int started = 0;
+    for (engine::Sprite* letter : letters) started += letter->GetOpacity() > 0;
+    EXPECT_GT(started, 0);
+    EXPECT_LT(started, int(letters.size()));
+    Frames(72);  // 1.45 s: all in place and green
+    for (size_t i = 0; i < letters.size(); ++i) {
+        engine::Sprite* letter = letters[i];
+        EXPECT_NEAR(letter->GetPositionY(), places[i].y, 0.01f);
+        EXPECT_EQ(letter->GetOpacity(), 255);
+        EXPECT_FLOAT_EQ(letter->GetScale(), 1.0f);
+        EXPECT_EQ(letter->GetColor(), engine::Color3B(154, 222, 0));
+    }
+    Frames(114);  // 3.35 s: faded
+    for (engine::Sprite* letter : letters) EXPECT_EQ(letter->GetOpacity(), 0);
 }
 
 }  // namespace
