@@ -775,10 +775,18 @@ const std::vector<ArtImage>& AllArt() {
         };
         a.push_back(icon("img/gpg_cloud.png", CloudGlyph));
         a.push_back(icon("img/gpg_savedgames.png", SavedGamesGlyph));
-        a.push_back(Frame("img/tuto1.png", 440, 200, Tuto1, true));
-        a.push_back(Frame("img/tuto2.png", 440, 200, Tuto2, true));
-        a.push_back(Frame("img/tuto_cross.png", 440, 200, TutoCross, true));
-        a.push_back(Frame("img/tuto_isolated.png", 440, 200, TutoIsolated, true));
+        // The tutorial stacks each picture under a text column five reference letters (240 units)
+        // wide: drawn on a 440 × 200 board, shown a little wider than that column.
+        auto tuto = [](const char* name, void (*draw)(cairo_t*)) {
+            return Frame(name, 286, 130, [draw](cairo_t* cr) {
+                cairo_scale(cr, 0.65, 0.65);
+                draw(cr);
+            }, true);
+        };
+        a.push_back(tuto("img/tuto1.png", Tuto1));
+        a.push_back(tuto("img/tuto2.png", Tuto2));
+        a.push_back(tuto("img/tuto_cross.png", TutoCross));
+        a.push_back(tuto("img/tuto_isolated.png", TutoIsolated));
         ArtImage logo = Frame("img/game_logo.png", 720, 300, GameLogo);
         logo.scalable = true;
         a.push_back(logo);
