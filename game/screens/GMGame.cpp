@@ -636,6 +636,11 @@ void GMGame::_CheckInputs(float dt) {
     if (root == nullptr) return;
     const LevelConfig& config = _grid.GetConfig();
     const int directions = config.nbDirections;
+    // Each gesture replaces the preview of the one before; the last one's is applied once at the
+    // end, and only when it differs, so that a held finger does not rebuild (and restart the
+    // blinking of) its islands every frame.
+    bool preview = false;
+    XY previewOwner, previewStep;
     for (int i = 0; i < n; ++i) {
         kvGesture* gesture = input->GetGesture(i);
         if (gesture == nullptr) continue;
@@ -643,7 +648,7 @@ void GMGame::_CheckInputs(float dt) {
         XY cell;
         Island* touched = _renderer.GetIslandFromPosition(start, &cell);
         if (touched == nullptr) {
-            _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+            preview = false;
             continue;
         }
         Island* from = nullptr;
@@ -668,7 +673,7 @@ void GMGame::_CheckInputs(float dt) {
             }
         } else {
             if (directions < 2) {
-                _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+                preview = false;
                 continue;
             }
             float bestDistance = 0;
@@ -695,13 +700,14 @@ void GMGame::_CheckInputs(float dt) {
                 }
             }
         }
-        _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+        preview = false;
         if (from == nullptr || to == nullptr || from->value == 0) continue;
         const int tutorial = _TutorialState();
         if (tutorial >= 0 && tutorial <= 7 && from->GetBridgeWithGivenIsland(*to, false) == nullptr) continue;
         const int possibility = _grid.GetConnectionPossibility(from, to, true);
         if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) continue;
         if (gesture->_ended) {
+            _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
             _Toggle(from, to);
         } else {
             // The renderer draws a preview from the pair's first island (smaller key), stepping
@@ -710,9 +716,18 @@ void GMGame::_CheckInputs(float dt) {
             Island* other = owner == from ? to : from;
             XY step = other->pos - owner->pos;
             step.Normalize();
-            _renderer.SetBlinkingBridge(owner->pos, step, engine::Color3B::WHITE, BLINK_PREVIEW);
+            preview = true;
+            previewOwner = owner->pos;
+            previewStep = step;
         }
     }
+    const BlinkingInfo* shown = nullptr;
+    for (const BlinkingInfo& info : _renderer.GetBlinkingInfos()) {
+        if (info.type == BLINK_PREVIEW) shown = &info;
+    }
+    if (preview && shown != nullptr && shown->island == previewOwner && shown->direction == previewStep) return;
+    if (shown != nullptr) _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+    if (preview) _renderer.SetBlinkingBridge(previewOwner, previewStep, engine::Color3B::WHITE, BLINK_PREVIEW);
 }
 
 void GMGame::_Toggle(Island* from, Island* to) {

@@ -226,6 +226,10 @@ TEST_F(GMGameTest, PreviewFollowsTheHeldFingerInEveryDirection) {
         DragCells(c.from, c.to, false);
         EXPECT_EQ(PreviewStrips(), 1);
         EXPECT_EQ(Count(c.from, c.to), 0);
+        // Held still, the preview is left as it is, not rebuilt every frame.
+        engine::Node* strip = R().GetBridgesNode()->GetChildren().front();
+        Frame();
+        EXPECT_EQ(R().GetBridgesNode()->GetChildren().front(), strip);
         // Sliding off the grid keeps the start: the preview stays; lifting toggles.
         Up(At(c.to));
         Frame();
