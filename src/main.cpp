@@ -13,6 +13,7 @@
 #include "game/screens/GMGame.h"
 #include "game/screens/SpanGame.h"
 #include "src/DesktopHost.h"
+#include "src/OnlineSwitches.h"
 #ifdef SPANWISE_HAVE_DESKTOP
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/Showcase.h"
@@ -41,7 +42,8 @@ void PrintUsage() {
     std::fprintf(stderr,
                  "usage: spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]\n"
                  "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]\n"
-                 "                [--level PACK:LEVEL]\n");
+                 "                [--level PACK:LEVEL]\n%s",
+                 OnlineSwitches::Usage());
 }
 
 // Reads an integer option value; false when it is missing or not a whole number.
@@ -148,6 +150,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             ok = ReadLevel(argc, argv, i, options.levelPack, options.level);
         } else if (arg == "--instant") {
             options.instant = true;
+        } else if (OnlineSwitches::Parse(argc, argv, i, ok)) {
+            // the online stand-ins' switches
         } else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             return false;
@@ -171,6 +175,7 @@ std::unique_ptr<DesktopHost> StartDesktopHost(const Options& options) {
 
 // The game itself, with the desktop as its host; the progress is saved on the way out.
 int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
+    OnlineSwitches::Install();
     SpanGame game(nullptr);
     if (options.levelPack >= 0) {
         GMGame::_id_pack = options.levelPack;
