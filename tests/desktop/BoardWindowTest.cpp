@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DesktopTestUtil.h"
-#include "TestFolders.h"
+#include "GameWindowFixture.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -21,45 +20,12 @@
 
 namespace {
 
-constexpr int WIDTH = 540;
-constexpr int HEIGHT = 960;
-
-class BoardWindowTest : public ::testing::Test {
+class BoardWindowTest : public GameWindowFixture {
 protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::FileUtils::Get().SetWritablePath(_folder.Path());
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
+    void BeforeStart(SpanGame& game) override {
         GMGame::_id_pack = 0;
         GMGame::_id_level = 0;
-        game = std::make_unique<SpanGame>(nullptr);
-        game->_startingGameMode = SpanGame::GAMEMODE_GAME;
-        started = backend->Start(*game);
-    }
-    void TearDown() override {
-        if (started) backend->Shutdown();
-        if (game) game->Term();
-        game.reset();
-        backend.reset();
-        engine::FileUtils::Get().SetResourceRoot(_root);
-    }
-    void Frame() {
-        backend->PollEvents();
-        backend->RunFrame(1.f / 60);
-    }
-    // Draws one more frame and reads it back before it is presented (rows top first).
-    void Capture(std::vector<uint8_t>& pixels) {
-        backend->PollEvents();
-        engine::Director::Get().DrawScene(0);
-        int w = 0, h = 0;
-        ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
-        ASSERT_EQ(w, WIDTH);
-        ASSERT_EQ(h, HEIGHT);
+        game._startingGameMode = SpanGame::GAMEMODE_GAME;
     }
     GMGame* Board() const { return dynamic_cast<GMGame*>(game->GetCurGameMode()); }
     // Window pixel of a cell's centre (design space is y up at one unit per pixel).
@@ -91,13 +57,6 @@ protected:
         Frame();
         Frame();
     }
-
-    ScopedFilePaths _paths;
-    ScopedTempFolder _folder{"board-window"};
-    std::string _root;
-    std::unique_ptr<engine::DesktopBackend> backend;
-    std::unique_ptr<SpanGame> game;
-    bool started = false;
 };
 
 TEST_F(BoardWindowTest, ALevelIsPlayedWithTheMouseAndPhotographedMidPlay) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DesktopTestUtil.h"
+#include "GameWindowFixture.h"
 #include "TestFolders.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -22,50 +22,12 @@
 
 namespace {
 
-constexpr int WIDTH = 540;
-constexpr int HEIGHT = 960;
+constexpr int WIDTH = GameWindowFixture::WIDTH;
+constexpr int HEIGHT = GameWindowFixture::HEIGHT;
 
-class StartWindowTest : public ::testing::Test {
+class StartWindowTest : public GameWindowFixture {
 protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::FileUtils::Get().SetWritablePath(_folder.Path());
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
-        game = std::make_unique<SpanGame>(nullptr);
-        started = backend->Start(*game);
-    }
-    void TearDown() override {
-        if (started) backend->Shutdown();
-        if (game) game->Term();
-        game.reset();
-        backend.reset();
-        engine::FileUtils::Get().SetResourceRoot(_root);
-    }
-    void Frame() {
-        backend->PollEvents();
-        backend->RunFrame(1.f / 60);
-    }
-    void Capture(std::vector<uint8_t>& pixels) {
-        backend->PollEvents();
-        engine::Director::Get().DrawScene(0);
-        int w = 0, h = 0;
-        ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
-        ASSERT_EQ(w, WIDTH);
-        ASSERT_EQ(h, HEIGHT);
-    }
-
     engine::LogCapture log;
-    ScopedFilePaths _paths;
-    ScopedTempFolder _folder{"start-window"};
-    std::string _root;
-    std::unique_ptr<engine::DesktopBackend> backend;
-    std::unique_ptr<SpanGame> game;
-    bool started = false;
 };
 
 // The largest difference from the background colour over a column of the window, between rows
