@@ -45,7 +45,9 @@ protected:
         GMGame::_id_level = level;
         Launch();
         engine::FileUtils::Get().SetWritablePath(_writable.Path());
-        ASSERT_NE(Game(), nullptr);
+        if (firstMode == 2) {
+            ASSERT_NE(Game(), nullptr);
+        }
         _soundsBefore = 0;
         _soundsBefore = BridgeSounds();
     }
@@ -579,6 +581,26 @@ TEST_F(GMGameTest, BadgeShowsTheRulesAndTheLettersDropInRandomOrderThenFade) {
     }
     Frames(114);  // 3.35 s: faded
     for (engine::Sprite* letter : letters) EXPECT_EQ(letter->GetOpacity(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, LaunchLevelOpensThePlayModeOrRelaunchesTheLiveOne) {
+    firstMode = 1;
+    Start(0, 0);
+    ASSERT_EQ(Game(), nullptr);
+    GMGame::LaunchLevel(0, 2);
+    Frames(3);
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(GMGame::_id_level, 2);
+    EXPECT_EQ(G().GetConfig(), Packs::_packs[0]->GetConfig(2));
+    GMGame* live = Game();
+    GMGame::LaunchLevel(4, 0);  // at once, on the same mode
+    EXPECT_EQ(Game(), live);
+    EXPECT_EQ(G().GetConfig().nbDirections, 8);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
 }
 
 }  // namespace
