@@ -197,6 +197,7 @@ std::string kvAnalytics::SanitizeDesignId(const std::string& id) {
 }
 
 void kvAnalytics::_HostMessage(const std::string& message, const std::string& event, const std::string& value) {
+    kvGame::CallToPlatform(message, std::vector<std::string>{event, value});
     Json::Value line;
     line["name"] = message;
     Json::Value args(Json::arrayValue);

@@ -64,7 +64,8 @@ public:
     static std::string GAMEANALYTICS_SECRET_KEY;
     static kvAnalytics* Get;
 
-    // A host-activity partner message ("facebook", "kochava") with its arguments.
+    // A message to a partner behind the host activity ("facebook", "kochava"), with its event and
+    // value; also written to the analytics log.
     void _HostMessage(const std::string& message, const std::string& event, const std::string& value);
 
 private:

@@ -12,6 +12,7 @@
 #include "TestFolders.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "framework/core/kvPlatformHost.h"
 
 namespace {
 
@@ -149,7 +150,25 @@ TEST_F(AnalyticsTest, UserPropertiesGetDimensionsForTheFirstThreeOnly) {
     EXPECT_EQ(dimensions[0]["value"], "ads_config03");
 }
 
+// The host activity's side of the bridge: the messages it was given.
+class RecordingHost : public kvPlatformHost {
+public:
+    RecordingHost() : _previous(Get) { Get = this; }
+    ~RecordingHost() override { Get = _previous; }
+    void CallFromCPP(const std::string& name, const std::vector<std::string>& args) override {
+        std::string line = name;
+        for (const std::string& arg : args) line += " " + arg;
+        heard.push_back(line);
+    }
+    bool OpenURL(const std::string&) override { return false; }
+    std::vector<std::string> heard;
+
+private:
+    kvPlatformHost* _previous;
+};
+
 TEST_F(AnalyticsTest, LevelTutorialAndAdMomentsReachThePartners) {
+    RecordingHost hostActivity;
     Analytics().TutorialBegin();
     Analytics().TutorialComplete();
     Analytics().LevelComplete("3-12");
@@ -162,9 +181,11 @@ TEST_F(AnalyticsTest, LevelTutorialAndAdMomentsReachThePartners) {
     for (const Json::Value& m : Of("host", "message")) {
         host.push_back(m["name"].asString() + " " + m["args"][0].asString() + " " + m["args"][1].asString());
     }
-    EXPECT_EQ(host, (std::vector<std::string>{"facebook complete_tuto ", "kochava tutorial_complete ",
-                                              "facebook complete_level 3-12", "kochava level_complete 3-12",
-                                              "facebook ad_show interstitial", "kochava ad_view interstitial"}));
+    const std::vector<std::string> expected = {"facebook complete_tuto ",      "kochava tutorial_complete ",
+                                               "facebook complete_level 3-12", "kochava level_complete 3-12",
+                                               "facebook ad_show interstitial", "kochava ad_view interstitial"};
+    EXPECT_EQ(host, expected);
+    EXPECT_EQ(hostActivity.heard, expected);
 }
 
 }  // namespace
