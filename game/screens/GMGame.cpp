@@ -21,6 +21,7 @@
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvInput.h"
 #include "framework/core/kvLoc.h"
+#include "framework/online/kvAnalytics.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUI.h"
 #include "framework/ui/kvUILayout.h"
@@ -438,6 +439,10 @@ void GMGame::Update(float dt) {
                     if (save[_id_level] < result) save[_id_level] = result;
                 }
                 if (SaveLegacy::Get != nullptr) SaveLegacy::Get->SaveGame();
+                // Named by pack id and level number, as the analytics partners know them.
+                if (kvAnalytics::Get != nullptr) {
+                    kvAnalytics::Get->LevelComplete(std::to_string(_id_pack) + "-" + std::to_string(_id_level + 1));
+                }
                 _ShowLevelStatus();
             }
         }

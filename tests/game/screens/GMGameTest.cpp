@@ -124,6 +124,7 @@ const std::vector<int> CROSS = {2, 0, 2, 4, 1, 0, 2, 0, 0, 1, 0, 0, 2, 0, 1, 4, 
 const std::vector<int> RING = {0, 0, 2, 0, 2, 0, 0, 0, 2, 1, 2, 0, 2, 2, 1, 0, 2, 2, 2, 2};
 
 TEST_F(GMGameTest, ASmallLevelSolvedByDragsIsRecordedSavedAndLeadsToTheNextLevel) {
+    engine::LogCapture log;
     Start(0, 0);
     EXPECT_EQ(Game()->GetState(), GS_PLAYING);
     SolveByDrags();
@@ -131,6 +132,7 @@ TEST_F(GMGameTest, ASmallLevelSolvedByDragsIsRecordedSavedAndLeadsToTheNextLevel
     EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
     EXPECT_EQ(Stored(0, 0), 2);
     EXPECT_TRUE(SaveWritten());
+    EXPECT_EQ(log.Count("event level_complete info=0-1"), 1);
     // The badge now shows the solved state, and the letters drop in.
     engine::Node* badge = Game()->GetLayer()->GetChildByTag(GMGame::LEVEL_STATUS_TAG);
     ASSERT_NE(badge, nullptr);
