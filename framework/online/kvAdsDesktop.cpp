@@ -148,7 +148,13 @@ void kvAdsDesktop::_OpenCard(Object* owner) {
                                                                engine::ETextHAlignment::CENTER)) {
         label->SetPosition(win.width * 0.5f, win.height * 0.575f);
         label->SetScale(std::max(0.3f, win.width / 900.0f));
+        label->SetColor(engine::Color3B(18, 26, 48));  // dark on the yellow panel
         card->AddChild(label);
+    }
+    if (engine::Label* tag = engine::Label::CreateWithBMFont("fonts/eu.fnt", "Ad")) {
+        tag->SetPosition(win.width * 0.06f, win.height * 0.96f);
+        tag->SetScale(std::max(0.25f, win.width / 1400.0f));
+        card->AddChild(tag);
     }
     if (engine::Label* hint = engine::Label::CreateWithBMFont("fonts/eu.fnt", "Tap to continue",
                                                               engine::ETextHAlignment::CENTER)) {
