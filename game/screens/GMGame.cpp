@@ -65,23 +65,7 @@ void SendUIMessage(const std::string& message, kvUIType type) {
 engine::MenuItem* MakeButton(const char* image, const char* fallback, const std::string& message, kvUIType type) {
     engine::Node* normal = nullptr;
     engine::Node* selected = nullptr;
-    if (message == "undo" || message == "redo") {
-        normal = CreateUndoArrowSprite(message == "redo");
-        selected = CreateUndoArrowSprite(message == "redo");
-        normal->SetScale(80.0f / 64.0f);
-        selected->SetScale(80.0f / 64.0f);
-        selected->SetColor(engine::Color3B(180, 180, 180));
-        normal->SetAnchorPoint(engine::Vec2::ZERO);
-        selected->SetAnchorPoint(engine::Vec2::ZERO);
-        auto* holder = engine::Node::Create();
-        holder->SetContentSize(engine::Size(80, 80));
-        holder->AddChild(normal);
-        auto* holderSelected = engine::Node::Create();
-        holderSelected->SetContentSize(engine::Size(80, 80));
-        holderSelected->AddChild(selected);
-        normal = holder;
-        selected = holderSelected;
-    } else if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
+    if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
         normal = engine::Sprite::CreateWithSpriteFrameName(image);
         selected = engine::Sprite::CreateWithSpriteFrameName(image);
         selected->SetColor(engine::Color3B(180, 180, 180));
@@ -97,6 +81,9 @@ engine::MenuItem* MakeButton(const char* image, const char* fallback, const std:
                                                 [message, type](engine::MenuItem*) { SendUIMessage(message, type); });
     item->SetName(message);
     item->SetTouchSizeCoefficient(1.2f);
+    // Every button 88 units wide, whatever its picture's size, 100 units apart.
+    const float width = item->GetContentSize().width;
+    if (width > 0) item->SetScale(88.0f / width);
     return item;
 }
 
@@ -289,8 +276,9 @@ void GMGame::_CreateTopSection() {
     } defs[] = {{"img/back_button.png", "<", "quit", KVUI_BACK},
                 {"img/hint_button.png", "?", "hint", KVUI_BUTTON},
                 {"img/reload_button.png", "R", "retry", KVUI_BUTTON},
-                {"", "", "undo", KVUI_BUTTON},
-                {"", "", "redo", KVUI_BUTTON}};
+                {UNDO_FRAME_NAME, "", "undo", KVUI_BUTTON},
+                {REDO_FRAME_NAME, "", "redo", KVUI_BUTTON}};
+    AddBoardSpriteFrames();
     float x = 0;
     for (const Def& def : defs) {
         engine::MenuItem* item = MakeButton(def.image, def.text, def.message, def.type);

@@ -24,7 +24,7 @@ constexpr int MARK_SIDE = 64;
 constexpr const char* MARKS_KEY = "gridrenderer:marks";
 
 // Frames of the marks texture, left to right.
-enum EMarkFrame { FRAME_RING = 0, FRAME_STRIPES, FRAME_DOTS, FRAME_CROSS, FRAME_HATCHED, FRAME_UNDO, FRAME_COUNT };
+enum EMarkFrame { FRAME_RING = 0, FRAME_STRIPES, FRAME_DOTS, FRAME_CROSS, FRAME_HATCHED, FRAME_UNDO, FRAME_REDO, FRAME_COUNT };
 
 // The root node reports when it is cleaned up (its layer removed) or destroyed: the renderer keeps
 // plain pointers into the tree, and the layer that holds it may go at any time.
@@ -144,11 +144,17 @@ void MarkPixel(EMarkFrame frame, float x, float y, float& white, float& dark) {
 
 }  // namespace
 
-engine::Sprite* CreateUndoArrowSprite(bool redo) {
-    engine::Sprite* sprite = engine::Sprite::CreateWithTexture(
-        GridMarksTexture(), engine::Rect(float(FRAME_UNDO * MARK_SIDE), 0, float(MARK_SIDE), float(MARK_SIDE)));
-    if (sprite != nullptr && redo) sprite->SetFlippedX(true);
-    return sprite;
+const char* const UNDO_FRAME_NAME = "board/undo.png";
+const char* const REDO_FRAME_NAME = "board/redo.png";
+
+void AddBoardSpriteFrames() {
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::Get();
+    if (frames.HasSpriteFrame(UNDO_FRAME_NAME) && frames.HasSpriteFrame(REDO_FRAME_NAME)) return;
+    engine::Texture2D* texture = GridMarksTexture();
+    for (EMarkFrame f : {FRAME_UNDO, FRAME_REDO}) {
+        const engine::Rect rect(float(f * MARK_SIDE), 0, float(MARK_SIDE), float(MARK_SIDE));
+        frames.AddSpriteFrame(engine::SpriteFrame::Create(texture, rect), f == FRAME_UNDO ? UNDO_FRAME_NAME : REDO_FRAME_NAME);
+    }
 }
 
 engine::Texture2D* GridMarksTexture() {
@@ -160,7 +166,13 @@ engine::Texture2D* GridMarksTexture() {
         for (int py = 0; py < MARK_SIDE; ++py) {
             for (int px = 0; px < MARK_SIDE; ++px) {
                 float white, dark;
-                MarkPixel(EMarkFrame(f), px + 0.5f - MARK_SIDE * 0.5f, py + 0.5f - MARK_SIDE * 0.5f, white, dark);
+                // Redo is undo mirrored left to right.
+                const float fx = px + 0.5f - MARK_SIDE * 0.5f, fy = py + 0.5f - MARK_SIDE * 0.5f;
+                if (f == FRAME_REDO) {
+                    MarkPixel(FRAME_UNDO, -fx, fy, white, dark);
+                } else {
+                    MarkPixel(EMarkFrame(f), fx, fy, white, dark);
+                }
                 float alpha = std::max(white, dark);
                 float grey = alpha > 0 ? 255.0f * white / (white + dark) : 0.0f;
                 uint8_t* p = &pixels[(size_t(py) * width + size_t(f * MARK_SIDE + px)) * 4];

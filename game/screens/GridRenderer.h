@@ -130,5 +130,8 @@ engine::Action* BlinkAction(float shown, float hidden, bool startHidden);
 // The marks' texture (a ring, stripes, a ring of dots, a cross, a hatched ring side by side), made
 // once and kept by the texture cache.
 engine::Texture2D* GridMarksTexture();
-// The undo button's arrow from that texture (mirrored for redo), so the board's icons share it.
-engine::Sprite* CreateUndoArrowSprite(bool redo);
+// The undo and redo arrows of that texture as sprite frames under these names (once), so that
+// the board's buttons batch with its marks.
+extern const char* const UNDO_FRAME_NAME;
+extern const char* const REDO_FRAME_NAME;
+void AddBoardSpriteFrames();
