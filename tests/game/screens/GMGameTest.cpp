@@ -175,7 +175,7 @@ TEST_F(GMGameTest, DragsCycleEachPairThroughItsCountsAndNeverCross) {
     }
 }
 
-TEST_F(GMGameTest, TapsAndShortOrReturningDragsOnAnIslandDoNothing) {
+TEST_F(GMGameTest, TapsAndShortOrReturningDragsDoNothingAndADiagonalTieTakesTheFirstDirection) {
     OwnBoard(0, XY(3, 3), RING);
     Start(0, 0);
     const engine::Vec2 a = At(XY(0, 0));
@@ -195,6 +195,10 @@ TEST_F(GMGameTest, TapsAndShortOrReturningDragsOnAnIslandDoNothing) {
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
     EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
     EXPECT_EQ(BridgeSounds(), 0);
+    // Exactly diagonal on a four-direction grid: right and up tie, and the first direction wins.
+    Drag(a, a + engine::Vec2(40, 40));
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
 }
 
 TEST_F(GMGameTest, WaterTapsToggleTheNearestPairOrTheBridgeCrossingThatWater) {
