@@ -15,7 +15,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/MenuItem.h"
 #include "game/screens/GMGame.h"
+#include "game/screens/Packs.h"
 #include "game/screens/SpanGame.h"
 
 namespace {
@@ -104,6 +106,42 @@ TEST_F(BoardWindowTest, ALevelIsPlayedWithTheMouseAndPhotographedMidPlay) {
         }
         EXPECT_GT(changed, 40) << pair.first.x << "," << pair.first.y << " - " << pair.second.x << "," << pair.second.y;
     }
+}
+
+TEST_F(BoardWindowTest, ALevelIsFinishedWithTheMouseAndNextOpensTheFollowingOne) {
+    SKIP_WITHOUT_DISPLAY(started);
+    for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
+    ASSERT_NE(Board(), nullptr) << "the play mode never opened";
+    for (int i = 0; i < 5; ++i) Frame();
+    Grid& grid = Board()->GetGrid();
+    for (int i = 0; i < grid.GetNbCells(); ++i) {
+        Island* island = grid.GetIsland(i);
+        for (const Bridge& bridge : island->solvedBridges) {
+            if (bridge.island1 != island) continue;
+            for (int n = 0; n < bridge.count; ++n) DragMouse(bridge.island1->pos, bridge.island2->pos);
+        }
+    }
+    EXPECT_EQ(Board()->GetState(), GS_COMPLETED);
+    for (int i = 0; i < 200 && !Board()->IsMessageBoxOpen(); ++i) Frame();
+    ASSERT_TRUE(Board()->IsMessageBoxOpen());
+    EXPECT_EQ(Packs::_packs[0]->GetSave()[0], 2);
+    EXPECT_TRUE(engine::FileUtils::Get().IsFileExist(_folder.Path() + "save"));
+    // A click on the box's Next button.
+    engine::Node* next = nullptr;
+    game->GetScene()->Enumerate([&](engine::Node* n) {
+        if (next == nullptr && n->GetName() == "mb:next" && dynamic_cast<engine::MenuItem*>(n)) next = n;
+    });
+    ASSERT_NE(next, nullptr);
+    const engine::Size size = next->GetContentSize();
+    const engine::Vec2 centre = next->ConvertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+    const uint32_t window = backend->GetWindow().GetWindowId();
+    engine::PushMouseButton(window, true, int(centre.x), HEIGHT - int(centre.y));
+    Frame();
+    engine::PushMouseButton(window, false, int(centre.x), HEIGHT - int(centre.y));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(GMGame::_id_level, 1);
+    EXPECT_EQ(Board()->GetState(), GS_PLAYING);
+    EXPECT_FALSE(Board()->GetGrid().IsCompleted());
 }
 
 }  // namespace
