@@ -31,6 +31,7 @@
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
 #include "game/screens/Sounds.h"
+#include "game/screens/kvMenuItemZoom.h"
 
 namespace {
 
@@ -60,30 +61,34 @@ void SendUIMessage(const std::string& message, kvUIType type) {
     }
 }
 
-// A button showing the sprite frame `image` when the art has it, else `fallback` as text; the
-// undo and redo arrows come from the board's own marks texture.
+// A button 88 units square showing the sprite frame `image` when the art has it, else `fallback`
+// as text; it grows a little while pressed.
 engine::MenuItem* MakeButton(const char* image, const char* fallback, const std::string& message, kvUIType type) {
-    engine::Node* normal = nullptr;
-    engine::Node* selected = nullptr;
-    if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
-        normal = engine::Sprite::CreateWithSpriteFrameName(image);
-        selected = engine::Sprite::CreateWithSpriteFrameName(image);
-        selected->SetColor(engine::Color3B(180, 180, 180));
-    } else {
-        normal = kvLabel::create(fallback);
-        selected = kvLabel::create(fallback);
-        if (normal == nullptr || selected == nullptr) {
-            normal = engine::LayerColor::Create(engine::Color4B(90, 90, 110, 255), 80, 80);
-            selected = engine::LayerColor::Create(engine::Color4B(60, 60, 80, 255), 80, 80);
+    constexpr float SIDE = 88.0f;
+    auto picture = [&](bool pressed) {
+        engine::Node* node = nullptr;
+        if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
+            node = engine::Sprite::CreateWithSpriteFrameName(image);
+        } else {
+            node = kvLabel::create(fallback);
         }
-    }
-    auto* item = engine::MenuItemSprite::Create(normal, selected,
-                                                [message, type](engine::MenuItem*) { SendUIMessage(message, type); });
+        if (node == nullptr) node = engine::LayerColor::Create(engine::Color4B(90, 90, 110, 255), SIDE, SIDE);
+        if (pressed) node->SetColor(engine::Color3B(180, 180, 180));
+        const engine::Size size = node->GetContentSize();
+        const float longest = std::max(size.width, size.height);
+        if (longest > 0) node->SetScale(SIDE / longest);
+        node->SetIgnoreAnchorPointForPosition(false);
+        node->SetAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+        node->SetPosition(SIDE * 0.5f, SIDE * 0.5f);
+        auto* holder = engine::Node::Create();
+        holder->SetContentSize(engine::Size(SIDE, SIDE));
+        holder->AddChild(node);
+        return holder;
+    };
+    kvMenuItemZoom* item = kvMenuItemZoom::create(picture(false), picture(true), nullptr,
+                                                  [message, type](engine::MenuItem*) { SendUIMessage(message, type); });
     item->SetName(message);
     item->SetTouchSizeCoefficient(1.2f);
-    // Every button 88 units wide, whatever its picture's size, 100 units apart.
-    const float width = item->GetContentSize().width;
-    if (width > 0) item->SetScale(88.0f / width);
     return item;
 }
 
