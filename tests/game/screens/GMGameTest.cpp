@@ -74,14 +74,15 @@ protected:
     }
     uint8_t Stored(int pack, int level) { return Packs::_packs[size_t(pack)]->GetSave()[level]; }
     bool SaveWritten() { return std::filesystem::exists(_writable.Path() + "save"); }
-    int BridgeSounds() {
+    int Sounds(const char* name) {
         auto* audio = dynamic_cast<engine::SilentAudioBackend*>(engine::AudioEngine::GetBackend());
-        int n = -_soundsBefore;
+        int n = 0;
         if (audio != nullptr) {
-            for (const auto& voice : audio->GetVoices()) n += voice.second.path.find("bridge") != std::string::npos;
+            for (const auto& voice : audio->GetVoices()) n += voice.second.path.find(name) != std::string::npos;
         }
         return n;
     }
+    int BridgeSounds() { return Sounds("bridge") - _soundsBefore; }
     // Every solution bridge, dragged from its first island as often as it is thick.
     void SolveByDrags() {
         std::vector<std::pair<XY, XY>> moves;
@@ -560,7 +561,9 @@ TEST_F(GMGameTest, BadgeShowsTheRulesAndTheLettersDropInRandomOrderThenFade) {
     OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1});
     Start(0, 0);
     kvRandom::Global->Seed(7);
+    const int eol = Sounds("eol");
     DragCells(XY(0, 0), XY(2, 0));
+    EXPECT_EQ(Sounds("eol"), eol + 1);
     engine::Label* label = Game()->GetEOLAnim().GetLabel();
     ASSERT_NE(label, nullptr);
     std::vector<engine::Sprite*> letters;
@@ -606,6 +609,27 @@ TEST_F(GMGameTest, LaunchLevelOpensThePlayModeOrRelaunchesTheLiveOne) {
     GMGame::LaunchLevel(4, 0);  // at once, on the same mode
     EXPECT_EQ(Game(), live);
     EXPECT_EQ(G().GetConfig().nbDirections, 8);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, RetryStartsTheLevelAfreshWithoutHintOrHistory) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    Press("hint");
+    ASSERT_TRUE(Game()->IsHintUsed());
+    Press("retry");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(R().GetBridgesNode()->GetChildrenCount(), 0u);
+    EXPECT_TRUE(R().GetBlinkingInfos().empty());
+    EXPECT_FALSE(Game()->IsHintUsed());
+    EXPECT_EQ(Game()->GetUndoCount(), 0u);
+    Send("undo");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
     EXPECT_EQ(Game()->GetState(), GS_PLAYING);
 }
 
