@@ -79,6 +79,8 @@ bool Parse(int argc, char** argv, int& i, bool& ok) {
         (arg == "--cloud-fail-read" ? s.cloud.failReads : s.cloud.failCommits) = int(number);
     } else if (arg == "--cloud-empty-first") {
         s.cloud.emptyFirstSnapshot = true;
+    } else if (arg == "--cloud-connect") {
+        s.cloud.signInAtStart = true;
     } else {
         return false;
     }
@@ -90,7 +92,7 @@ void Install() { Scenario().Install(); }
 const char* Usage() {
     return "                [--online FILE] [--ads-fail CODE] [--ads-show-fail CODE] [--ads-delay S] [--ads-card S]\n"
            "                [--ads-never-close] [--cloud-dir DIR] [--cloud-delay MS] [--cloud-sign-in ok|fail|cancel]\n"
-           "                [--cloud-fail-read N] [--cloud-fail-commit N] [--cloud-empty-first]\n";
+           "                [--cloud-fail-read N] [--cloud-fail-commit N] [--cloud-empty-first] [--cloud-connect]\n";
 }
 
 }  // namespace OnlineSwitches

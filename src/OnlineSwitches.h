@@ -13,6 +13,7 @@
 //   --cloud-fail-read N    the next N snapshot reads fail
 //   --cloud-fail-commit N  the next N snapshot commits fail
 //   --cloud-empty-first    the first read finds an empty snapshot
+//   --cloud-connect        signs in at start, as for a player who signed in before
 // The profile (the writable folder) is chosen with the environment variable SPANWISE_DATA_DIR.
 #include <string>
 

@@ -44,7 +44,8 @@ kvGPGDesktop::kvGPGDesktop(kvGPGDesktopOptions options)
       _failReads(options.failReads),
       _failCommits(options.failCommits),
       _failOpens(options.failOpens),
-      _emptyFirstSnapshot(options.emptyFirstSnapshot) {
+      _emptyFirstSnapshot(options.emptyFirstSnapshot),
+      _signInAtStart(options.signInAtStart) {
     // Paths are settled here, on the caller's thread: the worker never asks the file utilities.
     std::string writable = engine::FileUtils::Get().GetWritablePath();
     if (_folder.empty()) _folder = writable + "cloud/";
@@ -117,7 +118,7 @@ void kvGPGDesktop::WaitIdle() {
 void kvGPGDesktop::Start(kvGPGAuthListener listener) {
     _listener = std::move(listener);
     std::error_code error;
-    if (!std::filesystem::exists(_accountFile, error)) return;
+    if (!_signInAtStart && !std::filesystem::exists(_accountFile, error)) return;
     _Post([this]() {
         if (_listener.started) _listener.started(GPG_AUTH_SIGN_IN);
         _FinishSignIn();

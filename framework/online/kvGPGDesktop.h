@@ -24,6 +24,7 @@ struct kvGPGDesktopOptions {
     int failCommits = 0;             // the next N commits fail
     int failOpens = 0;               // the next N snapshot opens fail
     bool emptyFirstSnapshot = false; // the first read of the run finds nothing, whatever is stored
+    bool signInAtStart = false;      // sign in at start as if the player had signed in before
 };
 
 class kvGPGDesktop : public kvGPGProvider {
@@ -70,6 +71,7 @@ private:
     std::atomic<int> _failOpens;
     std::atomic<bool> _emptyFirstSnapshot;
     std::atomic<bool> _signedIn{false};
+    bool _signInAtStart;
     kvGPGAuthListener _listener;  // set before the first job, then only read by the worker
 
     std::mutex _mutex;

@@ -126,6 +126,7 @@ bool kvOnlineScenario::ReadJson(const std::string& text, std::string& error) {
             *count.out = int(number);
         }
         ok = ok && ReadBool(cloud, "empty_first_snapshot", next.cloud.emptyFirstSnapshot, error);
+        ok = ok && ReadBool(cloud, "sign_in_at_start", next.cloud.signInAtStart, error);
     }
     if (!ok) return false;
     *this = next;

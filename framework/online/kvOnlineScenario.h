@@ -7,7 +7,8 @@
 //   {"ads":   {"load_delay": 1.0, "init_delay": 0.1, "load_error": "NoFill", "show_error": 0,
 //              "card_seconds": 5, "never_close": false, "sdk_fails": false},
 //    "cloud": {"folder": "/path/shared", "delay_ms": 0, "sign_in": "ok" | "fail" | "cancel",
-//              "fail_reads": 0, "fail_commits": 0, "fail_opens": 0, "empty_first_snapshot": false}}
+//              "fail_reads": 0, "fail_commits": 0, "fail_opens": 0, "empty_first_snapshot": false,
+//              "sign_in_at_start": false}}
 // Error codes are the SDK's numbers or names ("NoFill", "NetworkError", "InternalError", ...).
 #include <string>
 

@@ -12,7 +12,7 @@ TEST(OnlineScenario, ReadsEverySettingAndRefusesBadFilesWhole) {
                                         "card_seconds": 1, "never_close": true, "sdk_fails": true},
                                "cloud": {"folder": "/tmp/shared", "delay_ms": 250, "sign_in": "cancel",
                                          "fail_reads": 1, "fail_commits": 2, "fail_opens": 3,
-                                         "empty_first_snapshot": true}})",
+                                         "empty_first_snapshot": true, "sign_in_at_start": true}})",
                            error))
         << error;
     EXPECT_EQ(s.ads.loadDelay, 2.5f);
@@ -29,6 +29,7 @@ TEST(OnlineScenario, ReadsEverySettingAndRefusesBadFilesWhole) {
     EXPECT_EQ(s.cloud.failCommits, 2);
     EXPECT_EQ(s.cloud.failOpens, 3);
     EXPECT_TRUE(s.cloud.emptyFirstSnapshot);
+    EXPECT_TRUE(s.cloud.signInAtStart);
 
     for (const char* bad : {"", "[]", "{\"ads\": 3}", R"({"ads": {"load_delay": -1}})",
                             R"({"ads": {"load_error": "Sometimes"}})", R"({"ads": {"never_close": 1}})",
