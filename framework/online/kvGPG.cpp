@@ -63,20 +63,25 @@ void kvGPG::Disconnect() {
     if (_services) _services->SignOut();
 }
 
+void kvGPG::_SetConnectionState(kvGPGConnectionState state) {
+    int32_t before = _connectionState.exchange(state);
+    if (before != state) KV_LOG(kTag, "connection %s -> %s", _ConnStateToStr(before), _ConnStateToStr(state));
+}
+
 void kvGPG::OnAuthActionStarted(kvGPGAuthOperation operation) {
-    _connectionState = operation == GPG_AUTH_SIGN_IN ? GPG_CONNECTING : GPG_DISCONNECTING;
+    _SetConnectionState(operation == GPG_AUTH_SIGN_IN ? GPG_CONNECTING : GPG_DISCONNECTING);
 }
 
 void kvGPG::OnAuthActionFinished(kvGPGAuthOperation operation, bool success, const std::string& status) {
     ConnectionEvent event;
     if (operation == GPG_AUTH_SIGN_OUT) {
-        _connectionState = GPG_DISCONNECTED;
+        _SetConnectionState(GPG_DISCONNECTED);
         event.signOut = true;
     } else {
         bool requested = _signInRequested.exchange(false);
         // The outcome is set in one step: passing through DISCONNECTED first would show the
         // "connect" face for a frame on every successful sign-in.
-        _connectionState = success ? GPG_CONNECTED : GPG_DISCONNECTED;
+        _SetConnectionState(success ? GPG_CONNECTED : GPG_DISCONNECTED);
         event.ok = success;
         if (!success) {
             event.message = Text("no_connection") + "\n" + status;

@@ -108,6 +108,8 @@ private:
         std::string message;
     };
 
+    // Logged, so every step the main menu could show is on record.
+    void _SetConnectionState(kvGPGConnectionState state);
     void _StartCommit();
     void _ResetMerge();
 

@@ -108,6 +108,28 @@ TEST_F(CloudTest, SignInOutcomes) {
     }
 }
 
+// The main menu shows "connect" while DISCONNECTED: a successful sign-in must never pass there.
+TEST_F(CloudTest, ConnectionStatesOfSignInAndSignOut) {
+    Start();
+    engine::LogCapture log;
+    gpg->Connect();
+    cloud.Settle(*gpg);
+    gpg->Disconnect();
+    cloud.Settle(*gpg);
+    cloud.Provider().SetSignInOutcome(kvGPGDesktopOptions::SIGN_IN_FAIL);
+    gpg->Connect();
+    cloud.Settle(*gpg);
+    std::vector<std::string> steps;
+    for (const std::string& line : log.Messages()) {
+        if (line.rfind("connection ", 0) == 0) steps.push_back(line);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"connection UNKNOWN -> CONNECTING", "connection CONNECTING -> CONNECTED",
+                                               "connection CONNECTED -> DISCONNECTING",
+                                               "connection DISCONNECTING -> DISCONNECTED",
+                                               "connection DISCONNECTED -> CONNECTING",
+                                               "connection CONNECTING -> DISCONNECTED"}));
+}
+
 TEST_F(CloudTest, SignInIsRememberedUntilSignOut) {
     Start();
     cloud.SignInAndMerge(*gpg);
