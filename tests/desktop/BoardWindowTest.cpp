@@ -85,6 +85,8 @@ TEST_F(BoardWindowTest, ALevelIsPlayedWithTheMouseAndPhotographedMidPlay) {
         EXPECT_NE(grid.GetIsland(pair.first)->GetBridgeWithGivenIsland(*grid.GetIsland(pair.second), true), nullptr);
     }
     EXPECT_FALSE(grid.IsCompleted());
+    // A hint: the solver's next island blinks blue inside a ring of dots.
+    Board()->UICallback("hint");
     for (int i = 0; i < 3; ++i) Frame();
     std::vector<uint8_t> after;
     Capture(after);

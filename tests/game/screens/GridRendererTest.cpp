@@ -326,42 +326,52 @@ TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
     for (EVision v : {EVision::DEUTERANOPIA, EVision::PROTANOPIA}) {
         ASSERT_LT(boardtest::SimulatedDistance(v, boardtest::GOOD_COLOR, boardtest::BAD_COLOR), APART);
     }
-    Launch(540, 960, true);
-    Show(XY(3, 3), 2, 4, {0, 0, 2, 0, 1, 0, 0, 0, 2, 1});
-    Island& island = *G().GetIsland(2, 0);
-    struct Look {
-        const char* name;
-        int currentValue;
-        EBlinkType type;
-        engine::Color3B color;
-        EBlinkMark mark;
-    } looks[] = {
-        {"normal", 0, BLINK_ALL, {}, MARK_AUTO},
-        {"good", 1, BLINK_ALL, {}, MARK_AUTO},
-        {"bad", 2, BLINK_ALL, {}, MARK_AUTO},
-        {"hint", 0, BLINK_HINT, {25, 174, 255}, MARK_AUTO},
-        {"mistake", 0, BLINK_HINT, {255, 65, 65}, MARK_CROSS},
-        {"isolated", 0, BLINK_ISOLATED, GridRenderer::ISOLATED_COLOR, MARK_AUTO},
-    };
-    const int half = R()._GetVerticalSpacing() / 2;
-    std::vector<std::vector<std::array<float, 3>>> crops[2];
-    for (const Look& look : looks) {
-        island.currentValue = look.currentValue;
-        R().ClearBlinkingInfos(BLINK_ALL);
-        R().SetupIsland(island, false);
-        if (look.type != BLINK_ALL) R().SetBlinkingIsland(island.pos, look.color, look.type, look.mark);
-        Frame();  // the highlight's colour phase
-        engine::Vec2 centre = World(R().GetRootNode(), R().GetPositionFromIsland(2, 0));
-        crops[0].push_back(boardtest::SimulatedCrop(*_software, EVision::DEUTERANOPIA, centre, half));
-        crops[1].push_back(boardtest::SimulatedCrop(*_software, EVision::PROTANOPIA, centre, half));
-    }
-    for (int v = 0; v < 2; ++v) {
-        for (size_t i = 0; i < std::size(looks); ++i) {
-            for (size_t j = i + 1; j < std::size(looks); ++j) {
-                EXPECT_GT(boardtest::MeanDistance(crops[v][i], crops[v][j]), APART)
-                    << looks[i].name << " / " << looks[j].name << (v == 0 ? " deuteranopia" : " protanopia");
+    // The fixture's discs, then the game's own island pictures.
+    for (bool shipped : {false, true}) {
+        SCOPED_TRACE(shipped ? "shipped art" : "fixture discs");
+        Launch(540, 960, true);
+        if (shipped) {
+            engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+            ASSERT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist"));
+        }
+        Show(XY(3, 3), 2, 4, {0, 0, 2, 0, 1, 0, 0, 0, 2, 1});
+        Island& island = *G().GetIsland(2, 0);
+        struct Look {
+            const char* name;
+            int currentValue;
+            EBlinkType type;
+            engine::Color3B color;
+            EBlinkMark mark;
+        } looks[] = {
+            {"normal", 0, BLINK_ALL, {}, MARK_AUTO},
+            {"good", 1, BLINK_ALL, {}, MARK_AUTO},
+            {"bad", 2, BLINK_ALL, {}, MARK_AUTO},
+            {"hint", 0, BLINK_HINT, {25, 174, 255}, MARK_AUTO},
+            {"mistake", 0, BLINK_HINT, {255, 65, 65}, MARK_CROSS},
+            {"isolated", 0, BLINK_ISOLATED, GridRenderer::ISOLATED_COLOR, MARK_AUTO},
+        };
+        const int half = R()._GetVerticalSpacing() / 2;
+        std::vector<std::vector<std::array<float, 3>>> crops[2];
+        for (const Look& look : looks) {
+            island.currentValue = look.currentValue;
+            R().ClearBlinkingInfos(BLINK_ALL);
+            R().SetupIsland(island, false);
+            if (look.type != BLINK_ALL) R().SetBlinkingIsland(island.pos, look.color, look.type, look.mark);
+            Frame();  // the highlight's colour phase
+            engine::Vec2 centre = World(R().GetRootNode(), R().GetPositionFromIsland(2, 0));
+            crops[0].push_back(boardtest::SimulatedCrop(*_software, EVision::DEUTERANOPIA, centre, half));
+            crops[1].push_back(boardtest::SimulatedCrop(*_software, EVision::PROTANOPIA, centre, half));
+        }
+        for (int v = 0; v < 2; ++v) {
+            for (size_t i = 0; i < std::size(looks); ++i) {
+                for (size_t j = i + 1; j < std::size(looks); ++j) {
+                    EXPECT_GT(boardtest::MeanDistance(crops[v][i], crops[v][j]), APART)
+                        << looks[i].name << " / " << looks[j].name << (v == 0 ? " deuteranopia" : " protanopia");
+                }
             }
         }
+        BoardFixture::TearDown();
+        _backend.reset();
     }
 }
 
