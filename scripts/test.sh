@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Spanwise and runs every test: the normal build, the fuzz targets
-# (bounded runs) and the whole suite once more under AddressSanitizer + UBSan.
+# Installs what is needed, builds Spanwise and runs every test: the normal build with its unit tests
+# and the level files check, then three stages side by side: the fuzz targets (bounded runs, in
+# parallel), the whole suite under AddressSanitizer + UBSan, and the engine, framework and game
+# suites under ThreadSanitizer. Any stage that cannot run (a tool missing, a target not built)
+# fails the script: nothing is skipped quietly.
+#
+# Knobs (environment):
+#   FUZZ_SECONDS  how long each fuzz target runs (default 20)
+#   JOBS          parallel build and test jobs in all (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+# The three side-by-side stages share the cores.
+STAGE_JOBS=$(( JOBS >= 3 ? (JOBS + 2) / 3 : 1 ))
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+START=$(date +%s)
+
+fail() { echo "test.sh: $*" >&2; exit 1; }
 
 bash scripts/install-deps.sh
 
 # The desktop tests need a display; make a virtual one when none is there.
 XVFB_PID=""
-cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+STAGE_PIDS=()
+cleanup() {
+  for pid in "${STAGE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+if [ -z "${DISPLAY:-}" ]; then
+  command -v Xvfb >/dev/null || fail "no display and no Xvfb to make one (scripts/install-deps.sh installs it)"
   for n in $(seq 90 120); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
       Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -22,45 +40,105 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
       break
     fi
   done
+  [ -n "$XVFB_PID" ] || fail "no free display number for Xvfb"
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SPANWISE_QUIET_LOG=1
+# Nothing a test run writes lands in the user's own progress folder.
+export SPANWISE_DATA_DIR="$ROOT/build/test-data"
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPANWISE_BENCH=ON >/dev/null
 cmake --build build -j"$JOBS"
 echo "== tests"
 (cd build && ctest --output-on-failure -j"$JOBS" --timeout 600)
 
-for check in build/tools/*/spanwise-levels; do
-  [ -x "$check" ] || continue
-  echo "== level files check"
-  "$check" check resources/packs
-done
+echo "== level files check"
+check=build/tools/levelgen/spanwise-levels
+[ -x "$check" ] || fail "the level checker $check was not built"
+"$check" check resources/packs
 
-if command -v clang++ >/dev/null; then
-  echo "== fuzz targets"
+# ---------------------------------------------------------------------------------------------
+stage_fuzz() {
+  command -v clang++ >/dev/null || fail "clang++ is needed for the fuzz targets (scripts/install-deps.sh installs it)"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DSPANWISE_FUZZ=ON -DSPANWISE_DESKTOP=OFF -DSPANWISE_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j"$JOBS"
-  for f in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+        -DSPANWISE_FUZZ=ON -DSPANWISE_DESKTOP=OFF >/dev/null
+  cmake --build build-fuzz -j"$STAGE_JOBS"
+  local targets=() f
+  for f in build-fuzz/fuzz/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
+  [ ${#targets[@]} -gt 0 ] || fail "no fuzz target was built in build-fuzz/fuzz"
+  local expected
+  expected=$(ls fuzz/fuzz_*.cpp | wc -l)
+  [ ${#targets[@]} -eq "$expected" ] || fail "${#targets[@]} fuzz targets built, $expected expected"
+  mkdir -p build-fuzz/logs
+  # At most STAGE_JOBS targets at once; each writes its crash artefacts under build-fuzz/artifacts
+  # and its exit code beside its log.
+  local names=() name corpus running=0
+  for f in "${targets[@]}"; do
     name=$(basename "$f")
     corpus="fuzz/corpus/${name#fuzz_}"
-    mkdir -p "build-fuzz/corpus/$name"
-    echo "-- $name"
-    "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 \
-         "build-fuzz/corpus/$name" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 2
+    mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name"
+    rm -f "build-fuzz/logs/$name.rc"
+    ( rc=0
+      "$f" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 \
+           -artifact_prefix="build-fuzz/artifacts/$name/" \
+           "build-fuzz/corpus/$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"build-fuzz/logs/$name.log" 2>&1 || rc=$?
+      echo "$rc" >"build-fuzz/logs/$name.rc" ) &
+    names+=("$name")
+    running=$((running + 1))
+    if [ "$running" -ge "$STAGE_JOBS" ]; then wait -n || true; running=$((running - 1)); fi
   done
-fi
+  wait
+  local failed=0
+  for name in "${names[@]}"; do
+    if [ "$(cat "build-fuzz/logs/$name.rc" 2>/dev/null)" = 0 ]; then
+      echo "-- $name: $(tail -n 1 "build-fuzz/logs/$name.log")"
+    else
+      failed=1
+      echo "-- $name FAILED; its whole report:"
+      cat "build-fuzz/logs/$name.log"
+      echo "-- artefacts: $(ls -d build-fuzz/artifacts/"$name"/* 2>/dev/null | tr '\n' ' ')"
+    fi
+  done
+  [ "$failed" -eq 0 ] || fail "a fuzz target failed"
+}
 
-echo "== tests under AddressSanitizer + UBSan"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPANWISE_SANITIZE=ON -DSPANWISE_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$JOBS"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Mesa's software rasteriser starts a thread per core; LeakSanitizer's stop-the-world pass over
-# that many threads has crashed its own tracer under load, so the window tests draw on one thread.
-export LP_NUM_THREADS=0
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
-   ctest --output-on-failure -j"$JOBS" --timeout 900)
-echo "== all tests passed"
+stage_asan() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPANWISE_SANITIZE=address >/dev/null
+  cmake --build build-asan -j"$STAGE_JOBS"
+  # Mesa's software rasteriser starts a thread per core; LeakSanitizer's stop-the-world pass over
+  # that many threads has crashed its own tracer under load, so the window tests draw on one thread.
+  (cd build-asan && LP_NUM_THREADS=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
+     ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900)
+}
+
+stage_tsan() {
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSPANWISE_SANITIZE=thread -DSPANWISE_DESKTOP=OFF >/dev/null
+  cmake --build build-tsan -j"$STAGE_JOBS" --target engine_tests framework_tests model_tests game_tests
+  (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+     ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900 -L '^(engine|framework|model|game)_tests$')
+}
+
+mkdir -p build/stage-logs
+STAGES=(fuzz asan tsan)
+for s in "${STAGES[@]}"; do
+  ( set -euo pipefail; "stage_$s" ) >"build/stage-logs/$s.log" 2>&1 &
+  STAGE_PIDS+=($!)
+done
+echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer (side by side; logs in build/stage-logs)"
+status=0
+for i in "${!STAGES[@]}"; do
+  s=${STAGES[$i]}
+  if wait "${STAGE_PIDS[$i]}"; then
+    echo "== $s: passed"
+    [ "$s" = fuzz ] && grep '^-- ' "build/stage-logs/$s.log" || true
+  else
+    status=1
+    echo "== $s: FAILED; its log:"
+    cat "build/stage-logs/$s.log"
+  fi
+done
+STAGE_PIDS=()
+[ "$status" -eq 0 ] || fail "a stage failed"
+echo "== all tests passed in $(( $(date +%s) - START )) s"

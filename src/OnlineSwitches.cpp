@@ -89,6 +89,22 @@ bool Parse(int argc, char** argv, int& i, bool& ok) {
 
 void Install() { Scenario().Install(); }
 
+const char* Help() {
+    return "online stand-ins (to reach every path of the ads and the cloud by hand):\n"
+           "  --online FILE         a scenario file (see framework/online/kvOnlineScenario.h)\n"
+           "  --ads-fail CODE       every ad load fails with this SDK error (a number or a name: NoFill ...)\n"
+           "  --ads-show-fail CODE  every show fails with this error\n"
+           "  --ads-delay SECONDS   how long a load takes\n"
+           "  --ads-card SECONDS    how long the house card stays up\n"
+           "  --ads-never-close     the card goes away but the ad never reports its close\n"
+           "  --cloud-dir DIR       the snapshot folder (profiles given the same one share their cloud)\n"
+           "  --cloud-delay MS      added before every cloud step\n"
+           "  --cloud-sign-in ok|fail|cancel  how signing in ends\n"
+           "  --cloud-fail-read N   the next N snapshot reads fail\n"
+           "  --cloud-fail-commit N the next N snapshot commits fail\n"
+           "  --cloud-empty-first   the first read finds an empty snapshot\n";
+}
+
 const char* Usage() {
     return "                [--online FILE] [--ads-fail CODE] [--ads-show-fail CODE] [--ads-delay S] [--ads-card S]\n"
            "                [--ads-never-close] [--cloud-dir DIR] [--cloud-delay MS] [--cloud-sign-in ok|fail|cancel]\n"

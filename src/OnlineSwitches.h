@@ -25,5 +25,7 @@ bool Parse(int argc, char** argv, int& i, bool& ok);
 // Gives the online services the desktop providers these switches describe.
 void Install();
 const char* Usage();
+// One line per switch, for --help.
+const char* Help();
 
 }  // namespace OnlineSwitches

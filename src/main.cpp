@@ -1,15 +1,20 @@
 // The program: builds the game object and hands it to the engine's start entry.
 //   spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]
 //            [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant] [--level PACK:LEVEL]
+//            [--version] [-h | --help]
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "framework/save/kvSaveLegacy.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/SpanGame.h"
 #include "src/DesktopHost.h"
@@ -42,8 +47,92 @@ void PrintUsage() {
     std::fprintf(stderr,
                  "usage: spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]\n"
                  "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]\n"
-                 "                [--level PACK:LEVEL]\n%s",
+                 "                [--level PACK:LEVEL] [--version] [-h | --help]\n%s",
                  OnlineSwitches::Usage());
+}
+
+// --help, -h and --version are answered before anything else starts. True when one was given.
+bool AnswerInfoOptions(int argc, char** argv, int& code) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--version") {
+            std::printf("spanwise %s\n", SPANWISE_VERSION);
+            code = 0;
+            return true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf(
+                "spanwise: the bridges puzzle game.\n"
+                "usage: spanwise [options]\n"
+                "  --headless            run without a window (frames stepped in memory, nothing drawn on screen)\n"
+                "  --frames N            stop after N frames (default: run until the window is closed)\n"
+                "  --size WxH            window size in pixels, kept exactly (default: a phone shape fitted to the display)\n"
+                "  --screenshot FILE     write the last frame to FILE as a PNG (with --frames, default 1 frame)\n"
+                "  --bench-frames N      draw N frames as fast as possible and print frame-time figures\n"
+                "  --safe-insets L,T,R,B pretend the screen has notches of these sizes (pixels)\n"
+                "  --showcase            show the engine showcase instead of the game\n"
+                "  --bench-scene         show the sprite benchmark scene (with --bench-frames: measure it)\n"
+                "  --instant             run as the instant application\n"
+                "  --level PACK:LEVEL    start on this level (both counted from 0) instead of the main menu\n"
+                "  --version             print the version and exit\n"
+                "  -h, --help            print this help and exit\n"
+                "%s"
+                "environment:\n"
+                "  SPANWISE_RESOURCES    the resources folder (default: resources/ next to the program,\n"
+                "                        or share/spanwise/resources under its install prefix)\n"
+                "  SPANWISE_DATA_DIR     where progress is saved (default: $XDG_DATA_HOME/spanwise or\n"
+                "                        ~/.local/share/spanwise)\n",
+                OnlineSwitches::Help());
+            code = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The folder of the running program, ending with "/"; "" when it cannot be told.
+std::string ProgramFolder() {
+    std::vector<char> path(4096);
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return "";
+    std::string exe(path.data(), size_t(n));
+    return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+// The resources are found where the program is, so a build, an installed copy or a moved folder
+// all run: SPANWISE_RESOURCES when set, else resources/ beside the program, else the install
+// prefix's share/spanwise/resources. A folder counts when it holds the file "version".
+bool FindResources() {
+    std::vector<std::string> searched;
+    const char* asked = std::getenv("SPANWISE_RESOURCES");
+    if (asked && *asked) {
+        searched.push_back(asked);
+    } else {
+        std::string folder = ProgramFolder();
+        searched.push_back(folder + "resources");
+        searched.push_back(folder + "../share/spanwise/resources");
+    }
+    engine::FileUtils& files = engine::FileUtils::Get();
+    for (const std::string& candidate : searched) {
+        if (files.IsDirectoryExist(candidate) && files.IsFileExist(candidate + "/version")) {
+            files.SetResourceRoot(candidate);
+            return true;
+        }
+    }
+    std::string list;
+    for (const std::string& candidate : searched) list += (list.empty() ? "" : ", ") + candidate;
+    std::fprintf(stderr, "spanwise: no resources folder found; searched %s\n", list.c_str());
+    std::fprintf(stderr, "set SPANWISE_RESOURCES to the folder that holds the game's resources\n");
+    return false;
+}
+
+// One game per progress folder: a second one would overwrite the first one's progress.
+bool LockProgressFolder(kvSaveFolderLock& lock) {
+    std::string folder = engine::FileUtils::Get().GetWritablePath();
+    if (lock.Acquire(folder)) return true;
+    std::fprintf(stderr, "spanwise: the game is already running (its progress folder %s is in use)\n",
+                 folder.c_str());
+    return false;
 }
 
 // Reads an integer option value; false when it is missing or not a whole number.
@@ -191,13 +280,15 @@ int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int code = 0;
+    if (AnswerInfoOptions(argc, argv, code)) return code;
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         PrintUsage();
         return 2;
     }
     engine::LogLevelled(engine::LogLevel::Debug, "main", "starting the game");
-    engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+    if (!FindResources()) return 1;
 
     engine::BackendOptions backend;
     backend.frames = options.frames;
@@ -236,5 +327,7 @@ int main(int argc, char** argv) {
     if (app) {
         return engine::RunApplication(*app, backend);
     }
+    kvSaveFolderLock lock;
+    if (!LockProgressFolder(lock)) return 1;
     return RunSpanGame(options, backend);
 }

@@ -20,9 +20,18 @@ bool SDLWindow::Open(const WindowOptions& options) {
         }
         _ownsVideo = true;
     }
-    // Without any display SDL falls back to drawing off screen: say so, or the game runs unseen.
+    // Without any display SDL falls back to drawing off screen, and the game would run unseen for
+    // ever: that is taken only when asked for (SDL_VIDEODRIVER=offscreen, as tests do).
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::string(driver) == "offscreen") Log("desktop", "no display: drawing off screen");
+    if (driver && std::string(driver) == "offscreen") {
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!asked || std::string(asked) != "offscreen") {
+            LogLevelled(LogLevel::Error, "desktop", "no display found: set DISPLAY, or run with --headless");
+            Close();
+            return false;
+        }
+        Log("desktop", "drawing off screen, as SDL_VIDEODRIVER asks");
+    }
 #ifdef __EMSCRIPTEN__
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -54,8 +54,9 @@ protected:
     kvSerializable() = default;
     kvSerializable(const kvSerializable&) = default;
     kvSerializable& operator=(const kvSerializable&) = default;
-    // Records are destroyed through their own type, never through this base.
-    ~kvSerializable() = default;
+    // Records are destroyed through their own type, never through this base; the destructor is
+    // virtual all the same, so every record is a class whose destruction is always sound.
+    virtual ~kvSerializable() = default;
 
     template <class T>
     void _AddField(const std::string& name, T& member) {

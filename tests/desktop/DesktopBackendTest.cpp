@@ -238,8 +238,7 @@ TEST(DesktopScreenshotTest, WritesTheLastFrameOrFailsTheRun) {
         Director::Get().SetClearColor(Color4F(1, 0, 0, 1));
         LogCapture log;
         int code = backend.Run(app);
-        if (log.CountContaining("could not open a window") + log.CountContaining("no display") > 0)
-            GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)";
+        SKIP_WITHOUT_DISPLAY(!WindowFailed(log));
         EXPECT_EQ(code, c.exitCode);
         Image image;
         if (c.exitCode != 0) {
@@ -286,8 +285,7 @@ TEST(DesktopScreenshotTest, RunWhoseLastFrameWasNotDrawnFailsWithoutAPicture) {
     LogCapture log;
     int code = backend.Run(app);
     Director::Get().StartAnimation();
-    if (log.CountContaining("could not open a window") + log.CountContaining("no display") > 0)
-        GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)";
+    SKIP_WITHOUT_DISPLAY(!WindowFailed(log));
     ASSERT_EQ(app.lifecycle, std::vector<std::string>{"background"});
     EXPECT_EQ(code, 1);
     EXPECT_EQ(log.Count("no screenshot " + path + ": the window was in the background"), 1);

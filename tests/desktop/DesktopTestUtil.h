@@ -4,6 +4,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "engine/Log.h"
+
 #include "engine/desktop/DesktopBackend.h"
 
 namespace engine {
@@ -30,10 +35,22 @@ inline void PushMouseButton(uint32_t windowId, bool down, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+// Whether a run logged that it could not get a GL window (drawing off screen, when asked for,
+// is a window: GL is tested all the same).
+inline bool WindowFailed(const LogCapture& log) {
+    return log.CountContaining("could not open a window") + log.CountContaining("could not create an OpenGL context") +
+               log.CountContaining("no display") > 0;
+}
+
 }  // namespace engine
 
-// Skips the current test with a clear message when `opened` is false.
+// Without a display the desktop tests cannot run. Locally they skip with a clear message; in CI
+// (CI=true) a test that cannot run fails, so a broken display never passes for a green build.
 #define SKIP_WITHOUT_DISPLAY(opened)                                                                    \
     do {                                                                                                \
-        if (!(opened)) GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)"; \
+        if (!(opened)) {                                                                                \
+            const char* ci = std::getenv("CI");                                                         \
+            if (ci && std::string(ci) == "true") FAIL() << "no display could be opened for a GL window"; \
+            GTEST_SKIP() << "no display could be opened for a GL window (set DISPLAY, e.g. under Xvfb)"; \
+        }                                                                                               \
     } while (0)
