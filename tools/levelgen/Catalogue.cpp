@@ -420,7 +420,6 @@ int CheckCatalogue(const std::string& dir, int threadsWanted, FILE* out) {
     std::map<std::string, std::vector<std::pair<int, double>>> bySize;
     std::fprintf(out, "%-4s %-6s %-7s %-15s %-16s %-18s %-10s %s\n", "pack", "levels", "variant", "islands min/avg/max",
                 "density avg", "grade min/avg/max", "plus-one", "search nodes avg");
-    long totalNodes = 0;
     for (int id = 0; id < PackTable::NB_PACKS; ++id) {
         const PackTable::Entry& e = PackTable::Get(id);
         int per = e.nbLevels / e.nbSizes;
@@ -457,7 +456,6 @@ int CheckCatalogue(const std::string& dir, int threadsWanted, FILE* out) {
             sumG += c.grade;
             sumP += c.stats.plusOneSteps;
             sumN += double(c.nodes);
-            totalNodes += c.nodes;
         }
         for (int s = 0; s < e.nbSizes; ++s) {
             double g = 0;
