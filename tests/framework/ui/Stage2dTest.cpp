@@ -60,7 +60,6 @@ TEST(Stage2dTest, PanelFrameCutsIntoThreeBands) {
     }
     EXPECT_EQ(frame->GetRect(), engine::Rect(4, 8, 40, 30));  // the source frame is untouched
     engine::LogCapture log;
-    engine::Rect insets;
     EXPECT_EQ(kvStage2d::GenSubScale9Sprite(frame, centre, 3), nullptr);
     EXPECT_TRUE(log.Contains("unknown kvUIPostion in getsubspriteframe"));
     engine::AutoreleasePool::Get().Drain();
