@@ -96,8 +96,11 @@ void kvInput::Install() {
 
     auto* mouse = engine::EventListenerMouse::Create();
     mouse->onMouseMove = [this](engine::EventMouse* event) {
-        float safeHeight = kvGraphics::Get != nullptr ? kvGraphics::Get->_safeSize.height : 0.0f;
-        _mousePosition = engine::Vec2(event->GetCursorX(), safeHeight - event->GetCursorY());
+        // The cursor is in scene units (y up from the frame's bottom); the safe area starts at its
+        // origin, not at the frame's bottom edge.
+        float safeTop = kvGraphics::Get != nullptr ? kvGraphics::Get->_safeOrigin.y + kvGraphics::Get->_safeSize.height
+                                                   : 0.0f;
+        _mousePosition = engine::Vec2(event->GetCursorX(), safeTop - event->GetCursorY());
     };
     mouse->onMouseScroll = [this](engine::EventMouse* event) {
         _mouseScroll += engine::Vec2(event->GetScrollX(), event->GetScrollY());

@@ -204,6 +204,17 @@ TEST_F(InputTest, MousePositionIsMeasuredFromTheTopAndScrollAccumulates) {
     Frame();
     EXPECT_EQ(Input()._mousePosition, engine::Vec2(10, 100));
     EXPECT_EQ(Input()._mouseScroll, engine::Vec2(0.5f, 3));
+
+    // Insets 20 at the top, 80 at the bottom: the safe area's top edge (window y 20) reads 0, its
+    // bottom edge (window y 520) the safe height.
+    _backend->SetSafeAreaInsets(0, 20, 0, 80);
+    Frame();
+    _backend->InjectMouseMove(10, 20);
+    Frame();
+    EXPECT_EQ(Input()._mousePosition, engine::Vec2(10, 0));
+    _backend->InjectMouseMove(10, 520);
+    Frame();
+    EXPECT_EQ(Input()._mousePosition, engine::Vec2(10, 500));
 }
 
 TEST_F(InputTest, PinchFollowsTwoFingersFromStartToEnd) {
