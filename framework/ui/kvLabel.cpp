@@ -115,7 +115,7 @@ kvLabel* kvLabel::createWithBMFont(const std::string& fontFile, const std::strin
 
 void kvLabel::setString(const std::string& text) {
     rawText = text;
-    std::string plain = ConvertColors(text, letterColors, GetColor());
+    std::string plain = ConvertColors(text, letterColors, GetColor(), &_closings);
     if (plain == GetString() && HasLetters()) {
         // Same letters, possibly new colours: the engine skips the layout, so repaint here.
         updateColor();
@@ -130,12 +130,15 @@ void kvLabel::setColor(const engine::Color3B& color) {
 }
 
 std::string kvLabel::ConvertColors(const std::string& text, LetterColors& letterColors,
-                                   const engine::Color3B& defaultColor) {
+                                   const engine::Color3B& defaultColor, std::set<uint32_t>* closings) {
     std::u16string work;
     if (!Utf8ToUtf16(text, work)) {
         KV_LOG(TAG, "couldn't convert to utf16?");
     }
     letterColors.clear();
+    if (closings != nullptr) {
+        closings->clear();
+    }
     const engine::Color4B closing(defaultColor, 0);
     for (size_t p = work.find(OPEN_TAG); p != std::u16string::npos; p = work.find(OPEN_TAG)) {
         const size_t digits = p + OPEN_TAG.size();
@@ -150,6 +153,9 @@ std::string kvLabel::ConvertColors(const std::string& text, LetterColors& letter
             length = LONG_TAG_LENGTH;
         }
         letterColors[uint32_t(p)] = color;
+        if (closings != nullptr) {
+            closings->erase(uint32_t(p));  // an opening tag right after a closing one wins
+        }
         work.erase(p, length);
         size_t q = work.find(CLOSE_TAG);
         if (q == std::u16string::npos) {
@@ -158,6 +164,9 @@ std::string kvLabel::ConvertColors(const std::string& text, LetterColors& letter
             continue;
         }
         letterColors[uint32_t(q)] = closing;
+        if (closings != nullptr) {
+            closings->insert(uint32_t(q));
+        }
         work.erase(q, CLOSE_TAG.size());
     }
     if (work.find(CLOSE_TAG) != std::u16string::npos) {
@@ -186,6 +195,9 @@ void kvLabel::updateColor() {
             return;
         }
         running = found->second;
+        if (_closings.count(index) > 0) {
+            running = engine::Color4B(GetDisplayedColor(), 0);
+        }
         if (running.a == 0) {
             running.a = opacity;
         }

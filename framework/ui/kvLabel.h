@@ -5,6 +5,7 @@
 // painted onto the letter quads whenever the label's colours are refreshed.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/Label.h"
@@ -31,9 +32,10 @@ public:
     void updateColor();
     void UpdateColor() override { updateColor(); }
 
-    // Returns the text without its tags and fills `letterColors` (emptied first).
+    // Returns the text without its tags and fills `letterColors` (emptied first); `closings`, when
+    // given, receives the letter indices where a closing tag hands back to the label's colour.
     static std::string ConvertColors(const std::string& text, LetterColors& letterColors,
-                                     const engine::Color3B& defaultColor);
+                                     const engine::Color3B& defaultColor, std::set<uint32_t>* closings = nullptr);
 
     // -1: bound not given. Scales so that the one-line width is `width`.
     void ScaleToFit(float width, float minScale = -1, float maxScale = -1);
@@ -43,4 +45,9 @@ public:
 
     std::string rawText;
     LetterColors letterColors;
+
+private:
+    // Entries of `letterColors` that stand for the label's own colour: painted with the colour
+    // displayed at paint time (a tint, a parent's colour), not the one stored when the text was set.
+    std::set<uint32_t> _closings;
 };

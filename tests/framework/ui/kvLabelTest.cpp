@@ -162,6 +162,23 @@ TEST_F(kvLabelTest, ChangingTheColourKeepsTheRunsAndRecoloursTheRest) {
     EXPECT_EQ(QuadColors(*label), (std::vector<Color4B>{Color4B(0, 0, 255, 255), Color4B(0, 255, 0, 255)}));
 }
 
+// A tint changes the colour through the engine's setter, without re-reading the text; a parent
+// passes its colour down. Both reach the letters after a closing tag as they reach untagged ones.
+TEST_F(kvLabelTest, LettersAfterAClosingTagFollowATintAndTheParentsColour) {
+    const Color4B red(255, 0, 0, 255);
+    kvLabel* label = Make("C<color=#ff0000>A</color>B");
+    label->setColor(Color3B(0, 0, 255));
+    label->SetColor(Color3B(0, 255, 0));
+    EXPECT_EQ(QuadColors(*label), (std::vector<Color4B>{Color4B(0, 255, 0, 255), red, Color4B(0, 255, 0, 255)}));
+
+    engine::Node* parent = engine::Node::Create();
+    parent->SetCascadeColorEnabled(true);
+    parent->AddChild(label);
+    parent->SetColor(Color3B(128, 128, 128));
+    const Color4B dimmed(0, 128, 0, 255);
+    EXPECT_EQ(QuadColors(*label), (std::vector<Color4B>{dimmed, red, dimmed}));
+}
+
 TEST_F(kvLabelTest, CreationNeedsAFont) {
     engine::LogCapture log;
     EXPECT_EQ(kvLabel::createWithBMFont("fonts/none.fnt", "A"), nullptr);
