@@ -44,6 +44,10 @@ void kvGameMode::OnExit() {
     engine::Node::OnExit();
 }
 
+void (*kvGameMode::_closeAllPopups)() = nullptr;
+
 void kvGameMode::_ForceCloseAllPopups() {
-    // TODO(popups): kvUIPopup::ForceCloseAllPopups() once popups exist.
+    if (_closeAllPopups != nullptr) {
+        _closeAllPopups();
+    }
 }

@@ -35,6 +35,9 @@ public:
     std::vector<kvManager*> _managers;
     bool _installed = false;
 
+    // Installed by the UI toolkit: closes every open popup at once.
+    static void (*_closeAllPopups)();
+
 protected:
     // Popups still open over this mode are closed before it uninstalls.
     virtual void _ForceCloseAllPopups();

@@ -562,6 +562,11 @@ kvUILayoutableMenu* kvUILayoutableMenu::create(const std::string& name) {
     menu->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
     menu->SetContentSize(engine::Size(0, 0));
     menu->SetPosition(0, 0);
+    // Only now is SetEnable the menu's own: a menu made while a popup is up must not wait for the
+    // next layer change to stop taking touches through that popup.
+    if (kvButtonLayerSelector::Get != nullptr) {
+        kvButtonLayerSelector::Get->_UpdateListener(menu);
+    }
     return menu;
 }
 

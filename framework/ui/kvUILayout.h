@@ -13,6 +13,7 @@
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 #include "framework/core/kvResolutionChangeListener.h"
+#include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvLabel.h"
 
 namespace engine {
@@ -168,12 +169,14 @@ public:
     engine::Node* GetNode() override { return this; }
 };
 
-// Tag 100: its own empty box never counts in a measure, only its items.
-class kvUILayoutableMenu : public engine::Menu, public kvUILayoutable {
+// Tag 100: its own empty box never counts in a measure, only its items. It takes part in the
+// button layers: it reacts only while its layer is the current one, and starts in the state the
+// current layer gives it (disabled while a popup above its layer is up).
+class kvUILayoutableMenu : public engine::Menu, public kvUILayoutable, public kvButtonLayerListener {
 public:
     static kvUILayoutableMenu* create(const std::string& name = "");
     // Disabling also returns a pressed item to its normal look and ends the press.
-    void SetEnable(bool enabled) { SetEnabled(enabled); }
+    void SetEnable(bool enabled) override { SetEnabled(enabled); }
     engine::Node* GetNode() override { return this; }
     void OnEnter() override;
 };

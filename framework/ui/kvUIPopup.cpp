@@ -1,0 +1,858 @@
+#include "framework/ui/kvUIPopup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGraphics.h"
+#include "framework/core/kvInput.h"
+#include "framework/core/kvMath.h"
+#include "framework/ui/kvButtonLayerSelector.h"
+#include "framework/ui/kvLabel.h"
+#include "framework/ui/kvStage2d.h"
+#include "framework/ui/kvTween.h"
+#include "framework/ui/kvUI.h"
+#include "framework/ui/kvUILayoutableMenuItemSprite.h"
+
+namespace {
+
+const char* const TAG = "kvUIPopup";
+// The delayed delete runs on `root`, which no layout pass stops.
+constexpr int DELETE_ACTION_TAG = 0x6b7650;  // "kvP"
+const engine::Color3B TEXT_COLOR(186, 178, 151);
+const engine::Color3B BUTTON_TEXT_COLOR(255, 213, 0);
+const engine::Color3B BUTTON_TINT(186, 178, 151);
+constexpr float MARGIN = 0.02000001f;
+constexpr float TALL_ASPECT = 1.7f;
+
+// World box by the toolkit's tag rules; labels lay their text out first, so the box is the
+// text's and not the last one measured.
+engine::Rect WorldBox(engine::Node* node) {
+    engine::Rect box;
+    if (node == nullptr) {
+        return box;
+    }
+    node->Enumerate([](engine::Node* n) {
+        if (auto* label = dynamic_cast<engine::Label*>(n)) {
+            label->UpdateContent();
+        }
+    });
+    kvGraphics::ComputeBoundingBoxRecursively(node, box, true);
+    return box;
+}
+
+engine::Node* ButtonContent(engine::Node* item) {
+    engine::Node* content = item->GetChildByTag(kvUIPopup::BUTTON_CONTENT_TAG);
+    return content != nullptr ? content : item->GetChildByTag(kvUIPopup::BUTTON_CONTENT_TAG_ALT);
+}
+
+engine::Rect SafeArea() {
+    if (kvGraphics::Get != nullptr) {
+        return engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
+    }
+    return engine::Director::Get().GetSafeAreaRect();
+}
+
+// Eased by the popup's tween type; an unknown type (logged by kvTween) runs uneased.
+engine::FiniteTimeAction* Eased(engine::ActionInterval* action, int type) {
+    engine::ActionInterval* eased = kvTween::Tween(action, type);
+    return eased != nullptr ? static_cast<engine::FiniteTimeAction*>(eased) : action;
+}
+
+}  // namespace
+
+engine::Color4B kvUIPopup::DEFAULT_FULLSCREEN_BG_COLOR(255, 255, 255, 155);
+std::list<kvUIPopup*> kvUIPopup::_opened_popups;
+std::list<kvUIPopup*> kvUIPopup::_live_popups;
+
+std::vector<kvUIPopupButtonDef> kvUIPopupButtons::YesNo;
+std::vector<kvUIPopupButtonDef> kvUIPopupButtons::Ok;
+std::vector<kvUIPopupButtonDef> kvUIPopupButtons::OkNoUIMessage;
+std::vector<kvUIPopupButtonDef> kvUIPopupButtons::BackNoUIMessage;
+std::vector<kvUIPopupButtonDef> kvUIPopupButtons::None;
+
+// ---- life cycle ----
+
+kvUIPopup::kvUIPopup(const std::string& name) : fsBgColor(DEFAULT_FULLSCREEN_BG_COLOR) {
+    _RestoreDefaultParams();
+    params.name = name;
+    _live_popups.push_back(this);
+}
+
+kvUIPopup* kvUIPopup::Create(const std::string& name) { return new kvUIPopup(name); }
+
+kvUIPopup::~kvUIPopup() {
+    _live_popups.remove(this);
+    if (_IsOpen()) {
+        _RemoveFromPopupList(this);
+        if (kvButtonLayerSelector::Get != nullptr) {
+            kvButtonLayerSelector::Get->Remove(layer);
+        }
+    }
+    if (root != nullptr) {
+        root->StopAllActions();
+        root->RemoveFromParentAndCleanup(true);
+        root->Release();
+        root = nullptr;
+    }
+}
+
+void kvUIPopup::_Destroy() { delete this; }
+
+void kvUIPopup::_DeleteAllPopups() {
+    while (!_live_popups.empty()) {
+        delete _live_popups.front();
+    }
+}
+
+void kvUIPopup::_RestoreDefaultParams() { params = kvUIPopupParams(); }
+
+bool kvUIPopup::_IsOpen() const {
+    return std::find(_opened_popups.begin(), _opened_popups.end(), this) != _opened_popups.end();
+}
+
+// ---- opening ----
+
+kvUIPopup* kvUIPopup::Open() {
+    if (root != nullptr) {
+        // Building the nodes again would push a second layer that no close pops.
+        KV_LOG(TAG, "already used popup");
+        return this;
+    }
+    root = engine::Node::Create();
+    root->Retain();
+    root->SetName("popup main (" + params.name + ")");
+
+    if (params.fullscreenBg) {
+        engine::Texture2D* blank = kvGraphics::Get != nullptr ? kvGraphics::Get->GetBlankTexture() : nullptr;
+        fsBg = blank != nullptr ? engine::Sprite::CreateWithTexture(blank) : engine::Sprite::Create();
+        fsBg->SetName("popup fs bg");
+        fsBg->SetAnchorPoint(engine::Vec2(0, 0));
+        fsBg->SetPosition(engine::Vec2(0, 0));
+        fsBg->SetColor(engine::Color3B(fsBgColor.r, fsBgColor.g, fsBgColor.b));
+        root->AddChild(fsBg, 0);
+    }
+
+    if (params.closeOnTapOutside) {
+        outsideCloser = engine::MenuItem::Create([this](engine::MenuItem*) { _OnTapOutside(); });
+        outsideCloser->SetAnchorPoint(engine::Vec2(0, 0));
+        outsideCloser->SetPosition(engine::Vec2(0, 0));
+        outsideCloser->SetName("outside_closer mi");
+        _outsideCloserMenu = engine::Menu::Create();
+        _outsideCloserMenu->SetName("outside_closer");
+        _outsideCloserMenu->SetPosition(SafeArea().origin);
+        _outsideCloserMenu->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        _outsideCloserMenu->SetContentSize(engine::Size(0, 0));
+        _outsideCloserMenu->AddChild(outsideCloser);
+        root->AddChild(_outsideCloserMenu, 0);
+    }
+
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::Get().GetSpriteFrameByName(params.bgFrame);
+    engine::Rect centre;
+    if (frame != nullptr) {
+        engine::Size size = frame->GetOriginalSize();
+        const float* c = params.bgCenterRect;
+        const float refW = params.bgRefSize[0] > 0 ? params.bgRefSize[0] : size.width;
+        const float refH = params.bgRefSize[1] > 0 ? params.bgRefSize[1] : size.height;
+        centre = engine::Rect(c[0] * size.width / refW, c[1] * size.height / refH, (c[2] - c[0]) * size.width / refW,
+                              (c[3] - c[1]) * size.height / refH);
+    }
+    engine::Scale9Sprite* panel = engine::Scale9Sprite::CreateWithSpriteFrame(frame, centre);
+    if (panel == nullptr) {
+        KV_LOG(TAG, "no popup frame %s", params.bgFrame.c_str());
+        bg = engine::Node::Create();
+    } else {
+        bg = panel;
+    }
+    if (params.bordersAboveInner) {
+        // The split panel (pieces drawn above the content) needs the cutting tools of the stage;
+        // until then the panel stays whole and the fixed nodes ride on it.
+        borders = engine::Node::Create();
+        borders->SetName("popup small bg borders");
+        borders->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        borders->SetPosition(engine::Vec2(0, 0));
+        borders->SetCascadeOpacityEnabled(true);
+        root->AddChild(borders, 3);
+        _AddFixedNodes(borders, 0);
+        _AddFixedNodes(bg, 1);
+        _AddFixedNodes(borders, 2);
+    }
+    bg->SetName("popup small bg");
+    bg->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    bg->SetPosition(engine::Vec2(0, 0));
+    bg->SetCascadeOpacityEnabled(true);
+    root->AddChild(bg, 1);
+
+    inner = engine::Node::Create();
+    inner->SetName("popup_inner");
+    inner->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    inner->SetCascadeOpacityEnabled(true);
+    root->AddChild(inner, 2);
+
+    if (!params.buttons.empty()) {
+        buttonsMenu = kvUI::CreateMenu(inner, "buttons node");
+        buttonsMenu->SetCascadeOpacityEnabled(true);
+        for (const kvUIPopupButtonDef& def : params.buttons) {
+            engine::MenuItem* item =
+                CreateButton(buttonsMenu, def.text, params.name + ":" + def.message, def.btnType, def.uiType);
+            if (item != nullptr) {
+                item->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+                item->SetScale(def.scale);
+            }
+        }
+    }
+
+    if (!params.text.empty()) {
+        textLabel = kvLabel::create("", params.textAlignment, 0, engine::Vec2::ZERO);
+        if (textLabel != nullptr) {
+            textLabel->SetName("popup text");
+            textLabel->SetAnchorPoint(engine::Vec2(0.5f, 0));
+            textLabel->setColor(TEXT_COLOR);
+            inner->AddChild(textLabel);
+        }
+    }
+
+    if (params.additionalNode != nullptr) {
+        if (params.additionalNode->GetParent() != nullptr) {
+            KV_LOG(TAG, "additional node already has a parent?");
+            params.additionalNode->Retain();
+            params.additionalNode->RemoveFromParentAndCleanup(false);
+            inner->AddChild(params.additionalNode);
+            params.additionalNode->Release();
+        } else {
+            inner->AddChild(params.additionalNode);
+        }
+    }
+
+    if (params.scrollable) {
+        KV_LOG(TAG, "scrolling popups are not available, the content is scaled to fit");
+    }
+
+    // The layer first: the visibility rule below reads it.
+    layer = params.layer;
+    if (layer == -1) {
+        layer = _NextLayer();
+    }
+
+    if (kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr) {
+        kvGame::Get->GetScene()->AddChild(root, ROOT_Z);
+    }
+    _AddToPopupList(this);
+
+    if (kvGame::Get != nullptr) {
+        kvGame::Get->UICallback("", KVUI_POPUP_OPENED);
+    }
+
+    _SetPopupLayout();
+    _LaunchTweens(true);
+    if (kvButtonLayerSelector::Get != nullptr) {
+        kvButtonLayerSelector::Get->Add(layer);
+    }
+    if (params.onOpen) {
+        params.onOpen();
+    }
+    return this;
+}
+
+int kvUIPopup::_NextLayer() {
+    kvButtonLayerSelector* selector = kvButtonLayerSelector::Get;
+    if (selector == nullptr) {
+        return 1;
+    }
+    if (selector->curLayer != kvButtonLayerSelector::DISABLE_ALL_LAYER) {
+        return selector->curLayer + 1;
+    }
+    // Opened while every menu is off: one more than the largest would overflow; the popup goes
+    // on top of the others and reacts once the menus are turned on again.
+    int top = 0;
+    for (int pushed : selector->layers) {
+        if (pushed != kvButtonLayerSelector::DISABLE_ALL_LAYER) {
+            top = std::max(top, pushed);
+        }
+    }
+    return top + 1;
+}
+
+void kvUIPopup::_AddFixedNodes(engine::Node* node, int part) {
+    for (const kvUIPopupFixedNode& fixed : params.fixedNodes) {
+        if (fixed.part == part && fixed.node != nullptr) {
+            node->AddChild(fixed.node);
+        }
+    }
+}
+
+// ---- buttons ----
+
+engine::MenuItem* kvUIPopup::CreateButton(engine::Node* menu, const std::string& text, const std::string& message,
+                                          kvUIPopupBtnType btnType, kvUIType uiType) {
+    engine::MenuItem* item = CreateButton(
+        menu, text,
+        [message, uiType]() {
+            if (message.empty() || kvUI::Get == nullptr) {
+                return;
+            }
+            bool handled = kvUI::Get->UICallback(message, uiType);
+            if (!handled && message.back() != ':') {
+                KV_LOG(TAG, "unhandled ui message %s (popup)", message.c_str());
+            }
+        },
+        btnType, 1.0f);
+    if (item != nullptr) {
+        item->SetName("mi " + message);
+        if (auto* sprite = dynamic_cast<engine::MenuItemSprite*>(item)) {
+            if (sprite->GetNormalImage() != nullptr) {
+                sprite->GetNormalImage()->SetName(message);
+            }
+        }
+    }
+    return item;
+}
+
+engine::MenuItem* kvUIPopup::CreateButton(engine::Node* menu, const std::string& text, std::function<void()> callback,
+                                          kvUIPopupBtnType btnType, float scale) {
+    kvLabel* label = kvLabel::create(text, engine::ETextHAlignment::LEFT, 0, engine::Vec2::ZERO);
+    engine::Node* content = label;
+    if (label != nullptr) {
+        label->setColor(BUTTON_TEXT_COLOR);
+        label->SetScale(scale);
+    } else {
+        content = engine::Node::Create();
+    }
+    return CreateButton(menu, content, std::move(callback), btnType);
+}
+
+engine::MenuItem* kvUIPopup::CreateButton(engine::Node* menu, engine::Node* node, std::function<void()> callback,
+                                          kvUIPopupBtnType btnType) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    node->SetTag(BUTTON_CONTENT_TAG);
+    std::string base;
+    if (btnType == KVPOPUP_BTN_RED) {
+        base = "popup_button_red";
+    } else if (btnType == KVPOPUP_BTN_GREEN) {
+        base = "popup_button_green";
+    } else {
+        KV_LOG(TAG, "unsupported bg_type");
+    }
+    std::string normalName, pressedName;
+    if (base.find(".png") != std::string::npos) {
+        normalName = base;
+    } else if (!base.empty()) {
+        normalName = base + ".png";
+        pressedName = base + "_down.png";
+    }
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::Get();
+    engine::SpriteFrame* normalFrame = normalName.empty() ? nullptr : frames.GetSpriteFrameByName(normalName);
+    engine::SpriteFrame* pressedFrame = pressedName.empty() ? nullptr : frames.GetSpriteFrameByName(pressedName);
+    if (normalFrame == nullptr && !normalName.empty()) {
+        KV_LOG(TAG, "no button frame %s", normalName.c_str());
+    }
+    engine::Rect centre;
+    if (normalFrame != nullptr) {
+        engine::Size s = normalFrame->GetOriginalSize();
+        centre = engine::Rect(s.width * 22 / 51, s.height * 22 / 66, s.width * 7 / 51, s.height * 22 / 66);
+    }
+    auto makeImage = [&](engine::SpriteFrame* frame) -> engine::Node* {
+        engine::Scale9Sprite* image = engine::Scale9Sprite::CreateWithSpriteFrame(frame, centre);
+        if (image == nullptr) {
+            return nullptr;
+        }
+        image->SetTag(BUTTON_IMAGE_TAG);
+        image->SetColor(BUTTON_TINT);
+        return image;
+    };
+    engine::Node* normal = makeImage(normalFrame);
+    engine::Node* pressed = pressedFrame != nullptr ? makeImage(pressedFrame) : nullptr;
+    if (normal == nullptr) {
+        // No frame: the button still works, drawn by its content alone.
+        normal = engine::Node::Create();
+        normal->SetTag(BUTTON_IMAGE_TAG);
+    }
+    kvUILayoutableMenuItemSprite* item =
+        kvUILayoutableMenuItemSprite::create(normal, pressed, [callback](engine::MenuItem*) {
+            if (callback) {
+                callback();
+            }
+        });
+    if (item == nullptr) {
+        return nullptr;
+    }
+    item->AddChild(node, 1);
+    item->SetTouchSizeCoefficient(1.4f);
+    if (menu != nullptr) {
+        menu->AddChild(item);
+    }
+    return item;
+}
+
+void kvUIPopup::AutoLayoutButton(engine::Node* item, float width, float height) {
+    if (item == nullptr) {
+        return;
+    }
+    engine::Node* content = ButtonContent(item);
+    if (content == nullptr) {
+        return;
+    }
+    if (auto* label = dynamic_cast<engine::Label*>(content)) {
+        label->UpdateContent();
+    }
+    if (width < 0) {
+        width = content->GetContentSize().width * content->GetScaleX();
+    }
+    if (height < 0) {
+        height = content->GetContentSize().height * content->GetScaleY();
+    }
+    engine::Size size(width + 2.5f * height, item->GetContentSize().height);
+    auto* sprite = dynamic_cast<engine::MenuItemSprite*>(item);
+    engine::Node* normal = sprite != nullptr ? sprite->GetNormalImage() : nullptr;
+    if (normal != nullptr && normal->GetTag() == BUTTON_IMAGE_TAG) {
+        normal->SetContentSize(size);
+        content->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        content->SetPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+        item->SetContentSize(size);
+    }
+    engine::Node* pressed = sprite != nullptr ? sprite->GetSelectedImage() : nullptr;
+    if (pressed != nullptr && pressed->GetTag() == BUTTON_IMAGE_TAG) {
+        pressed->SetContentSize(size);
+    }
+}
+
+engine::Node* kvUIPopup::GetButtonSprite(int index) const {
+    if (buttonsMenu == nullptr) {
+        KV_LOG(TAG, "No buttons node?");
+        return nullptr;
+    }
+    const std::vector<engine::Node*>& children = buttonsMenu->GetChildren();
+    if (index < 0 || index >= static_cast<int>(children.size())) {
+        return nullptr;
+    }
+    return children[size_t(index)];
+}
+
+// ---- layout ----
+
+float kvUIPopup::ScaleDependingOnFontAndAspectRatio(float fontScale) {
+    engine::Rect safe = SafeArea();
+    float aspect = safe.size.height > 0 ? safe.size.width / safe.size.height : 1.0f;
+    float letters = kvMath::ChangeInterval(aspect, 0.5f, 2.0f, 15.0f, 30.0f);
+    if (fontScale > 0) {
+        letters /= fontScale;
+    }
+    float ref = kvUI::Get != nullptr ? kvUI::Get->GetRefSize() : 0.0f;
+    if (ref <= 0 || letters <= 0) {
+        return 1.0f;  // no reference glyph: a readable popup at the font's own size
+    }
+    return safe.size.width / letters / ref;
+}
+
+void kvUIPopup::_SetPopupLayout() {
+    if (root == nullptr) {
+        return;
+    }
+    const engine::Rect safe = SafeArea();
+    const float W = safe.size.width;
+    const float Hs = safe.size.height;
+    const float cx = safe.GetMidX();
+    const float cy = safe.GetMidY();
+    const float T = safe.GetMaxY();
+    const float B = safe.GetMinY();
+    const float A = Hs > 0 ? W / Hs : 1.0f;
+    const bool landscape = kvGraphics::Get != nullptr ? kvGraphics::Get->_orientation == 1 : W > Hs;
+
+    if (params.scrollable && !params.bordersAboveInner) {
+        KV_LOG(TAG, "combination of scroll and above inner invalid");
+    }
+    float panelFraction = landscape ? params.bgWidthH : params.bgWidthV;
+    float textFraction = landscape ? params.textWidthH : params.textWidthV;
+    if (A > TALL_ASPECT) {
+        if (params.bgWidthTall > 0) {
+            panelFraction = params.bgWidthTall;
+        }
+        if (params.textWidthTall > 0) {
+            textFraction = params.textWidthTall;
+        }
+    }
+
+    if (outsideCloser != nullptr) {
+        _outsideCloserMenu->SetPosition(safe.origin);
+        outsideCloser->SetContentSize(safe.size);
+    }
+
+    inner->SetScale(1.0f);
+    inner->SetPosition(engine::Vec2(0, 0));
+    const float G = ScaleDependingOnFontAndAspectRatio(params.fontScale);
+    const float textWidth = textFraction * W;
+
+    float lineHeight = 0;
+    if (textLabel != nullptr) {
+        textLabel->SetMaxLineWidth(0);
+        textLabel->setString(params.text.substr(0, params.text.find('\n')));
+        textLabel->UpdateContent();
+        lineHeight = textLabel->GetContentSize().height;
+        textLabel->setString(params.text);
+        textLabel->SetMaxLineWidth(textWidth / G);
+        textLabel->UpdateContent();
+    }
+
+    float cursor = 0.01f * Hs;
+    const float gap = 0.4f * lineHeight;
+
+    if (buttonsMenu != nullptr) {
+        buttonsMenu->SetPosition(engine::Vec2(0, cursor));
+        const std::vector<engine::Node*> items = buttonsMenu->GetChildren();
+        float maxWidth = 0, maxHeight = 0;
+        for (engine::Node* item : items) {
+            engine::Node* content = ButtonContent(item);
+            if (content == nullptr) {
+                continue;
+            }
+            if (auto* label = dynamic_cast<engine::Label*>(content)) {
+                label->UpdateContent();
+            }
+            maxWidth = std::max(maxWidth, content->GetContentSize().width * content->GetScaleX());
+            maxHeight = std::max(maxHeight, content->GetContentSize().height * content->GetScaleY());
+        }
+        float widest = 0;
+        for (engine::Node* item : items) {
+            AutoLayoutButton(item, maxWidth, maxHeight);
+            widest = std::max(widest, item->GetContentSize().width * item->GetScaleX());
+        }
+        const int count = static_cast<int>(items.size());
+        float spacing = panelFraction * W / G / static_cast<float>(count + 1);
+        if (spacing < widest * 1.05f) {
+            spacing = widest * 1.05f;
+        }
+        if (params.maxButtonSpacing != 0 && widest * params.maxButtonSpacing < spacing) {
+            spacing = widest * params.maxButtonSpacing;
+        }
+        for (int i = 0; i < count; ++i) {
+            items[size_t(i)]->SetPosition(
+                engine::Vec2(spacing * (static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f), 0));
+        }
+        buttonsMenu->SetLayer(layer);
+        cursor += gap + WorldBox(buttonsMenu).size.height / 2.0f;
+    }
+
+    if (params.additionalNode != nullptr) {
+        engine::Node* extra = params.additionalNode;
+        extra->SetScale(1.0f);
+        extra->SetPositionY(0);
+        // Measured on its own: the popup's transform must not enter its box.
+        engine::Node* parent = extra->GetParent();
+        extra->Retain();
+        int z = extra->GetLocalZOrder();
+        if (parent != nullptr) {
+            parent->RemoveChild(extra, false);
+        }
+        engine::Rect box = WorldBox(extra);
+        if (parent != nullptr) {
+            parent->AddChild(extra, z);
+        }
+        extra->Release();
+        float targetHeight = params.additionalNodeHeight > 0
+                                 ? (lineHeight > 0 ? lineHeight : 50.0f) * params.additionalNodeHeight
+                                 : textFraction * Hs / G;
+        float scale = 1.0f;
+        if (box.size.width > 0 && box.size.height > 0) {
+            scale = kvMath::MaxScaleKeepingAspectRatio(box.size, engine::Size(textWidth / G, targetHeight));
+        }
+        extra->SetScale(scale);
+        extra->SetPosition(engine::Vec2(0, cursor - scale * box.GetMinY()));
+        cursor += gap + scale * box.size.height;
+    }
+
+    if (textLabel != nullptr) {
+        textLabel->SetPosition(engine::Vec2(0, cursor));
+    }
+
+    inner->SetPosition(engine::Vec2(0, 0));
+    inner->SetScale(G);
+    float height = 0.02f * Hs + 2 * MARGIN * Hs + WorldBox(inner).size.height;
+    if (height > params.maxHeight * Hs && height > 0) {
+        inner->SetScale(inner->GetScale() * (params.maxHeight * Hs / height));
+        height = 0.02f * Hs + 2 * MARGIN * Hs + WorldBox(inner).size.height;
+    }
+
+    const engine::Size panel(panelFraction * W, std::min(height + params.extraHeight, Hs));
+    bg->SetScale(G);
+    if (borders != nullptr) {
+        borders->SetScale(G);
+    }
+    bg->SetContentSize(engine::Size(panel.width / G, panel.height / G));
+    for (const kvUIPopupFixedNode& fixed : params.fixedNodes) {
+        if (fixed.callback) {
+            fixed.callback();
+        }
+    }
+
+    inner->SetPosition(engine::Vec2(cx, cy));
+    const engine::Rect box = WorldBox(inner);
+    const float dy = cy - box.GetMidY();
+    const float Hc = box.size.height;
+    const float S = MARGIN * Hs;
+    float openY = cy, closedY = cy + Hc / 2;
+    switch (params.position) {
+        case 0:
+            openY = T - S - Hc / 2;
+            closedY = T + S + Hc / 2;
+            break;
+        case 1:
+            break;
+        case 2:
+            openY = B + S + Hc / 2;
+            closedY = B - Hc / 2 - S;
+            break;
+        case 4:
+            openY = cy + panel.height * params.positionOffset.y;
+            closedY = params.positionOffset.y < 0 ? -openY : Hs + Hc / 2 + S;
+            break;
+        case 5:
+            openY = T - S - Hc / 2 - params.positionOffset.y * Hs;
+            closedY = T + S + Hc / 2;
+            break;
+        default:
+            KV_LOG(TAG, "Unhandled position");
+            break;
+    }
+    bgOpenPos = engine::Vec2(cx, openY);
+    bgClosedPos = engine::Vec2(cx, closedY);
+    openPos = engine::Vec2(cx, openY + dy);
+    closedPos = engine::Vec2(cx, closedY + dy);
+
+    for (engine::Node* node : {inner, bg, borders}) {
+        if (node != nullptr) {
+            node->StopAllActions();
+        }
+    }
+    const bool open = _IsOpen();
+    inner->SetPosition(open ? openPos : closedPos);
+    bg->SetPosition(open ? bgOpenPos : bgClosedPos);
+    if (borders != nullptr) {
+        borders->SetPosition(open ? bgOpenPos : bgClosedPos);
+    }
+    if (open) {
+        // An opening cut short by the layout lands on the open look, not half faded.
+        inner->SetOpacity(255);
+        bg->SetOpacity(255);
+        if (borders != nullptr) {
+            borders->SetOpacity(255);
+        }
+    }
+
+    if (fsBg != nullptr && fsBg->GetTexture() != nullptr) {
+        engine::Size frameSize = kvGraphics::Get != nullptr ? kvGraphics::Get->_frameSize
+                                                            : engine::Director::Get().GetVisibleSize();
+        engine::Texture2D* texture = fsBg->GetTexture();
+        if (texture->GetPixelsWide() > 0 && texture->GetPixelsHigh() > 0) {
+            fsBg->SetScaleX(frameSize.width / static_cast<float>(texture->GetPixelsWide()));
+            fsBg->SetScaleY(frameSize.height / static_cast<float>(texture->GetPixelsHigh()));
+        }
+    }
+}
+
+float kvUIPopup::_LaunchTweens(bool opening) {
+    const float duration = opening ? OPEN_TIME : CLOSE_TIME;
+    const int easing = opening ? params.openTween : params.closeTween;
+    const int fadeEasing = kvTween::NoBack(easing);
+    for (engine::Node* node : {inner, bg, borders, static_cast<engine::Node*>(fsBg)}) {
+        if (node == nullptr) {
+            continue;
+        }
+        node->StopAllActions();
+        if (opening) {
+            node->SetOpacity(0);
+        }
+        uint8_t target = opening ? 255 : 0;
+        if (node == fsBg && opening) {
+            target = fsBgColor.a;
+        }
+        engine::FiniteTimeAction* fade = Eased(engine::FadeTo::Create(duration, target), fadeEasing);
+        if (node == fsBg) {
+            node->RunAction(fade);
+            continue;
+        }
+        engine::Vec2 from, to;
+        if (node == inner) {
+            if (opening) {
+                from = closedPos;
+                to = openPos;
+            } else {
+                from = inner->GetPosition();
+                to = closedPos + (inner->GetPosition() - openPos);
+            }
+        } else {
+            from = opening ? bgClosedPos : bgOpenPos;
+            to = opening ? bgOpenPos : bgClosedPos;
+        }
+        node->SetPosition(from);
+        engine::FiniteTimeAction* move = Eased(engine::MoveTo::Create(duration, to), easing);
+        node->RunAction(engine::Spawn::Create(fade, move));
+    }
+    return duration;
+}
+
+void kvUIPopup::OnResolutionChange() {
+    // A closing popup is on its way out: a layout would stop its animation halfway.
+    if (!_IsOpen()) {
+        return;
+    }
+    if (params.onResolutionChange) {
+        params.onResolutionChange();
+    }
+    _SetPopupLayout();
+}
+
+// ---- closing ----
+
+void kvUIPopup::Close(bool immediate) {
+    // Not open: never opened, or already closing (a caller's Close after close-on-button).
+    if (!_IsOpen()) {
+        return;
+    }
+    _closing = true;
+    if (params.onClose) {
+        params.onClose(immediate);
+    }
+    _RemoveFromPopupList(this);
+    if (kvButtonLayerSelector::Get != nullptr) {
+        kvButtonLayerSelector::Get->Remove(layer);
+    }
+    if (buttonsMenu != nullptr) {
+        buttonsMenu->SetEnabled(false);
+    }
+    if (_outsideCloserMenu != nullptr) {
+        _outsideCloserMenu->SetEnabled(false);
+    }
+    if (immediate) {
+        _Destroy();
+        return;
+    }
+    float duration = _LaunchTweens(false);
+    engine::Action* later = engine::Sequence::Create(engine::DelayTime::Create(duration),
+                                                     engine::CallFunc::Create([this]() { _Destroy(); }));
+    later->SetTag(DELETE_ACTION_TAG);
+    root->RunAction(later);
+}
+
+void kvUIPopup::_OnTapOutside() {
+    if (kvButtonLayerSelector::Get != nullptr && kvButtonLayerSelector::Get->curLayer != layer) {
+        return;
+    }
+    // The one finger down: a gesture of an earlier frame, or a tap that began and ended since.
+    kvInput* input = kvInput::Get;
+    if (input == nullptr) {
+        return;
+    }
+    engine::Vec2 position;
+    int down = 0;
+    for (int i = 0; i < input->GetGestureCount(); ++i) {
+        kvGesture* gesture = input->GetGesture(i);
+        if (!gesture->_ended) {
+            position = gesture->GetLastPosition();
+            ++down;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(input->_lock);
+        for (const engine::Touch& touch : input->_quickTouches) {
+            position = touch.GetLocation();
+            ++down;
+        }
+    }
+    if (down != 1) {
+        return;
+    }
+    engine::Rect box;
+    GetBoundingBox(box);
+    if (!kvMath::IsInside(position, box)) {
+        Close(false);
+    }
+}
+
+void kvUIPopup::ForceCloseAllPopups() {
+    std::vector<kvUIPopup*> open(_opened_popups.begin(), _opened_popups.end());
+    for (kvUIPopup* popup : open) {
+        popup->Close(true);
+    }
+}
+
+// ---- lookups and the open list ----
+
+kvUIPopup* kvUIPopup::FindOpenedPopupByName(const std::string& name) {
+    for (kvUIPopup* popup : _opened_popups) {
+        if (popup->params.name == name) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
+kvUIPopup* kvUIPopup::FindTopMostPopup() {
+    kvUIPopup* top = nullptr;
+    for (kvUIPopup* popup : _opened_popups) {
+        if (top == nullptr || popup->layer >= top->layer) {
+            top = popup;
+        }
+    }
+    return top;
+}
+
+void kvUIPopup::_AddToPopupList(kvUIPopup* popup) {
+    _opened_popups.push_back(popup);
+    _UpdatePopupsVisibility();
+}
+
+void kvUIPopup::_RemoveFromPopupList(kvUIPopup* popup) {
+    _opened_popups.remove(popup);
+    _UpdatePopupsVisibility();
+}
+
+void kvUIPopup::_UpdatePopupsVisibility() {
+    int floor = -1;
+    for (kvUIPopup* popup : _opened_popups) {
+        if (popup->params.hidePopupsBelow) {
+            floor = std::max(floor, popup->layer);
+        }
+    }
+    for (kvUIPopup* popup : _opened_popups) {
+        if (popup->root != nullptr) {
+            popup->root->SetVisible(popup->layer >= floor);
+        }
+    }
+}
+
+// ---- misc ----
+
+void kvUIPopup::SetVisible(bool visible) {
+    if (root != nullptr) {
+        root->SetVisible(visible);
+    }
+}
+
+void kvUIPopup::GetBoundingBox(engine::Rect& out) const {
+    engine::Node* panel = borders != nullptr ? borders : bg;
+    out = WorldBox(panel);
+    if (borders != nullptr && out.size.width == 0 && out.size.height == 0) {
+        out = WorldBox(bg);  // borders without pieces yet
+    }
+}
+
+bool kvUIPopup::IsSwipeActive() const { return false; }
+
+void kvUIPopup::DebugDraw() const {
+    if (root != nullptr) {
+        kvStage2d::LogHierarchy(root);
+    }
+}

@@ -1,0 +1,201 @@
+#pragma once
+// A launched game on the headless backend for the UI toolkit: the shipped texts and font are
+// loaded as the game loads them, the popup frames are stand-ins of the sizes the framework names
+// ("popup_bg.png" 160 × 160, the button frames 51 × 66), and the game object records what reaches
+// kvGame::UICallback and whether the game quit. Input goes through the engine's input path.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGameMode.h"
+#include "framework/ui/kvButtonLayerSelector.h"
+#include "framework/ui/kvUI.h"
+#include "framework/ui/kvUILayoutableMenuItemSprite.h"
+#include "framework/ui/kvUIPopup.h"
+
+namespace uitest {
+
+// Everything the game heard, in order: "game <message> <type>", "quit".
+inline std::vector<std::string>& Heard() {
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// The screen: handles the messages it is told to, leaves the others unhandled.
+class ScreenMode : public kvGameMode {
+public:
+    bool UICallback(const std::string& message) override { return handled.count(message) > 0; }
+    std::set<std::string> handled;
+};
+
+class Game : public kvGame {
+public:
+    Game() : kvGame(nullptr) {}
+    kvGameMode* CreateGameMode(int) override { return new ScreenMode(); }
+    std::string GetAndroidPackage() override { return "com.test"; }
+    std::string GetGameShortName() override { return "tst"; }
+    std::string GetGameNameLocId() override { return "store_gamename"; }
+    bool UICallback(const std::string& message, kvUIType type) override {
+        Heard().push_back("game " + message + " " + std::to_string(static_cast<int>(type)));
+        return kvGame::UICallback(message, type);
+    }
+    // Quitting ends the director; here it is only recorded so the test can go on looking.
+    void Quit() override { Heard().push_back("quit"); }
+};
+
+// A screen menu that counts how often the button layers enable it.
+class CountingMenu : public kvUILayoutableMenu {
+public:
+    static CountingMenu* create() {
+        auto* menu = engine::Create<CountingMenu>();
+        if (kvButtonLayerSelector::Get != nullptr) {
+            kvButtonLayerSelector::Get->_UpdateListener(menu);
+        }
+        return menu;
+    }
+    void SetEnable(bool enabled) override {
+        if (enabled && !IsEnabled()) {
+            ++reenabled;
+        }
+        kvUILayoutableMenu::SetEnable(enabled);
+    }
+    int reenabled = 0;
+};
+
+class Fixture : public ::testing::Test {
+protected:
+    static constexpr int WIDTH = 720;
+    static constexpr int HEIGHT = 1280;
+    static constexpr float DT = 1.0f / 60.0f;
+
+    void SetUp() override { Launch(WIDTH, HEIGHT); }
+
+    void Launch(int width, int height) {
+        engine::Director::Get().Reset();
+        Heard().clear();
+        _root = engine::FileUtils::Get().GetResourceRoot();
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::BackendOptions options;
+        options.width = width;
+        options.height = height;
+        _backend = std::make_unique<engine::HeadlessBackend>(options);
+        _game = std::make_unique<Game>();
+        ASSERT_TRUE(_backend->Start(*_game));
+        _game->_loc.SetLanguage(kvLoc::LANGUAGE_ENGLISH);
+        kvContentList contents{&_game->_loc};
+        _game->SetGameModeId(1, &contents);
+        for (int i = 0; i < 200 && Mode() == nullptr; ++i) {
+            engine::TextureCache::Get().WaitForAsyncDecodes();  // the font page
+            Frame();
+        }
+        ASSERT_NE(Mode(), nullptr);
+        ASSERT_FALSE(kvUIPopupButtons::YesNo.empty()) << "the button sets come with the texts";
+        AddFrame("popup_bg.png", 160, 160, engine::Color4B(40, 60, 90, 255));
+        AddFrame("popup_button_green.png", 51, 66, engine::Color4B(40, 160, 60, 255));
+        AddFrame("popup_button_green_down.png", 51, 66, engine::Color4B(20, 100, 30, 255));
+        AddFrame("popup_button_red.png", 51, 66, engine::Color4B(170, 50, 40, 255));
+        AddFrame("popup_button_red_down.png", 51, 66, engine::Color4B(110, 30, 20, 255));
+        Frame();
+        Heard().clear();
+    }
+
+    void TearDown() override {
+        if (_backend) {
+            kvUIPopup::ForceCloseAllPopups();
+            _backend->Shutdown();
+            _game->Term();
+            _game.reset();
+            _backend.reset();
+            engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+            engine::FileUtils::Get().SetResourceRoot(_root);
+        }
+    }
+
+    static void AddFrame(const std::string& name, int w, int h, engine::Color4B color) {
+        engine::Texture2D* texture = engine::Texture2D::CreateSolid(w, h, color, "test " + name);
+        engine::SpriteFrame* frame = engine::SpriteFrame::Create(texture, engine::Rect(0, 0, float(w), float(h)));
+        engine::SpriteFrameCache::Get().AddSpriteFrame(frame, name);
+    }
+
+    ScreenMode* Mode() const { return dynamic_cast<ScreenMode*>(_game->GetCurGameMode()); }
+    void Frame(float dt = DT) { _backend->Step(dt); }
+    void Frames(int n, float dt = DT) {
+        for (int i = 0; i < n; ++i) {
+            Frame(dt);
+        }
+    }
+    // Runs past an opening or closing animation.
+    void Settle() { Frames(40); }
+
+    // Window pixels are y down; the scene is y up at one unit per pixel.
+    engine::Vec2 ToWindow(const engine::Vec2& p) const {
+        return engine::Vec2(p.x, engine::Director::Get().GetView()->GetFrameSize().height - p.y);
+    }
+    // A finger put down at a scene point in one frame and lifted in the next.
+    void Tap(const engine::Vec2& scene, int id = 1) {
+        engine::Vec2 w = ToWindow(scene);
+        _backend->InjectTouchBegan(id, w.x, w.y);
+        Frame();
+        _backend->InjectTouchEnded(id, w.x, w.y);
+        Frame();
+    }
+    void Press(const engine::Vec2& scene, int id = 1) {
+        engine::Vec2 w = ToWindow(scene);
+        _backend->InjectTouchBegan(id, w.x, w.y);
+        Frame();
+    }
+    void Lift(const engine::Vec2& scene, int id = 1) {
+        engine::Vec2 w = ToWindow(scene);
+        _backend->InjectTouchEnded(id, w.x, w.y);
+        Frame();
+    }
+    void BackKey() {
+        _backend->InjectKey(engine::EKeyCode::KEY_BACK, true);
+        _backend->InjectKey(engine::EKeyCode::KEY_BACK, false);
+        Frame();
+    }
+    static engine::Vec2 WorldCentre(engine::Node* node) {
+        return node->ConvertToWorldSpace(
+            engine::Vec2(node->GetContentSize().width / 2, node->GetContentSize().height / 2));
+    }
+    // The popup root named for `name` in the scene, or null once it is gone.
+    engine::Node* PopupRoot(const std::string& name) const {
+        return _game->GetScene()->GetChildByName("popup main (" + name + ")");
+    }
+    // A popup with a text and the given buttons, opened.
+    static kvUIPopup* OpenPopup(const std::string& name, const std::vector<kvUIPopupButtonDef>& buttons,
+                                bool closeOnBack = false, bool closeOnTapOutside = false) {
+        kvUIPopup* popup = kvUIPopup::Create(name);
+        popup->params.text = "Some text for " + name;
+        popup->params.buttons = buttons;
+        popup->params.closeOnBack = closeOnBack;
+        popup->params.closeOnTapOutside = closeOnTapOutside;
+        return popup->Open();
+    }
+    // A screen menu (layer 0) in the game mode with one button sending `message`.
+    CountingMenu* AddScreenButton(const std::string& message, const engine::Vec2& at) {
+        CountingMenu* menu = CountingMenu::create();
+        Mode()->AddChild(menu);
+        engine::MenuItem* item = kvUI::CreateButton(menu, "popup_button_green", message, KVUI_BUTTON);
+        EXPECT_NE(item, nullptr);
+        item->SetPosition(at);
+        return menu;
+    }
+
+    std::unique_ptr<engine::HeadlessBackend> _backend;
+    std::unique_ptr<Game> _game;
+    std::string _root;
+};
+
+}  // namespace uitest
