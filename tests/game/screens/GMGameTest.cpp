@@ -634,3 +634,26 @@ TEST_F(GMGameTest, RetryStartsTheLevelAfreshWithoutHintOrHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DistancePointSegmentTest, NearestPointOfTheSegmentOrNothingOutsideWhenAsked) {
+    const engine::Vec2 a(0, 0), b(10, 0);
+    struct Case {
+        engine::Vec2 p;
+        bool failOutside;
+        float distance;
+        bool onSegment;
+    } cases[] = {{{5, 3}, false, 3, true}, {{-3, 4}, false, 5, false}, {{13, 4}, false, 5, false},
+                 {{-3, 4}, true, -1, false}, {{13, 4}, true, -1, false}, {{10, 0}, true, 0, true}};
+    for (const Case& c : cases) {
+        bool on = !c.onSegment;
+        EXPECT_FLOAT_EQ(DistancePointSegment(c.p, a, b, &on, c.failOutside), c.distance) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(on, c.onSegment);
+    }
+    engine::LogCapture log;
+    EXPECT_FLOAT_EQ(DistancePointSegment(engine::Vec2(3, 4), a, a, false), 5.0f);
+    EXPECT_TRUE(log.Contains("kvmath::distpointseg"));
+}
+
+}  // namespace
