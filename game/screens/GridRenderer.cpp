@@ -118,22 +118,21 @@ void MarkPixel(EMarkFrame frame, float x, float y, float& white, float& dark) {
         }
         break;
     }
-    case FRAME_UNDO: {  // an arrow turning back: three quarters of a circle ending in a head
-        // y grows downwards in the texture; angles are measured on screen, counter-clockwise.
-        const float angle = std::atan2(-y, x);
-        const bool onArc = angle > -0.75f * PI && angle < 0.95f * PI;
-        if (onArc) {
+    case FRAME_UNDO: {  // an arc over the top, turning left and down into its head
+        const float sx = x, sy = -y;  // screen orientation: y up
+        const float angle = std::atan2(sy, sx);
+        if (angle > -PI / 3.0f) {
             white = Band(r - 18.0f, 3.5f);
             dark = Band(r - 18.0f, 5.5f) * (1.0f - white);
         }
-        // The head at the arc's end (lower left), pointing down and right, the way it turns.
-        const float hx = 18.0f * std::cos(-0.75f * PI), hy = -18.0f * std::sin(-0.75f * PI);
-        const float u = (x - hx) * 0.7071f + (y - hy) * 0.7071f;   // along the head
-        const float v = -(x - hx) * 0.7071f + (y - hy) * 0.7071f;  // across
-        if (u > -3.0f && u < 11.0f && std::fabs(v) < (11.0f - u) * 0.9f) {
+        // The head below the arc's left end, pointing down.
+        auto inHead = [&](float grow) {
+            return sy <= 3.0f + grow && sy >= -14.0f - grow && std::fabs(sx + 18.0f) <= (sy + 14.0f + grow) * 0.6f;
+        };
+        if (inHead(0)) {
             white = 1.0f;
             dark = 0.0f;
-        } else if (u > -5.0f && u < 13.0f && std::fabs(v) < (13.0f - u) * 0.9f + 1.0f) {
+        } else if (inHead(2.0f)) {
             dark = std::max(dark, 1.0f - white);
         }
         break;
