@@ -21,6 +21,7 @@
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvStage2d.h"
+#include "framework/ui/kvSwipes.h"
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUI.h"
 #include "framework/ui/kvUILayoutableMenuItemSprite.h"
@@ -94,6 +95,7 @@ kvUIPopup* kvUIPopup::Create(const std::string& name) { return new kvUIPopup(nam
 
 kvUIPopup::~kvUIPopup() {
     _live_popups.remove(this);
+    delete swipe;
     if (_IsOpen()) {
         _RemoveFromPopupList(this);
         if (kvButtonLayerSelector::Get != nullptr) {
@@ -168,25 +170,43 @@ kvUIPopup* kvUIPopup::Open() {
         centre = engine::Rect(c[0] * size.width / refW, c[1] * size.height / refH, (c[2] - c[0]) * size.width / refW,
                               (c[3] - c[1]) * size.height / refH);
     }
-    engine::Scale9Sprite* panel = engine::Scale9Sprite::CreateWithSpriteFrame(frame, centre);
-    if (panel == nullptr) {
+    if (frame == nullptr) {
         KV_LOG(TAG, "no popup frame %s", params.bgFrame.c_str());
-        bg = engine::Node::Create();
-    } else {
-        bg = panel;
     }
     if (params.bordersAboveInner) {
-        // The split panel (pieces drawn above the content) needs the cutting tools of the stage;
-        // until then the panel stays whole and the fixed nodes ride on it.
+        // Split panel: the top and bottom bands are drawn above the content, so a scrolled text
+        // passes under them; the middle band stays below it.
+        bg = engine::Node::Create();
         borders = engine::Node::Create();
         borders->SetName("popup small bg borders");
         borders->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
         borders->SetPosition(engine::Vec2(0, 0));
         borders->SetCascadeOpacityEnabled(true);
         root->AddChild(borders, 3);
-        _AddFixedNodes(borders, 0);
-        _AddFixedNodes(bg, 1);
-        _AddFixedNodes(borders, 2);
+        struct Piece {
+            int part, tag;
+            const char* name;
+            engine::Vec2 anchor;
+            engine::Node* parent;
+        };
+        const Piece pieces[] = {{0, TOP_PIECE_TAG, "top", engine::Vec2(0.5f, 1), borders},
+                                {1, MIDDLE_PIECE_TAG, "middle", engine::Vec2(0.5f, 0.5f), bg},
+                                {2, BOTTOM_PIECE_TAG, "bottom", engine::Vec2(0.5f, 0), borders}};
+        for (const Piece& piece : pieces) {
+            engine::Node* sprite = frame != nullptr ? kvStage2d::GenSubScale9Sprite(frame, centre, piece.part) : nullptr;
+            if (sprite == nullptr) {
+                sprite = engine::Node::Create();
+            }
+            sprite->SetTag(piece.tag);
+            sprite->SetName(piece.name);
+            sprite->SetAnchorPoint(piece.anchor);
+            sprite->SetCascadeOpacityEnabled(true);
+            piece.parent->AddChild(sprite);
+            _AddFixedNodes(sprite, piece.part);
+        }
+    } else {
+        engine::Scale9Sprite* panel = engine::Scale9Sprite::CreateWithSpriteFrame(frame, centre);
+        bg = panel != nullptr ? static_cast<engine::Node*>(panel) : engine::Node::Create();
     }
     bg->SetName("popup small bg");
     bg->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -236,7 +256,7 @@ kvUIPopup* kvUIPopup::Open() {
     }
 
     if (params.scrollable) {
-        KV_LOG(TAG, "scrolling popups are not available, the content is scaled to fit");
+        swipe = new kvSwipe();
     }
 
     // The layer first: the visibility rule below reads it.
@@ -590,7 +610,28 @@ void kvUIPopup::_SetPopupLayout() {
     if (borders != nullptr) {
         borders->SetScale(G);
     }
-    bg->SetContentSize(engine::Size(panel.width / G, panel.height / G));
+    // Heights of the split panel's top and bottom bands, in screen units.
+    float topHeight = 0, bottomHeight = 0;
+    if (borders == nullptr) {
+        bg->SetContentSize(engine::Size(panel.width / G, panel.height / G));
+    } else {
+        engine::Node* top = borders->GetChildByTag(TOP_PIECE_TAG);
+        engine::Node* bottom = borders->GetChildByTag(BOTTOM_PIECE_TAG);
+        engine::Node* middle = bg->GetChildByTag(MIDDLE_PIECE_TAG);
+        const float w = panel.width / G;
+        const float h = panel.height / G;
+        const float th = top->GetContentSize().height;
+        const float bh = bottom->GetContentSize().height;
+        top->SetContentSize(engine::Size(w, th));
+        top->SetPosition(engine::Vec2(0, h / 2));
+        bottom->SetContentSize(engine::Size(w, bh));
+        bottom->SetPosition(engine::Vec2(0, -h / 2));
+        // Between the bands of this panel (the whole safe area high when the content fills it).
+        middle->SetPosition(engine::Vec2(0, (bh - th) / 2));
+        middle->SetContentSize(engine::Size(w, std::max(0.0f, h - th - bh)));
+        topHeight = th * G;
+        bottomHeight = bh * G;
+    }
     for (const kvUIPopupFixedNode& fixed : params.fixedNodes) {
         if (fixed.callback) {
             fixed.callback();
@@ -648,6 +689,36 @@ void kvUIPopup::_SetPopupLayout() {
         bg->SetOpacity(255);
         if (borders != nullptr) {
             borders->SetOpacity(255);
+        }
+    }
+
+    if (swipe != nullptr) {
+        // The window the text scrolls in: the safe area less the panel's bands (a text that
+        // fits the screen does not scroll, however small its panel).
+        const float windowTop = T - topHeight;
+        const float windowBottom = B + bottomHeight;
+        const engine::Vec2 saved = inner->GetPosition();
+        inner->SetPosition(openPos);
+        const engine::Rect content = WorldBox(inner);
+        inner->SetPosition(saved);
+        const float topLimit = windowTop + openPos.y - content.GetMaxY();
+        const float bottomLimit = windowBottom + openPos.y - content.GetMinY();
+        if (topLimit < bottomLimit) {
+            engine::Rect window(bgOpenPos.x - panel.width / 2, windowBottom, panel.width, windowTop - windowBottom);
+            engine::Rect area = kvGraphics::Get != nullptr ? kvGraphics::Get->ScreenToViewport(window) : window;
+            const float shift = topLimit - openPos.y;
+            openPos.y = topLimit;
+            closedPos.y += shift;
+            swipe->Init(area, inner, engine::Vec2(openPos.x, topLimit), engine::Vec2(openPos.x, bottomLimit), true,
+                        layer);
+            inner->SetPosition(open ? openPos : closedPos);
+            if (open) {
+                swipe->SetSwipablePosition(openPos);
+            }
+            inner->SetLocalZOrder(2);
+        } else {
+            swipe->Disable();
+            inner->SetLocalZOrder(4);
         }
     }
 
@@ -729,6 +800,8 @@ void kvUIPopup::Close(bool immediate) {
     if (kvButtonLayerSelector::Get != nullptr) {
         kvButtonLayerSelector::Get->Remove(layer);
     }
+    delete swipe;
+    swipe = nullptr;
     if (buttonsMenu != nullptr) {
         buttonsMenu->SetEnabled(false);
     }
@@ -849,7 +922,9 @@ void kvUIPopup::GetBoundingBox(engine::Rect& out) const {
     }
 }
 
-bool kvUIPopup::IsSwipeActive() const { return false; }
+bool kvUIPopup::IsSwipeActive() const {
+    return swipe != nullptr && (swipe->state == KVSWIPE_JUST_ACTIVE || swipe->state == KVSWIPE_ACTIVE);
+}
 
 void kvUIPopup::DebugDraw() const {
     if (root != nullptr) {

@@ -338,3 +338,68 @@ TEST_F(PopupTest, LongMessageReachesTheGameWithoutClosingTheNamedPopup) {
     EXPECT_FALSE(kvUI::Get->UICallback("named:" + std::string(57, 'x'), KVUI_BUTTON));
     EXPECT_FALSE(popup->_IsOpen());
 }
+
+// A split panel with a text that fits draws the text above its bands and does not scroll; one
+// whose text is taller than the window opens on the beginning of the text, scrolls under the
+// bands when dragged, and leaves from where it was scrolled to.
+TEST_F(PopupTest, ScrollablePopupScrollsOnlyATextTallerThanItsWindow) {
+    auto make = [](const std::string& name, int lines) {
+        kvUIPopup* popup = kvUIPopup::Create(name);
+        std::string text = "Line 1";
+        for (int i = 2; i <= lines; ++i) {
+            text += "\nLine " + std::to_string(i);
+        }
+        popup->params.text = text;
+        popup->params.buttons = kvUIPopupButtons::Ok;
+        popup->params.scrollable = true;
+        popup->params.bordersAboveInner = true;
+        popup->params.maxHeight = 100;  // never scaled down: a long text scrolls instead
+        return popup->Open();
+    };
+    kvUIPopup* small = make("small", 3);
+    Settle();
+    EXPECT_EQ(small->inner->GetLocalZOrder(), 4);
+    EXPECT_FALSE(small->IsSwipeActive());
+    ASSERT_NE(small->borders, nullptr);
+    for (int tag : {kvUIPopup::TOP_PIECE_TAG, kvUIPopup::BOTTOM_PIECE_TAG}) {
+        EXPECT_NE(small->borders->GetChildByTag(tag), nullptr);
+    }
+    EXPECT_NE(small->bg->GetChildByTag(kvUIPopup::MIDDLE_PIECE_TAG), nullptr);
+    Tap(ButtonCentre(small, 0));
+    Settle();
+
+    kvUIPopup* tall = make("tall", 60);
+    Settle();
+    EXPECT_EQ(tall->inner->GetLocalZOrder(), 2) << "under the bands";
+    const engine::Rect panel = PanelBox(tall);
+    EXPECT_NEAR(panel.size.height, HEIGHT, 0.5f) << "capped at the safe area";
+    engine::Node* top = tall->borders->GetChildByTag(kvUIPopup::TOP_PIECE_TAG);
+    const float windowTop = panel.GetMaxY() - top->GetContentSize().height * tall->borders->GetScale();
+    const engine::Rect text = tall->textLabel->GetParent()->GetNodeToWorldTransform().ApplyRect(
+        tall->textLabel->GetBoundingBox());
+    EXPECT_NEAR(text.GetMaxY(), windowTop, 1.0f) << "opens on the first line";
+
+    const float before = tall->inner->GetPositionY();
+    const engine::Vec2 from(panel.GetMidX(), panel.GetMidY());
+    engine::Vec2 w = ToWindow(from);
+    _backend->InjectTouchBegan(1, w.x, w.y);
+    Frame();
+    for (int i = 1; i <= 10; ++i) {
+        _backend->InjectTouchMoved(1, w.x, w.y - 30.0f * i);
+        Frame();
+        if (i == 5) {
+            EXPECT_TRUE(tall->IsSwipeActive());
+        }
+    }
+    _backend->InjectTouchEnded(1, w.x, w.y - 300);
+    Frames(60);
+    const float scrolled = tall->inner->GetPositionY() - before;
+    EXPECT_GT(scrolled, 250.0f);
+
+    const float at = tall->inner->GetPositionY();
+    tall->Close(false);
+    Frame();
+    EXPECT_NEAR(tall->inner->GetPositionY(), at, 2.0f) << "leaves from where it was, without a jump";
+    Settle();
+    EXPECT_EQ(PopupRoot("tall"), nullptr);
+}
