@@ -1,0 +1,134 @@
+// A popup with a 40-line scrolling text open over a screen of 200 layoutable nodes, in the headless
+// backend (720 x 1280, turned to 1280 x 720 and back), with the shipped font and popup frames.
+// - BM_FrameWithScrollingPopup: one whole frame (managers, actions, drawing into the recording
+//   renderer) while a finger scrolls the popup's text (target 0.2 ms for the UI's share; the
+//   figure includes the engine's frame).
+// - BM_RelayoutWithPopupAfterResize: one resize seen by the screen metrics, the popup laid out
+//   again (its text wrapped anew) and every layout of the screen re-applied (target 1 ms).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGameMode.h"
+#include "framework/core/kvGraphics.h"
+#include "framework/ui/kvUILayout.h"
+#include "framework/ui/kvUIPopup.h"
+
+namespace {
+
+class EmptyMode : public kvGameMode {};
+
+class BenchGame : public kvGame {
+public:
+    BenchGame() : kvGame(nullptr) {}
+    kvGameMode* CreateGameMode(int) override { return new EmptyMode(); }
+    std::string GetAndroidPackage() override { return "bench"; }
+    std::string GetGameShortName() override { return "bch"; }
+    std::string GetGameNameLocId() override { return "store_gamename"; }
+};
+
+struct PopupScreen {
+    std::unique_ptr<engine::HeadlessBackend> backend;
+    std::unique_ptr<BenchGame> game;
+    std::vector<kvUILayoutableNode*> nodes;
+    kvUIPopup* popup = nullptr;
+
+    PopupScreen() {
+        engine::SetLogToStderr(false);
+        engine::Director::Get().Reset();
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::BackendOptions options;
+        options.width = 720;
+        options.height = 1280;
+        options.dpi = 254;
+        backend = std::make_unique<engine::HeadlessBackend>(options);
+        game = std::make_unique<BenchGame>();
+        backend->Start(*game);
+        game->_loc.SetLanguage(kvLoc::LANGUAGE_ENGLISH);
+        kvContentList contents{&game->_loc};
+        game->SetGameModeId(1, &contents);
+        for (int i = 0; i < 300 && game->GetCurGameMode() == nullptr; ++i) {
+            engine::TextureCache::Get().WaitForAsyncDecodes();
+            backend->Step(1.0f / 60);
+        }
+        engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
+        engine::Node* root = game->GetCurGameMode();
+        for (int i = 0; i < 200; ++i) {
+            kvUILayoutableNode* node = kvUILayoutableNode::create("n" + std::to_string(i));
+            engine::Node* content = engine::Node::Create();
+            content->SetContentSize(engine::Size(40 + i % 7, 20 + i % 5));
+            node->AddChild(content);
+            root->AddChild(node);
+            const float x = (i % 20) / 20.0f, y = (i / 20) / 10.0f;
+            kvUILayout* h = kvUILayout::create("main", engine::Vec2(x, y), engine::Vec2(0, 0), engine::Size(0.04f, -1));
+            kvUILayout* v = kvUILayout::create("main", engine::Vec2(y, x), engine::Vec2(0, 0), engine::Size(-1, 0.03f),
+                                               engine::Size(0.08f, -1), kvUILayout::POS_Y_NODE_HEIGHTS);
+            node->AddLayouts(h, v);
+            nodes.push_back(node);
+        }
+        popup = kvUIPopup::Create("bench");
+        std::string text = "Line 1 of the rules, long enough to wrap once on a phone held upright";
+        for (int i = 2; i <= 40; ++i) {
+            text += "\nLine " + std::to_string(i) + " of the rules";
+        }
+        popup->params.text = text;
+        popup->params.buttons = kvUIPopupButtons::Ok;
+        popup->params.scrollable = true;
+        popup->params.bordersAboveInner = true;
+        popup->params.maxHeight = 100;
+        popup->Open();
+        for (int i = 0; i < 40; ++i) {
+            backend->Step(1.0f / 60);  // past the opening animation
+        }
+    }
+    ~PopupScreen() {
+        kvUIPopup::ForceCloseAllPopups();
+        backend->Shutdown();
+        game->Term();
+    }
+};
+
+void BM_FrameWithScrollingPopup(benchmark::State& state) {
+    PopupScreen screen;
+    screen.backend->InjectTouchBegan(1, 360, 640);
+    screen.backend->Step(1.0f / 60);
+    int frame = 0;
+    float y = 640;
+    for (auto _ : state) {
+        y = 640 - float(frame++ % 400);  // up the window: the text follows upward
+        screen.backend->InjectTouchMoved(1, 360, y);
+        screen.backend->Step(1.0f / 60);
+    }
+    state.counters["scrolling"] = screen.popup->IsSwipeActive() ? 1 : 0;
+    screen.backend->InjectTouchEnded(1, 360, y);
+    screen.backend->Step(1.0f / 60);
+}
+BENCHMARK(BM_FrameWithScrollingPopup)->Unit(benchmark::kMicrosecond);
+
+void BM_RelayoutWithPopupAfterResize(benchmark::State& state) {
+    PopupScreen screen;
+    bool landscape = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        landscape = !landscape;
+        screen.backend->SetFrameSize(landscape ? 1280 : 720, landscape ? 720 : 1280);
+        screen.backend->FlushEvents();
+        state.ResumeTiming();
+        kvGraphics::Get->Update(0);  // sees the change: the popup, then every layout
+    }
+    state.counters["popup_open"] = screen.popup->_IsOpen() ? 1 : 0;
+}
+BENCHMARK(BM_RelayoutWithPopupAfterResize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
