@@ -50,8 +50,9 @@ TEST_F(StartWindowTest, TheLogoFillsFromTheLeftThenTheMainMenuOpens) {
         engine::ProgressTimer* bar = game->_loadingAnim->GetBar();
         if (shownPercent < 0 && bar != nullptr && bar->GetPercentage() >= 30 && bar->GetPercentage() <= 80 &&
             game->GetCurGameMode() == nullptr) {
-            shownPercent = bar->GetPercentage();
             Capture(pixels);
+            // Read after the frame it drew: a load finishing in that frame moves the bar on.
+            shownPercent = bar->GetPercentage();
             if (const char* path = std::getenv("SPANWISE_START_SCREENSHOT")) {
                 engine::Image shot;
                 ASSERT_TRUE(shot.InitWithRawData(pixels.data(), WIDTH, HEIGHT));
