@@ -12,6 +12,7 @@
 #include "framework/online/kvAnalytics.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/GMGame.h"
+#include "framework/ui/kvUIPopup.h"
 #include "game/screens/GameModePlaceholder.h"
 #include "game/screens/GameTexts.h"
 #include "game/screens/GlobalsCommon.h"
@@ -19,6 +20,7 @@
 #include "game/screens/Packs.h"
 #include "game/screens/ProgressView.h"
 #include "game/screens/SaveLegacy.h"
+#include "game/screens/kvInterface.h"
 
 namespace {
 
@@ -33,7 +35,9 @@ const char* const kInterstitialUnitId = "spanwise-desktop-interstitial";
 
 }  // namespace
 
-SpanGame::SpanGame(const char* args) : kvGame(args) { kvGPG::AddCallbacks(this); }
+SpanGame::SpanGame(const char* args) : kvGame(args), _interface(std::make_unique<kvInterface>()) {
+    kvGPG::AddCallbacks(this);
+}
 
 SpanGame::~SpanGame() {
     kvGPG::RemoveCallbacks(this);
@@ -86,6 +90,7 @@ void SpanGame::Init() {
     }
 
     engine::Director::Get().SetClearColor(engine::Color4F(0.89411765f, 0.89411765f, 0.89411765f, 1.0f));
+    kvUIPopup::DEFAULT_FULLSCREEN_BG_COLOR = engine::Color4B(0, 0, 0, 180);
     _lastFrame = std::chrono::steady_clock::now();
 }
 

@@ -3,6 +3,7 @@
 // screen, its two game modes (1 the main menu, 2 the play mode), click sounds, the merge of a
 // cloud copy of the progress, and the saves on going to the background and on quitting.
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "framework/core/kvGame.h"
@@ -12,6 +13,7 @@
 #include "game/screens/GameContents.h"
 #include "game/screens/Sounds.h"
 
+class kvInterface;
 class LoadingAnimation;
 class SaveLegacy;
 
@@ -66,6 +68,8 @@ private:
     void _FinishCloudSave();
     void _MeasureLoading();
 
+    // Makes the game's buttons; lives as long as the game.
+    std::unique_ptr<kvInterface> _interface;
     // Loading-time figures, logged when the first mode shows.
     std::chrono::steady_clock::time_point _lastFrame;
     bool _measuring = true;
