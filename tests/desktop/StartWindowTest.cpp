@@ -18,6 +18,8 @@
 #include "engine/ProgressTimer.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "game/screens/LoadingAnimation.h"
+#include "game/screens/MsgBox.h"
+#include "game/screens/kvInterface.h"
 #include "game/screens/SpanGame.h"
 
 namespace {
@@ -83,6 +85,43 @@ TEST_F(StartWindowTest, TheLogoFillsFromTheLeftThenTheMainMenuOpens) {
         EXPECT_TRUE(entry.level != engine::LogLevel::Warning && entry.level != engine::LogLevel::Error)
             << entry.tag << ": " << entry.message;
     }
+}
+
+// A message box over the main menu, photographed once it has risen: its patterned panel at the
+// top with the two buttons, the menu veiled in white below it. The picture goes to
+// $SPANWISE_MSGBOX_SCREENSHOT when set.
+TEST_F(StartWindowTest, AMessageBoxRisesOverTheMenuWithItsButtons) {
+    SKIP_WITHOUT_DISPLAY(started);
+    for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frame();
+    ASSERT_NE(game->GetCurGameMode(), nullptr);
+    std::vector<uint8_t> menu;
+    Capture(menu);
+    engine::Node* box = MsgBox::Show("Level completed!", "Next", "mb:next", "Menu", "mb:back", false, true, 0);
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 30; ++i) Frame();
+    std::vector<uint8_t> pixels;
+    Capture(pixels);
+    if (const char* path = std::getenv("SPANWISE_MSGBOX_SCREENSHOT")) {
+        engine::Image shot;
+        ASSERT_TRUE(shot.InitWithRawData(pixels.data(), WIDTH, HEIGHT));
+        ASSERT_TRUE(shot.SaveToFile(path));
+    }
+    const int boxBottom = int(box->GetContentSize().height);  // rows from the top
+    ASSERT_LT(boxBottom, HEIGHT / 2);
+    auto brightness = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = &image[(size_t(y) * WIDTH + size_t(x)) * 4];
+        return int(p[0]) + int(p[1]) + int(p[2]);
+    };
+    // Below the box the menu shows through a white veil: brighter than it was.
+    const int y = (boxBottom + HEIGHT) / 2;
+    EXPECT_GT(brightness(pixels, 20, y), brightness(menu, 20, y) + 150);
+    // The box itself is drawn over the menu, and differs from the veil.
+    EXPECT_NE(brightness(pixels, 20, 4), brightness(pixels, 20, y));
+    auto* ok = dynamic_cast<StageButton*>(box->GetChildByName("stageb1"));
+    ASSERT_NE(ok, nullptr);
+    engine::Vec2 centre = ok->ConvertToWorldSpace(engine::Vec2::ZERO);
+    EXPECT_GT(HEIGHT - centre.y, 0);
+    EXPECT_LT(HEIGHT - centre.y, boxBottom) << "the buttons rest inside the box";
 }
 
 }  // namespace
