@@ -191,6 +191,7 @@ bool FileUtils::WriteDataToFileAtomic(const std::vector<uint8_t>& data, const st
         return false;
     }
     SyncFolderOf(full);
+    if (_durableWriteListener) _durableWriteListener(full);
     return true;
 }
 
@@ -202,6 +203,7 @@ bool FileUtils::RenameFile(const std::string& oldPath, const std::string& newPat
         return false;
     }
     SyncFolderOf(to);
+    if (_durableWriteListener) _durableWriteListener(to);
     return true;
 }
 

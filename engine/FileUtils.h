@@ -2,6 +2,7 @@
 // File access for the engine and everything above it: search paths under a resource root,
 // full-path resolution, whole-file read and write, rename, and the writable folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
     bool RenameFile(const std::string& oldPath, const std::string& newPath) const;
     bool RemoveFile(const std::string& path) const;
 
+    // Called with the full path after each atomic write or rename has reached the disk, for a
+    // platform whose storage needs a flush of its own (the browser's IndexedDB). Main thread.
+    void SetDurableWriteListener(std::function<void(const std::string& path)> listener) {
+        _durableWriteListener = std::move(listener);
+    }
+
     // Folder the game may write to; ends with "/". Created on demand.
     void SetWritablePath(const std::string& path);
     std::string GetWritablePath() const;
@@ -57,6 +64,7 @@ private:
     std::string _resourceRoot;
     std::vector<std::string> _searchPaths;
     std::string _writablePath;
+    std::function<void(const std::string&)> _durableWriteListener;
 };
 
 }  // namespace engine

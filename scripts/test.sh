@@ -120,13 +120,18 @@ stage_tsan() {
      ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900 -L '^(engine|framework|model|game)_tests$')
 }
 
+# The browser page built with Emscripten and played in headless Chromium.
+stage_web() {
+  JOBS="$STAGE_JOBS" bash scripts/test-web.sh
+}
+
 mkdir -p build/stage-logs
-STAGES=(fuzz asan tsan)
+STAGES=(fuzz asan tsan web)
 for s in "${STAGES[@]}"; do
   ( set -euo pipefail; "stage_$s" ) >"build/stage-logs/$s.log" 2>&1 &
   STAGE_PIDS+=($!)
 done
-echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer (side by side; logs in build/stage-logs)"
+echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side; logs in build/stage-logs)"
 status=0
 for i in "${!STAGES[@]}"; do
   s=${STAGES[$i]}

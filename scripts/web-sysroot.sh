@@ -70,5 +70,7 @@ build libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER
       -DSDL2MIXER_WAVE=ON -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
       -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF
 
+# pkg-config files name the folder they were installed to: make them relative so the sysroot may move.
+sed -i 's|^prefix=.*|prefix=${pcfiledir}/../..|' "$SYSROOT"/lib/pkgconfig/*.pc
 echo "$STAMP" > "$SYSROOT/.stamp"
 echo "web-sysroot: built $SYSROOT"

@@ -10,7 +10,12 @@
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Director.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "game/model/Grid.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/GridRenderer.h"
+#include "game/screens/Packs.h"
 #include "game/screens/SpanGame.h"
 #include "src/DesktopHost.h"
 
@@ -28,7 +33,73 @@ WebGame* g_web = nullptr;
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height) {
+// What the page (and its test) may ask of the game: small read-only questions, answered from the
+// live objects on the main thread.
+extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_sync();
+
+// The game mode on the screen (1 the menus, 2 a level); 0 while one is still loading.
+extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_mode() {
+    if (!g_web || !g_web->game || !g_web->game->GetCurGameMode()) return 0;
+    return g_web->game->GetCurGameModeId();
+}
+
+// Centre of a cell of the level being played, in frame pixels from the top left; false outside play.
+extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_cell_centre(int x, int y, float* out) {
+    GMGame* board = GMGame::Get;
+    engine::View* view = engine::Director::Get().GetView();
+    if (!board || !view || !board->GetRenderer().GetRootNode()) return 0;
+    GridRenderer& r = board->GetRenderer();
+    engine::Vec2 p = r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(x, y));
+    out[0] = p.x;
+    out[1] = view->GetFrameSize().height - p.y;  // one design unit per pixel, y up
+    out[2] = view->GetFrameSize().width;
+    out[3] = view->GetFrameSize().height;
+    return 1;
+}
+
+// The solution of the level being played as "x1,y1,x2,y2,count;..." (each bridge once).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* spanwise_solution() {
+    static std::string text;
+    text.clear();
+    if (!GMGame::Get) return text.c_str();
+    const Grid& grid = GMGame::Get->GetGrid();
+    for (int i = 0; i < grid.GetNbCells(); ++i) {
+        const Island* island = grid.GetIsland(i);
+        if (!island || !island->IsIsland()) continue;
+        for (const Bridge& b : island->solvedBridges) {
+            // Both ends keep a copy: the one with the smaller key speaks for the pair.
+            if (b.island1 != island || !b.island2) continue;
+            const XY& a = b.island1->pos;
+            const XY& z = b.island2->pos;
+            text += std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(z.x) + "," +
+                    std::to_string(z.y) + "," + std::to_string(b.count) + ";";
+        }
+    }
+    return text.c_str();
+}
+
+// The player's bridges of the level being played, as a text that changes with every toggle.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* spanwise_board() {
+    static std::string text;
+    text.clear();
+    if (!GMGame::Get) return text.c_str();
+    const Grid& grid = GMGame::Get->GetGrid();
+    for (int i = 0; i < grid.GetNbCells(); ++i) {
+        const Island* island = grid.GetIsland(i);
+        if (island && island->IsIsland()) text += std::to_string(island->currentValue) + ",";
+    }
+    return text.c_str();
+}
+
+// Progress byte of a level (0 unsolved, 1 with a hint, 2 without); -1 for no such level.
+extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_level_state(int pack, int level) {
+    Pack* p = Packs::GetPack(pack);
+    uint8_t* bytes = p ? p->GetSave() : nullptr;
+    if (!bytes || level < 0 || level >= p->nbLevels) return -1;
+    return bytes[level];
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height, int pack, int level) {
     if (g_web) return;
     engine::LogLevelled(engine::LogLevel::Debug, "main", "starting the game");
     engine::FileUtils::Get().SetResourceRoot(SPANWISE_WEB_RESOURCES);
@@ -41,8 +112,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height) {
     desktop.fitToDisplay = false;  // the canvas follows the page instead
     backend.createBackend = engine::DesktopBackend::Factory(desktop);
 
+    // Each save that reached the virtual disk goes on to IndexedDB at once: a closed tab then loses
+    // at most the level being played.
+    engine::FileUtils::Get().SetDurableWriteListener([](const std::string&) { spanwise_sync(); });
     g_web = new WebGame;
     g_web->game = std::make_unique<SpanGame>(nullptr);
+    if (pack >= 0 && level >= 0) {  // "?level=PACK:LEVEL", as the desktop's --level
+        GMGame::_id_pack = pack;
+        GMGame::_id_level = level;
+        g_web->game->_startingGameMode = SpanGame::GAMEMODE_GAME;
+    }
     g_web->host = std::make_unique<DesktopHost>(engine::FileUtils::Get().GetWritablePath());
     g_web->host->Install();
     g_web->host->SendStartMessages(SPANWISE_VERSION, false);
@@ -74,8 +153,9 @@ int main() {
                 // In CSS pixels: SDL sizes the drawing buffer by the device pixel ratio itself.
                 var w = Math.round(canvas.clientWidth || window.innerWidth);
                 var h = Math.round(canvas.clientHeight || window.innerHeight);
+                var asked = /[?&]level=([0-9]+):([0-9]+)/.exec(window.location.search);
                 try {
-                    Module._spanwise_start(w, h);
+                    Module._spanwise_start(w, h, asked ? Number(asked[1]) : -1, asked ? Number(asked[2]) : -1);
                 } catch (e) {
                     // The main loop's start unwinds the stack with this marker; anything else is a fault.
                     if (e !== "unwind") throw e;

@@ -12,7 +12,8 @@ target_link_options(spanwise PRIVATE
   # What emscripten adds for its own SDL2 (ours is built from Debian's source package); a response
   # file because CMake would double the "$" of these JS library names on the command line.
   "@${SPANWISE_ROOT}/web/sdl2-link.rsp"
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -lidbfs.js)
 add_custom_command(TARGET spanwise POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${SPANWISE_ROOT}/web/index.html $<TARGET_FILE_DIR:spanwise>/index.html)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds Spanwise for the browser into build-web/ and serves it on 127.0.0.1.
+#   bash scripts/web.sh [--port N] [--build-only]
+# The libraries the page links are built once from Debian's source packages (scripts/web-sysroot.sh)
+# and kept in the user's cache folder, so later builds reuse them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PORT=8080
+SERVE=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) PORT=${2:?--port needs a number}; shift 2 ;;
+    --build-only) SERVE=0; shift ;;
+    -h|--help) sed -n 2,5p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/install-deps.sh
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+JOBS=${JOBS:-$(nproc)}
+SYSROOT=${SPANWISE_WEB_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/spanwise/web-sysroot}
+JOBS=$JOBS bash scripts/web-sysroot.sh "$SYSROOT"
+
+# A build configured against another sysroot (or an older one) keeps its paths in the cache: start over.
+if ! cmp -s "$SYSROOT/.stamp" build-web/game/.sysroot-stamp 2>/dev/null ||
+   ! grep -qxF "SPANWISE_WEB_SYSROOT:PATH=$SYSROOT" build-web/game/CMakeCache.txt 2>/dev/null; then
+  rm -rf build-web/game
+  mkdir -p build-web/game
+  cp "$SYSROOT/.stamp" build-web/game/.sysroot-stamp
+fi
+TOOLCHAIN=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="node;--no-experimental-fetch" -DSPANWISE_WEB_SYSROOT="$SYSROOT" >/dev/null
+cmake --build build-web/game -j"$JOBS"
+rm -rf build-web/dist
+mkdir -p build-web/dist
+cp web/index.html build-web/game/src/spanwise.{js,wasm,data,worker.js} build-web/dist/
+echo "web.sh: page in build-web/dist ($(du -sh build-web/dist | cut -f1); $(cat build-web/dist/spanwise.{wasm,data,js} | gzip -6 | wc -c) bytes gzipped)"
+[ "$SERVE" = 1 ] || exit 0
+exec node web/serve.mjs --root build-web/dist --port "$PORT"
