@@ -17,8 +17,10 @@
 #include "framework/core/kvMath.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/ui/kvButtonLayerSelector.h"
+#include "framework/ui/kvMenuItemSprite.h"
 #include "framework/ui/kvStage2d.h"
 #include "framework/ui/kvTween.h"
+#include "framework/ui/kvUI.h"
 
 float SWIPE_DETECTION_DISTANCE_CM = 0.3f;
 
@@ -513,13 +515,11 @@ bool kvScrollbarNode::_Init(kvSwipe* swipe_, const std::string& trackName, const
     Hold(thumbPressedFrame, FindFrame(thumbName + "_down.png"));
     if (!up || !upDown || !down || !downDown || !trackFrame || !thumbFrame || !thumbPressedFrame) return false;
 
-    kvUILayoutableMenu* menu = kvUILayoutableMenu::create("menu_scrollbar");
-    upButton = engine::MenuItemSprite::Create(engine::Sprite::CreateWithSpriteFrame(up),
-                                              engine::Sprite::CreateWithSpriteFrame(upDown), [](engine::MenuItem*) {});
+    upButton = kvMenuItemSprite::create(engine::Sprite::CreateWithSpriteFrame(up),
+                                        engine::Sprite::CreateWithSpriteFrame(upDown), [](engine::MenuItem*) {});
     upButton->SetAnchorPoint(engine::Vec2(0.5f, 0));
-    downButton = engine::MenuItemSprite::Create(engine::Sprite::CreateWithSpriteFrame(down),
-                                                engine::Sprite::CreateWithSpriteFrame(downDown),
-                                                [](engine::MenuItem*) {});
+    downButton = kvMenuItemSprite::create(engine::Sprite::CreateWithSpriteFrame(down),
+                                          engine::Sprite::CreateWithSpriteFrame(downDown), [](engine::MenuItem*) {});
     downButton->SetAnchorPoint(engine::Vec2(0.5f, 1));
     trackHeight = upButton->GetContentSize().width * HEIGHT_TO_WIDTH_RATIO;
     const engine::Size frameSize = trackFrame->GetOriginalSize();
@@ -532,9 +532,10 @@ bool kvScrollbarNode::_Init(kvSwipe* swipe_, const std::string& trackName, const
     thumb->SetPosition(0, -trackHeight / 2);
     AddChild(track);
     AddChild(thumb);
+    // The menu takes part in the button layers: under a popup its arrows do not react.
+    kvUILayoutableMenu* menu = kvUI::CreateMenu(this, "menu_scrollbar");
     menu->AddChild(upButton);
     menu->AddChild(downButton);
-    AddChild(menu);
     return true;
 }
 
@@ -575,8 +576,9 @@ void kvScrollbarNode::Update(float dt) {
         thumb->SetPositionY(-thumbHeight / 2);
         return;
     }
-    if (upButton->IsSelected()) _Scroll(-BUTTON_SPEED * dt);
-    if (downButton->IsSelected()) _Scroll(BUTTON_SPEED * dt);
+    // Held as the touch handling records it (the pressed look follows in the button's update).
+    if (upButton->_IsSelected()) _Scroll(-BUTTON_SPEED * dt);
+    if (downButton->_IsSelected()) _Scroll(BUTTON_SPEED * dt);
     const float minY = swipe->_GetMinY();
     const float maxY = swipe->_GetMaxY();
     thumb->SetSpriteFrame(thumbFrame);

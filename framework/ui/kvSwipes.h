@@ -12,7 +12,6 @@
 
 namespace engine {
 class Action;
-class MenuItemSprite;
 class Node;
 class Scale9Sprite;
 class Sprite;
@@ -20,6 +19,7 @@ class SpriteFrame;
 }  // namespace engine
 
 class kvGesture;
+class kvMenuItemSprite;
 
 enum kvSwipeState : int32_t {
     KVSWIPE_JUST_ACTIVE = 0,  // a finger has just taken the swipe
@@ -186,8 +186,8 @@ public:
 
     bool enabled = true;
     kvSwipe* swipe = nullptr;  // not owned
-    engine::MenuItemSprite* upButton = nullptr;
-    engine::MenuItemSprite* downButton = nullptr;
+    kvMenuItemSprite* upButton = nullptr;
+    kvMenuItemSprite* downButton = nullptr;
     engine::SpriteFrame* thumbPressedFrame = nullptr;  // retained
     engine::SpriteFrame* thumbFrame = nullptr;         // retained
     engine::Sprite* thumb = nullptr;
