@@ -20,52 +20,20 @@
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvSwipes.h"
 #include "framework/ui/kvUILayout.h"
+#include "UIBenchScreen.h"
 
 namespace {
 
-class EmptyMode : public kvGameMode {};
-
-class BenchGame : public kvGame {
-public:
-    BenchGame() : kvGame(nullptr) {}
-    kvGameMode* CreateGameMode(int) override { return new EmptyMode(); }
-    std::string GetAndroidPackage() override { return "bench"; }
-    std::string GetGameShortName() override { return "bch"; }
-    std::string GetGameNameLocId() override { return "store_gamename"; }
-};
-
 struct Screen {
     std::unique_ptr<engine::HeadlessBackend> backend;
-    std::unique_ptr<BenchGame> game;
+    std::unique_ptr<uibench::BenchGame> game = std::make_unique<uibench::BenchGame>();
     std::vector<kvUILayoutableNode*> nodes;
 
     Screen() {
-        engine::SetLogToStderr(false);
-        engine::Director::Get().Reset();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::BackendOptions options;
-        options.width = 800;
-        options.height = 600;
-        options.dpi = 254;
-        backend = std::make_unique<engine::HeadlessBackend>(options);
-        game = std::make_unique<BenchGame>();
-        backend->Start(*game);
+        backend = uibench::Launch(*game, 800, 600);
         game->SetGameModeId(1);
         backend->Step(1.0f / 60);
-        engine::Node* root = game->GetCurGameMode();
-        for (int i = 0; i < 200; ++i) {
-            kvUILayoutableNode* node = kvUILayoutableNode::create("n" + std::to_string(i));
-            engine::Node* content = engine::Node::Create();
-            content->SetContentSize(engine::Size(40 + i % 7, 20 + i % 5));
-            node->AddChild(content);
-            root->AddChild(node);
-            const float x = (i % 20) / 20.0f, y = (i / 20) / 10.0f;
-            kvUILayout* h = kvUILayout::create("main", engine::Vec2(x, y), engine::Vec2(0, 0), engine::Size(0.04f, -1));
-            kvUILayout* v = kvUILayout::create("main", engine::Vec2(y, x), engine::Vec2(0, 0), engine::Size(-1, 0.03f),
-                                               engine::Size(0.08f, -1), kvUILayout::POS_Y_NODE_HEIGHTS);
-            node->AddLayouts(h, v);
-            nodes.push_back(node);
-        }
+        nodes = uibench::AddLayoutableNodes(game->GetCurGameMode());
         backend->Step(1.0f / 60);
     }
     ~Screen() {

@@ -37,18 +37,9 @@ const engine::Color3B BUTTON_TINT(186, 178, 151);
 constexpr float MARGIN = 0.02000001f;
 constexpr float TALL_ASPECT = 1.7f;
 
-// World box by the toolkit's tag rules; labels lay their text out first, so the box is the
-// text's and not the last one measured.
+// World box by the toolkit's tag rules (labels lay their text out as it is set).
 engine::Rect WorldBox(engine::Node* node) {
     engine::Rect box;
-    if (node == nullptr) {
-        return box;
-    }
-    node->Enumerate([](engine::Node* n) {
-        if (auto* label = dynamic_cast<engine::Label*>(n)) {
-            label->UpdateContent();
-        }
-    });
     kvGraphics::ComputeBoundingBoxRecursively(node, box, true);
     return box;
 }
@@ -425,9 +416,6 @@ void kvUIPopup::AutoLayoutButton(engine::Node* item, float width, float height) 
     if (content == nullptr) {
         return;
     }
-    if (auto* label = dynamic_cast<engine::Label*>(content)) {
-        label->UpdateContent();
-    }
     if (width < 0) {
         width = content->GetContentSize().width * content->GetScaleX();
     }
@@ -517,13 +505,12 @@ void kvUIPopup::_SetPopupLayout() {
 
     float lineHeight = 0;
     if (textLabel != nullptr) {
-        textLabel->SetMaxLineWidth(0);
+        // Each setter lays the text out again: the whole text is laid out once, at its width.
         textLabel->setString(params.text.substr(0, params.text.find('\n')));
-        textLabel->UpdateContent();
+        textLabel->SetMaxLineWidth(0);
         lineHeight = textLabel->GetContentSize().height;
-        textLabel->setString(params.text);
         textLabel->SetMaxLineWidth(textWidth / G);
-        textLabel->UpdateContent();
+        textLabel->setString(params.text);
     }
 
     float cursor = 0.01f * Hs;
@@ -537,9 +524,6 @@ void kvUIPopup::_SetPopupLayout() {
             engine::Node* content = ButtonContent(item);
             if (content == nullptr) {
                 continue;
-            }
-            if (auto* label = dynamic_cast<engine::Label*>(content)) {
-                label->UpdateContent();
             }
             maxWidth = std::max(maxWidth, content->GetContentSize().width * content->GetScaleX());
             maxHeight = std::max(maxHeight, content->GetContentSize().height * content->GetScaleY());
