@@ -19,6 +19,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
+#include "tests/framework/core/HeadlessGame.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvUI.h"
 #include "framework/ui/kvUILayoutableMenuItemSprite.h"
@@ -27,10 +28,7 @@
 namespace uitest {
 
 // Everything the game heard, in order: "game <message> <type>", "quit".
-inline std::vector<std::string>& Heard() {
-    static std::vector<std::string> heard;
-    return heard;
-}
+using headless_game::Heard;
 
 // The screen: handles the messages it is told to, leaves the others unhandled.
 class ScreenMode : public kvGameMode {
@@ -39,17 +37,9 @@ public:
     std::set<std::string> handled;
 };
 
-class Game : public kvGame {
+class Game : public headless_game::Game {
 public:
-    Game() : kvGame(nullptr) {}
     kvGameMode* CreateGameMode(int) override { return new ScreenMode(); }
-    std::string GetAndroidPackage() override { return "com.test"; }
-    std::string GetGameShortName() override { return "tst"; }
-    std::string GetGameNameLocId() override { return "store_gamename"; }
-    bool UICallback(const std::string& message, kvUIType type) override {
-        Heard().push_back("game " + message + " " + std::to_string(static_cast<int>(type)));
-        return kvGame::UICallback(message, type);
-    }
     // Quitting ends the director; here it is only recorded so the test can go on looking.
     void Quit() override { Heard().push_back("quit"); }
 };
