@@ -63,13 +63,16 @@ stage_fuzz() {
   command -v clang++ >/dev/null || fail "clang++ is needed for the fuzz targets (scripts/install-deps.sh installs it)"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DSPANWISE_FUZZ=ON -DSPANWISE_DESKTOP=OFF >/dev/null
-  cmake --build build-fuzz -j"$STAGE_JOBS"
-  local targets=() f
-  for f in build-fuzz/fuzz/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
-  [ ${#targets[@]} -gt 0 ] || fail "no fuzz target was built in build-fuzz/fuzz"
-  local expected
-  expected=$(ls fuzz/fuzz_*.cpp | wc -l)
-  [ ${#targets[@]} -eq "$expected" ] || fail "${#targets[@]} fuzz targets built, $expected expected"
+  # One target per fuzz/fuzz_*.cpp; only they are built here (the rest of the tree is the other
+  # stages' work).
+  local expected=() targets=() f
+  for f in fuzz/fuzz_*.cpp; do expected+=("$(basename "$f" .cpp)"); done
+  [ ${#expected[@]} -gt 0 ] || fail "no fuzz target in fuzz/"
+  cmake --build build-fuzz -j"$STAGE_JOBS" --target "${expected[@]}"
+  for f in "${expected[@]}"; do
+    [ -x "build-fuzz/fuzz/$f" ] || fail "the fuzz target $f was not built"
+    targets+=("build-fuzz/fuzz/$f")
+  done
   mkdir -p build-fuzz/logs
   # At most STAGE_JOBS targets at once; each writes its crash artefacts under build-fuzz/artifacts
   # and its exit code beside its log.

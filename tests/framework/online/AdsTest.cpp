@@ -11,6 +11,7 @@
 #include "OnlineAdsTestUtil.h"
 #include "TestFolders.h"
 #include "engine/FileUtils.h"
+#include "engine/Ref.h"
 #include "engine/Log.h"
 #include "framework/online/kvAnalytics.h"
 
@@ -21,6 +22,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.Made());
         engine::FileUtils::Get().SetWritablePath(folder.Path());
+    }
+    // The house card's nodes are autoreleased; no frame loop drains them here.
+    void TearDown() override {
+        ads.reset();
+        engine::AutoreleasePool::Get().Drain();
     }
     void Install() {
         ads.reset();

@@ -11,6 +11,7 @@
 #include "TestFolders.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Ref.h"
 #include "engine/View.h"
 #include "game/screens/Config.h"
 #include "game/screens/SaveLegacy.h"
@@ -30,6 +31,8 @@ protected:
         gameAds.reset();
         ads.reset();
         config.reset();
+        // The house card's nodes are autoreleased; no frame loop drains them here.
+        engine::AutoreleasePool::Get().Drain();
         Config::_defaults.clear();
         Ads::DayOfYear = nullptr;
     }
