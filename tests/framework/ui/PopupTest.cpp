@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/Log.h"
@@ -69,7 +70,11 @@ TEST_F(PopupTest, StackedPopupClosedByButtonBackKeyOrTapOutsideGivesTheLayerBelo
             engine::Rect panel = PanelBox(upper);
             Tap(engine::Vec2(panel.GetMidX(), panel.GetMaxY() - 2));  // on the panel, off the button
             EXPECT_TRUE(upper->_IsOpen());
-            Tap(engine::Vec2(panel.GetMidX(), panel.GetMaxY() + 40));
+            // A tap quicker than a frame counts too.
+            const engine::Vec2 outside = ToWindow(engine::Vec2(panel.GetMidX(), panel.GetMaxY() + 40));
+            _backend->InjectTouchBegan(1, outside.x, outside.y);
+            _backend->InjectTouchEnded(1, outside.x, outside.y);
+            Frame();
         }
         // Closing: out of the list and its layer gone at once, its nodes until the animation ends.
         EXPECT_EQ(kvUIPopup::FindOpenedPopupByName("upper"), nullptr);
@@ -402,4 +407,96 @@ TEST_F(PopupTest, ScrollablePopupScrollsOnlyATextTallerThanItsWindow) {
     EXPECT_NEAR(tall->inner->GetPositionY(), at, 2.0f) << "leaves from where it was, without a jump";
     Settle();
     EXPECT_EQ(PopupRoot("tall"), nullptr);
+}
+
+// The popup is scaled so that a number of reference letters (the font's glyph 128) fills the
+// safe-area width: 15 at an aspect ratio of 0.5 or less, 30 at 2 or more, linear between.
+TEST_F(PopupTest, ScaleComesFromTheReferenceLetterAndTheAspectRatio) {
+    const float ref = kvUI::Get->GetRefSize();
+    ASSERT_GT(ref, 0);
+    struct Case {
+        int width, height;
+        float letters;
+    };
+    for (Case c : {Case{600, 1200, 15}, Case{500, 1500, 15}, Case{800, 800, 20}, Case{1200, 600, 30},
+                   Case{1500, 500, 30}, Case{900, 720, 22.5f}}) {
+        _backend->SetFrameSize(c.width, c.height);
+        Frame();
+        EXPECT_NEAR(kvUIPopup::ScaleDependingOnFontAndAspectRatio(1.0f), c.width / c.letters / ref, 1e-4f)
+            << c.width << "x" << c.height;
+        EXPECT_NEAR(kvUIPopup::ScaleDependingOnFontAndAspectRatio(2.0f), 2 * c.width / c.letters / ref, 1e-4f);
+    }
+}
+
+TEST_F(PopupTest, LongTextWrapsAtNineTenthsOfTheWidthAndATallPopupShrinksToFit) {
+    std::string text = "A long text that cannot stand on one line of a phone held upright, so it wraps.";
+    kvUIPopup* wide = kvUIPopup::Create("wide");
+    wide->params.text = text;
+    wide->Open();
+    Settle();
+    const float g = kvUIPopup::ScaleDependingOnFontAndAspectRatio(1.0f);
+    EXPECT_NEAR(wide->textLabel->GetMaxLineWidth(), 0.9f * WIDTH / g, 0.01f);
+    EXPECT_GT(wide->textLabel->GetStringNumLines(), 1);
+    EXPECT_LE(wide->textLabel->GetContentSize().width * wide->inner->GetScale(), 0.9f * WIDTH + 0.5f);
+    wide->Close(true);
+
+    for (int i = 0; i < 6; ++i) {
+        text += "\n" + text;
+    }
+    kvUIPopup* tall = kvUIPopup::Create("tall");
+    tall->params.text = text;
+    tall->Open();
+    Settle();
+    EXPECT_LT(tall->inner->GetScale(), g);
+    EXPECT_LE(PanelBox(tall).size.height, HEIGHT + 0.5f);
+    engine::Rect content = tall->inner->GetParent()->GetNodeToWorldTransform().ApplyRect(
+        tall->textLabel->GetParent()->GetNodeToParentTransform().ApplyRect(tall->textLabel->GetBoundingBox()));
+    EXPECT_GE(content.GetMinY(), -0.5f);
+    EXPECT_LE(content.GetMaxY(), HEIGHT + 0.5f);
+}
+
+// Each fault the popup's caller can make is logged, and the popup still opens and closes.
+TEST_F(PopupTest, CallerFaultsAreLoggedAndThePopupStillWorks) {
+    struct Case {
+        const char* log;
+        std::function<void(kvUIPopup*)> setUp;
+    };
+    const Case cases[] = {
+        {"Unhandled position", [](kvUIPopup* p) { p->params.position = 3; }},
+        {"Unhandled position", [](kvUIPopup* p) { p->params.position = 6; }},
+        {"combination of scroll and above inner invalid", [](kvUIPopup* p) { p->params.scrollable = true; }},
+        {"additional node already has a parent?",
+         [this](kvUIPopup* p) {
+             p->params.additionalNode = engine::Node::Create();
+             p->params.additionalNode->SetContentSize(engine::Size(50, 50));
+             Mode()->AddChild(p->params.additionalNode);
+         }},
+        {"unsupported bg_type",
+         [](kvUIPopup* p) {
+             p->params.buttons = {kvUIPopupButtonDef("odd", "odd", kvUIPopupBtnType(7), KVUI_BUTTON, 1.0f)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        engine::LogCapture log;
+        kvUIPopup* popup = kvUIPopup::Create("faulty");
+        popup->params.text = "Text";
+        popup->params.buttons = kvUIPopupButtons::Ok;
+        c.setUp(popup);
+        popup->Open();
+        Settle();
+        EXPECT_TRUE(log.Contains(c.log));
+        const engine::Rect panel = PanelBox(popup);
+        EXPECT_NEAR(panel.GetMidY(), HEIGHT / 2.0f, 1.0f) << "on the centre line";
+        if (popup->params.additionalNode != nullptr) {
+            EXPECT_EQ(popup->params.additionalNode->GetParent(), popup->inner);
+        }
+        Tap(ButtonCentre(popup, 0));
+        EXPECT_FALSE(popup->_IsOpen());
+        Settle();
+    }
+    engine::LogCapture log;
+    kvUIPopup* bare = OpenPopup("bare", kvUIPopupButtons::None);
+    EXPECT_EQ(bare->GetButtonSprite(0), nullptr);
+    EXPECT_TRUE(log.Contains("No buttons node?"));
 }
