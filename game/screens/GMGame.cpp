@@ -14,6 +14,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/View.h"
 #include "framework/core/kvAudio.h"
@@ -31,7 +32,8 @@
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
 #include "game/screens/Sounds.h"
-#include "game/screens/kvMenuItemZoom.h"
+#include "game/screens/MsgBox.h"
+#include "game/screens/kvInterface.h"
 
 namespace {
 
@@ -39,13 +41,6 @@ constexpr const char* kTag = "GMGame";
 const engine::Color3B HINT_BLUE(25, 174, 255);
 const engine::Color3B MISTAKE_RED(255, 65, 65);
 const engine::Color3B LETTERS_GREEN(154, 222, 0);
-
-engine::Rect SafeRect() {
-    if (kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.width > 0) {
-        return engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
-    }
-    return engine::Director::Get().GetSafeAreaRect();
-}
 
 int ActiveTouches() {
     engine::View* view = engine::Director::Get().GetView();
@@ -59,37 +54,6 @@ void SendUIMessage(const std::string& message, kvUIType type) {
     } else if (kvGame::Get != nullptr) {
         kvGame::Get->UICallback(message, type);
     }
-}
-
-// A button 88 units square showing the sprite frame `image` when the art has it, else `fallback`
-// as text; it grows a little while pressed.
-engine::MenuItem* MakeButton(const char* image, const char* fallback, const std::string& message, kvUIType type) {
-    constexpr float SIDE = 88.0f;
-    auto picture = [&](bool pressed) {
-        engine::Node* node = nullptr;
-        if (engine::SpriteFrameCache::Get().HasSpriteFrame(image)) {
-            node = engine::Sprite::CreateWithSpriteFrameName(image);
-        } else {
-            node = kvLabel::create(fallback);
-        }
-        if (node == nullptr) node = engine::LayerColor::Create(engine::Color4B(90, 90, 110, 255), SIDE, SIDE);
-        if (pressed) node->SetColor(engine::Color3B(180, 180, 180));
-        const engine::Size size = node->GetContentSize();
-        const float longest = std::max(size.width, size.height);
-        if (longest > 0) node->SetScale(SIDE / longest);
-        node->SetIgnoreAnchorPointForPosition(false);
-        node->SetAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
-        node->SetPosition(SIDE * 0.5f, SIDE * 0.5f);
-        auto* holder = engine::Node::Create();
-        holder->SetContentSize(engine::Size(SIDE, SIDE));
-        holder->AddChild(node);
-        return holder;
-    };
-    kvMenuItemZoom* item = kvMenuItemZoom::create(picture(false), picture(true), nullptr,
-                                                  [message, type](engine::MenuItem*) { SendUIMessage(message, type); });
-    item->SetName(message);
-    item->SetTouchSizeCoefficient(1.2f);
-    return item;
 }
 
 }  // namespace
@@ -261,8 +225,9 @@ void GMGame::Uninstall() {
         RemoveChild(_layer, true);
         _layer = nullptr;
     }
+    // The box lives over the whole scene: it must not outlive the level it was about.
+    _HideCompletionBox();
     _topSection = nullptr;
-    _completionBox = nullptr;
     _stageButtons.clear();
 }
 
@@ -270,26 +235,26 @@ void GMGame::_CreateTopSection() {
     auto* top = kvUILayoutableNode::create("top_section");
     _topSection = top;
     _layer->AddChild(_topSection, 10, BUTTONS_TAG);
-    auto* menu = engine::Menu::Create();
-    menu->SetPosition(engine::Vec2::ZERO);
-    _topSection->AddChild(menu);
+    // Back, hint and retry as the stage buttons of every screen, then undo and redo with the
+    // board's own arrows (drawn at the others' size).
+    if (kvInterface::Get == nullptr) _interface = std::make_unique<kvInterface>();
+    AddBoardSpriteFrames();
     struct Def {
         const char* image;
-        const char* text;
         const char* message;
-        kvUIType type;
-    } defs[] = {{"img/back_button.png", "<", "quit", KVUI_BACK},
-                {"img/hint_button.png", "?", "hint", KVUI_BUTTON},
-                {"img/reload_button.png", "R", "retry", KVUI_BUTTON},
-                {UNDO_FRAME_NAME, "", "undo", KVUI_BUTTON},
-                {REDO_FRAME_NAME, "", "redo", KVUI_BUTTON}};
-    AddBoardSpriteFrames();
+    } defs[] = {{"img/back_button.png", "quit"}, {"img/hint_button.png", "hint"}, {"img/reload_button.png", "retry"},
+                {UNDO_FRAME_NAME, "undo"}, {REDO_FRAME_NAME, "redo"}};
+    engine::SpriteFrame* reference = engine::SpriteFrameCache::Get().GetSpriteFrameByName("img/hint_button.png");
+    const float side = reference != nullptr ? reference->GetOriginalSize().width : 92.0f;
     float x = 0;
     for (const Def& def : defs) {
-        engine::MenuItem* item = MakeButton(def.image, def.text, def.message, def.type);
-        item->SetPosition(x + 40, 0);
-        menu->AddChild(item);
-        _stageButtons.push_back(item);
+        StageButton* button = kvInterface::Get->CreateStageButton(def.image, def.message, engine::Vec2(x + 46, 0), _topSection);
+        if (button != nullptr && button->item != nullptr) {
+            button->item->SetName(def.message);
+            const float width = button->item->GetContentSize().width;
+            if (width > 0 && std::fabs(width - side) > 0.5f) button->SetScale(side / width);
+        }
+        _stageButtons.push_back(button);
         x += 100;
     }
     // The section's box: the buttons with a margin above them, which the layout's pivot keeps on screen.
@@ -302,6 +267,8 @@ void GMGame::_CreateTopSection() {
                                       engine::Size(0.6f, -1), 0, 255),
                    KVORIENTATION_BOTH);
 }
+
+bool GMGame::IsMessageBoxOpen() const { return MsgBox::IsOpen(); }
 
 void GMGame::ShowStageButtons(bool visible) {
     for (engine::Node* button : _stageButtons) button->SetVisible(visible);
@@ -410,10 +377,6 @@ void GMGame::OnResolutionChange() {
     GlobalsCommon::AddBackground(this, false);
     _renderer.SetupNode(_grid, false);
     if (_layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
-    if (_completionBox != nullptr) {
-        _HideCompletionBox();
-        _ShowCompletionBox();
-    }
 }
 
 void GMGame::Update(float dt) {
@@ -509,46 +472,17 @@ void GMGame::EndState(GameState state) {
 }
 
 void GMGame::_ShowCompletionBox() {
-    if (_layer == nullptr || _completionBox != nullptr) return;
-    const engine::Rect safe = SafeRect();
-    const float width = safe.size.width * 0.85f, height = std::min(safe.size.height * 0.3f, width * 0.6f);
-    auto* box = engine::LayerColor::Create(engine::Color4B(30, 40, 70, 235), width, height);
-    box->SetPosition(safe.origin.x + (safe.size.width - width) * 0.5f,
-                     safe.origin.y + (safe.size.height - height) * 0.5f);
+    if (MsgBox::IsOpen()) return;
     std::string text = "LevelCompletedPopup", next = "Next";
     if (kvLoc::Get != nullptr) {
         text = kvLoc::Get->GetText("LevelCompletedPopup");
         next = kvLoc::Get->GetText("Next");
     }
-    if (kvLabel* label = kvLabel::create(text, engine::ETextHAlignment::CENTER, width * 0.9f)) {
-        label->SetPosition(width * 0.5f, height * 0.7f);
-        const float w = label->GetContentSize().width;
-        if (w > width * 0.9f) label->SetScale(width * 0.9f / w);
-        box->AddChild(label);
-    }
-    auto* menu = engine::Menu::Create();
-    menu->SetPosition(engine::Vec2::ZERO);
-    engine::Node* normal = kvLabel::create(next);
-    engine::Node* selected = kvLabel::create(next);
-    if (normal == nullptr || selected == nullptr) {
-        normal = engine::LayerColor::Create(engine::Color4B(90, 170, 40, 255), width * 0.4f, height * 0.25f);
-        selected = engine::LayerColor::Create(engine::Color4B(60, 120, 30, 255), width * 0.4f, height * 0.25f);
-    }
-    auto* button = engine::MenuItemSprite::Create(normal, selected,
-                                                  [](engine::MenuItem*) { SendUIMessage("mb:next", KVUI_POPUP_ANSWER); });
-    button->SetName("mb:next");
-    button->SetTouchSizeCoefficient(1.5f);
-    button->SetPosition(width * 0.5f, height * 0.25f);
-    menu->AddChild(button);
-    box->AddChild(menu);
-    _layer->AddChild(box, 200, COMPLETION_BOX_TAG);
-    _completionBox = box;
+    MsgBox::Show(text.c_str(), next.c_str(), "mb:next", nullptr, nullptr, false, false, 0);
 }
 
 void GMGame::_HideCompletionBox() {
-    if (_completionBox == nullptr) return;
-    _completionBox->RemoveFromParentAndCleanup(true);
-    _completionBox = nullptr;
+    if (MsgBox::IsOpen()) MsgBox::Hide();
 }
 
 bool GMGame::UICallback(const std::string& message) {

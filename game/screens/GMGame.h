@@ -4,6 +4,7 @@
 // redoes toggles, detects completion and records it in the progress record, plays the end-of-level
 // letters, may show an interstitial, then offers the next level in a message box.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/core/kvGameMode.h"
 #include "game/model/Grid.h"
 #include "game/screens/GridRenderer.h"
+#include "game/screens/kvInterface.h"
 #include "game/screens/ProgressView.h"
 #include "game/screens/Sounds.h"
 
@@ -59,7 +61,6 @@ public:
     // Child tags inside the layer.
     static constexpr int LEVEL_STATUS_TAG = 502;
     static constexpr int BUTTONS_TAG = 503;
-    static constexpr int COMPLETION_BOX_TAG = 504;
     // An ad that neither closes nor says it failed is given up after this long.
     static constexpr float AD_GIVE_UP_SECONDS = 190.0f;
     // The finger must travel this far from an island before a drag counts.
@@ -90,7 +91,7 @@ public:
     engine::Node* GetLayer() const { return _layer; }
     const EOLAnim& GetEOLAnim() const { return _eolAnim; }
     bool IsHintUsed() const { return _hintUsed; }
-    bool IsMessageBoxOpen() const { return _completionBox != nullptr; }
+    bool IsMessageBoxOpen() const;
     size_t GetUndoCount() const { return _undo.size(); }
     size_t GetRedoCount() const { return _redo.size(); }
 
@@ -140,9 +141,10 @@ private:
     bool _hintUsed = false;
     bool _interactionsEnabled = true;
     bool _waitForRelease = false;
-    std::vector<engine::Node*> _stageButtons;
+    std::vector<StageButton*> _stageButtons;
     engine::Node* _topSection = nullptr;
-    engine::Node* _completionBox = nullptr;
+    // The stage buttons' maker, when the game has none of its own.
+    std::unique_ptr<kvInterface> _interface;
     std::vector<Toggle> _undo;
     std::vector<Toggle> _redo;
     engine::EventListener* _keys = nullptr;

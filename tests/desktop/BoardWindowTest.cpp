@@ -17,6 +17,7 @@
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/MenuItem.h"
 #include "game/screens/GMGame.h"
+#include "game/screens/MsgBox.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SpanGame.h"
 
@@ -128,10 +129,16 @@ TEST_F(BoardWindowTest, ALevelIsFinishedWithTheMouseAndNextOpensTheFollowingOne)
     ASSERT_TRUE(Board()->IsMessageBoxOpen());
     EXPECT_EQ(Packs::_packs[0]->GetSave()[0], 2);
     EXPECT_TRUE(engine::FileUtils::Get().IsFileExist(_folder.Path() + "save"));
+    for (int i = 0; i < 30; ++i) Frame();  // the box rises into place
     // A click on the box's Next button.
+    engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
+    ASSERT_NE(box, nullptr);
     engine::Node* next = nullptr;
-    game->GetScene()->Enumerate([&](engine::Node* n) {
-        if (next == nullptr && n->GetName() == "mb:next" && dynamic_cast<engine::MenuItem*>(n)) next = n;
+    box->Enumerate([&](engine::Node* n) {
+        if (next == nullptr && dynamic_cast<engine::MenuItem*>(n) && n->GetParent() != nullptr &&
+            n->GetParent()->GetParent() != nullptr && n->GetParent()->GetParent()->GetName() == "stageb1") {
+            next = n;
+        }
     });
     ASSERT_NE(next, nullptr);
     const engine::Size size = next->GetContentSize();

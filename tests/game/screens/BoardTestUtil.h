@@ -127,6 +127,7 @@ protected:
         _game->makeMode = makeMode;
         ASSERT_TRUE(_backend->Start(*_game));
         AddFixtureFrames();
+        if (withGameSheet) engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
         _game->SetGameModeId(firstMode);
         Frames(3);
     }
@@ -176,6 +177,8 @@ protected:
 
     std::function<kvGameMode*(int)> makeMode;
     int firstMode = 1;
+    // Also the game's own sheet (buttons, boxes, icons); its island pictures replace ours.
+    bool withGameSheet = false;
     ScopedTempFolder _folder{"board"};
     ScopedFilePaths _paths;
     std::unique_ptr<engine::SoftwareRenderer> _software;

@@ -30,6 +30,7 @@ protected:
         _save = std::make_unique<SaveLegacy>();
         makeMode = [](int) { return new GMGame(); };
         firstMode = 2;
+        withGameSheet = true;
         GMGame::_id_pack = 0;
         GMGame::_id_level = 0;
         GMGame::interstitial = InterstitialHook();
@@ -101,14 +102,23 @@ protected:
         }
     }
     void Send(const std::string& message) { Game()->UICallback(message); }
-    // Presses a button of the mode by its message, with a touch at its centre.
+    // Presses a button on the screen, found by its name, with a touch at its centre. "mb:next" is
+    // the message box's first button.
     void Press(const std::string& name) {
-        engine::Node* item = nullptr;
-        Game()->Enumerate([&](engine::Node* n) {
-            if (item == nullptr && n->GetName() == name && dynamic_cast<engine::MenuItem*>(n)) item = n;
+        Frames(20);  // a box still rising settles, as it has by the time a finger reaches it
+        const std::string wanted = name == "mb:next" ? "stageb1" : name;
+        engine::Node* found = nullptr;
+        _game->GetScene()->Enumerate([&](engine::Node* n) {
+            if (found == nullptr && n->GetName() == wanted) found = n;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        engine::Node* item = dynamic_cast<engine::MenuItem*>(found);
+        found->Enumerate([&](engine::Node* n) {
+            if (item == nullptr && dynamic_cast<engine::MenuItem*>(n)) item = n;
         });
         ASSERT_NE(item, nullptr) << name;
         const engine::Size s = item->GetContentSize();
+        ASSERT_GT(s.width, 0) << name;
         Tap(item->ConvertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f)), 7);
     }
 
