@@ -1,6 +1,6 @@
-// The game in a real window: started on a level, played with the mouse, and photographed
-// mid-play. The picture goes to $SPANWISE_BOARD_SCREENSHOT when set (for looking at it), else to
-// a temporary folder.
+// The game in a real window: started on a level, played with the mouse, photographed mid-play
+// and finished. The pictures go to $SPANWISE_BOARD_SCREENSHOT (mid-play; else a temporary folder)
+// and $SPANWISE_BOARD_BOX_SCREENSHOT (the completion box) when set, for looking at them.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -130,6 +130,13 @@ TEST_F(BoardWindowTest, ALevelIsFinishedWithTheMouseAndNextOpensTheFollowingOne)
     EXPECT_EQ(Packs::_packs[0]->GetSave()[0], 2);
     EXPECT_TRUE(engine::FileUtils::Get().IsFileExist(_folder.Path() + "save"));
     for (int i = 0; i < 30; ++i) Frame();  // the box rises into place
+    if (const char* path = std::getenv("SPANWISE_BOARD_BOX_SCREENSHOT")) {
+        std::vector<uint8_t> pixels;
+        Capture(pixels);
+        engine::Image shot;
+        ASSERT_TRUE(shot.InitWithRawData(pixels.data(), WIDTH, HEIGHT));
+        ASSERT_TRUE(shot.SaveToFile(path));
+    }
     // A click on the box's Next button.
     engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
     ASSERT_NE(box, nullptr);
