@@ -772,8 +772,9 @@ void kvUIPopup::OnResolutionChange() {
 // ---- closing ----
 
 void kvUIPopup::Close(bool immediate) {
-    // Not open: never opened, or already closing (a caller's Close after close-on-button).
-    if (!_IsOpen()) {
+    // Not open: never opened, or already closing (a caller's Close after close-on-button, or
+    // one from the popup's own onClose).
+    if (!_IsOpen() || _closing) {
         return;
     }
     _closing = true;

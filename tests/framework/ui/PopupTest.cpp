@@ -275,6 +275,11 @@ TEST_F(PopupTest, SecondCloseAndReopeningAreRefused) {
     kvUIPopup* popup = kvUIPopup::Create("twice");
     popup->params.buttons = kvUIPopupButtons::Ok;
     popup->params.layer = 1;
+    int closings = 0;
+    popup->params.onClose = [&closings, popup](bool) {
+        ++closings;
+        popup->Close(true);  // from its own close: ignored
+    };
     popup->Open();
     Settle();
     engine::LogCapture log;
@@ -296,6 +301,7 @@ TEST_F(PopupTest, SecondCloseAndReopeningAreRefused) {
     EXPECT_FALSE(screen->IsEnabled());
     EXPECT_TRUE(under->buttonsMenu->IsEnabled());
     Settle();
+    EXPECT_EQ(closings, 1);
     EXPECT_EQ(PopupRoot("twice"), nullptr);
     Tap(ButtonCentre(under, 0));
     EXPECT_TRUE(screen->IsEnabled());
