@@ -29,7 +29,17 @@ void GameContents::Prepare(SpanGame* game, kvContents& contents) {
     }
     GlobalsCommon::Init();
     for (const TilingTexture& tiling : GlobalsCommon::_tiling_textures) {
-        _Add<kvContentTexture2D>(contents, tiling.name, permanent);
+        // A texture already in the list ("grid_pattern.png") comes again as the same content:
+        // the loader then finds it loaded and spends no frame on it.
+        kvContent* earlier = nullptr;
+        for (const std::unique_ptr<kvContent>& owned : _owned) {
+            if (owned->_name == tiling.name) earlier = owned.get();
+        }
+        if (earlier != nullptr) {
+            contents.push_back(earlier);
+        } else {
+            _Add<kvContentTexture2D>(contents, tiling.name, permanent);
+        }
     }
     _LoadSpriteFrame(kvGame::_googleplay_instant ? "instant" : "1", contents);
     _Add<kvCloudSaveContent>(contents);

@@ -51,6 +51,8 @@ TEST_F(SpanGameTest, StartUpContentsInOrder) {
     expected.push_back("ChooseStartingGameMode");
     EXPECT_EQ(names, expected);
     for (kvContent* content : game->_contents) EXPECT_TRUE(content->_permanent) << content->_name;
+    // Listed twice, loaded once: the second entry is the same content.
+    EXPECT_EQ(game->_contents[1], game->_contents[11]);
     EXPECT_NE(std::find(game->_loc.GetFontFiles().begin(), game->_loc.GetFontFiles().end(), "numbers.fnt"),
               game->_loc.GetFontFiles().end());
 }
