@@ -17,6 +17,7 @@
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/SpanGame.h"
+#include "src/Autoplay.h"
 #include "src/DesktopHost.h"
 #include "src/OnlineSwitches.h"
 #ifdef SPANWISE_HAVE_DESKTOP
@@ -74,6 +75,9 @@ bool AnswerInfoOptions(int argc, char** argv, int& code) {
                 "  --bench-scene         show the sprite benchmark scene (with --bench-frames: measure it)\n"
                 "  --instant             run as the instant application\n"
                 "  --level PACK:LEVEL    start on this level (both counted from 0) instead of the main menu\n"
+                "  --autoplay            play every level headless through the touch path, one process per pack\n"
+                "  --packs A-B           with --autoplay: only packs A to B (ids 0 to 17)\n"
+                "  --threads N           with --autoplay: at most N packs at once (default: one per core)\n"
                 "  --version             print the version and exit\n"
                 "  -h, --help            print this help and exit\n"
                 "%s"
@@ -282,6 +286,7 @@ int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
 int main(int argc, char** argv) {
     int code = 0;
     if (AnswerInfoOptions(argc, argv, code)) return code;
+    if (IsAutoplay(argc, argv)) return FindResources() ? RunAutoplay(argc, argv) : 1;
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         PrintUsage();
