@@ -283,3 +283,24 @@ void kvTextCSVParser::ReadLine(int lineIndex, std::vector<std::string>& fields) 
     const std::string raw = _column < static_cast<int>(fields.size()) ? fields[_column] : std::string();
     (*_texts)[fields[1]] = kvLoc::Get != nullptr ? kvLoc::Get->ParseLoc(raw) : raw;
 }
+
+std::string kvLoc::FormatInts(const std::string& text, std::initializer_list<int> values) {
+    std::string out;
+    const int* next = values.begin();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            if (text[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == 'd' && next != values.end()) {
+                out += std::to_string(*next++);
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}

@@ -3,6 +3,7 @@
 // start, its column is read into a map with the game's tag replacements applied, and the bitmap
 // fonts of that language (plus secondary fonts) are loaded. Loading runs as a permanent content,
 // one table or font step per frame.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     static std::string GetLanguageAsString(int language);
     static int GetLanguageAsType(const std::string& code);
     static int GetLanguageColumn(int language);
+    // Fills the text's "%d" placeholders in order with `values` ("%%" gives "%"). Texts come from
+    // a data file, so nothing else in them is read as a format: other "%" sequences, and "%d"
+    // beyond the values given, stay as written.
+    static std::string FormatInts(const std::string& text, std::initializer_list<int> values);
     static std::string GetLanguageFont(int language);
 
     // Points into the map: valid until the tables are read again.

@@ -10,36 +10,13 @@ const char* const kTag = "kvCloudSave";
 
 std::string Text(const char* id) { return kvLoc::Get ? kvLoc::Get->GetText(id) : id; }
 
-// Fills the first "%d" of a text with `value` ("%%" gives "%"). The text comes from a data file:
-// nothing else in it is read as a format.
-std::string FillCount(const std::string& text, int value) {
-    std::string out;
-    bool filled = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            if (text[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == 'd' && !filled) {
-                out += std::to_string(value);
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 }  // namespace
 
 // ---- kvCloudSaveGPGInterface ----
 
 std::string kvCloudSaveGPGInterface::PlayTimeDescription(float playTime) {
     int hours = playTime > 0.0f ? int(playTime / 60.0f / 60.0f) : 0;
-    return FillCount(Text("cloudsave_playtime_hours"), hours);
+    return kvLoc::FormatInts(Text("cloudsave_playtime_hours"), {hours});
 }
 
 void kvCloudSaveGPGInterface::SaveToCloud(const std::vector<uint8_t>& bytes, float playTime) {

@@ -54,24 +54,7 @@ void InstallTextLookup() {
 }
 
 std::string FormatInts(const std::string& text, std::initializer_list<int> values) {
-    std::string out;
-    const int* next = values.begin();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            if (text[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == 'd' && next != values.end()) {
-                out += std::to_string(*next++);
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
+    return kvLoc::FormatInts(text, values);
 }
 
 }  // namespace GameTexts
