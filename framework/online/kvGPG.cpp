@@ -53,14 +53,19 @@ void kvGPG::Install() {
 
 void kvGPG::Uninstall() {}
 
+// The state follows the request at once: the provider reports the start of the action later, on
+// its own thread, and a screen that looked in between would take the old state for the outcome.
 void kvGPG::Connect() {
     if (!_services) return;
     _signInRequested = true;
+    _SetConnectionState(GPG_CONNECTING);
     _services->StartAuthorizationUI();
 }
 
 void kvGPG::Disconnect() {
-    if (_services) _services->SignOut();
+    if (!_services) return;
+    _SetConnectionState(GPG_DISCONNECTING);
+    _services->SignOut();
 }
 
 void kvGPG::_SetConnectionState(kvGPGConnectionState state) {

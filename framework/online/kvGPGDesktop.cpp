@@ -117,11 +117,17 @@ void kvGPGDesktop::WaitIdle() {
 
 void kvGPGDesktop::Start(kvGPGAuthListener listener) {
     _listener = std::move(listener);
+    // As the SDK does at start, a silent sign-in: it succeeds only for a player who signed in on
+    // this profile before (or when asked to), and otherwise reports that a sign-in is needed.
     std::error_code error;
-    if (!_signInAtStart && !std::filesystem::exists(_accountFile, error)) return;
-    _Post([this]() {
+    bool remembered = _signInAtStart || std::filesystem::exists(_accountFile, error);
+    _Post([this, remembered]() {
         if (_listener.started) _listener.started(GPG_AUTH_SIGN_IN);
-        _FinishSignIn();
+        if (remembered) {
+            _FinishSignIn();
+        } else if (_listener.finished) {
+            _listener.finished(GPG_AUTH_SIGN_IN, false, "ERROR_NOT_AUTHORIZED");
+        }
     });
 }
 

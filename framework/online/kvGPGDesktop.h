@@ -1,7 +1,8 @@
 #pragma once
 // The desktop stand-in for Google Play Games. Snapshots live in a folder of the provider's own,
 // which several installs or profile folders may share (as devices share one account); whether
-// the player signed in before is remembered per profile, in the writable folder. All work runs
+// the player signed in before is remembered per profile, in the writable folder, and decides
+// whether the silent sign-in at start succeeds. All work runs
 // on one worker thread, one job after another, like the SDK's callback thread; faults and
 // delays can be asked for so that every outcome can be reached by hand and in tests.
 #include <atomic>

@@ -109,6 +109,7 @@ void SpanGame::Update(float dt) {
     if (_progress != nullptr) _progress->playTime += dt;
     kvGame::Update(dt);
     _MergeCloudGame();
+    _cloudUI.Update(dt);
     // Looked up, never loaded here; missing textures are reported once loading is over.
     GlobalsCommon::ApplyTilingParameters(_contentLoader.IsIdle());
     _MeasureLoading();
@@ -149,10 +150,7 @@ void SpanGame::_MeasureLoading() {
 bool SpanGame::UICallback(const std::string& message, kvUIType type) {
     bool answer = kvGame::UICallback(message, type);
     PlaySound(type);
-    if (message.size() >= 4 && message.compare(0, 4, "caui") == 0) {
-        // The cloud dialog's answer; until the cloud service brings its dialog, nobody handles it.
-        return false;
-    }
+    if (message.size() >= 4 && message.compare(0, 4, "caui") == 0) return _cloudUI.UICallback(message);
     return answer;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/kvGame.h"
 #include "framework/online/kvGPG.h"
 #include "game/screens/Ads.h"
+#include "game/screens/CloudAchUI.h"
 #include "game/screens/Config.h"
 #include "game/screens/GameContents.h"
 #include "game/screens/Sounds.h"
@@ -55,6 +56,8 @@ public:
     Sounds _sounds;
     Config _config;
     Ads _ads;
+    // The cloud dialog; no screen of this game opens it (the main menu has its own cloud button).
+    CloudAchUI _cloudUI;
     GameContents _gameContents;
     int _startingGameMode = GAMEMODE_MAINMENU;
 

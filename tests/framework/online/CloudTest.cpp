@@ -56,13 +56,19 @@ protected:
         kvGame::_googleplay_instant = _instant;
         EXPECT_FALSE(receiver.offMainThread);
     }
-    // Builds kvGPG (and the front) on the desktop provider.
+    // Builds kvGPG (and the front) on the desktop provider and lets its silent sign-in at start
+    // run out; what that brought is moved to startEvents.
     void Start() {
         cloudSave.reset();
         gpg.reset();
+        receiver.events.clear();
         gpg = std::make_unique<kvGPG>();
         cloudSave = std::make_unique<kvCloudSave>();
         gpg->Install();
+        cloud.Settle(*gpg);
+        startEvents = receiver.events;
+        receiver.events.clear();
+        cloudSave->SetLastError("");
     }
     std::string AnalyticsLog() {
         std::ifstream in(_folder.Path() + kvAnalytics::LOG_FILE);
@@ -76,6 +82,7 @@ protected:
     DesktopCloud cloud;
     std::unique_ptr<kvGPG> gpg;
     std::unique_ptr<kvCloudSave> cloudSave;
+    std::vector<std::string> startEvents;
 };
 
 TEST_F(CloudTest, SignInOutcomes) {
@@ -89,7 +96,9 @@ TEST_F(CloudTest, SignInOutcomes) {
         {kvGPGDesktopOptions::SIGN_IN_CANCEL, GPG_DISCONNECTED, "connected fail no_connection\nERROR_CANCELED"},
     };
     Start();
-    EXPECT_EQ(gpg->GetConnectionState(), GPG_UNKNOWN);  // never signed in: no automatic sign-in
+    // Never signed in on this profile: the silent sign-in at start asks for a real one.
+    EXPECT_EQ(gpg->GetConnectionState(), GPG_DISCONNECTED);
+    EXPECT_EQ(startEvents, std::vector<std::string>{"connected fail no_connection\nERROR_NOT_AUTHORIZED"});
     for (const Case& c : cases) {
         receiver.events.clear();
         cloudSave->SetLastError("");
@@ -123,7 +132,7 @@ TEST_F(CloudTest, ConnectionStatesOfSignInAndSignOut) {
     for (const std::string& line : log.Messages()) {
         if (line.rfind("connection ", 0) == 0) steps.push_back(line);
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"connection UNKNOWN -> CONNECTING", "connection CONNECTING -> CONNECTED",
+    EXPECT_EQ(steps, (std::vector<std::string>{"connection DISCONNECTED -> CONNECTING", "connection CONNECTING -> CONNECTED",
                                                "connection CONNECTED -> DISCONNECTING",
                                                "connection DISCONNECTING -> DISCONNECTED",
                                                "connection DISCONNECTED -> CONNECTING",
@@ -133,37 +142,33 @@ TEST_F(CloudTest, ConnectionStatesOfSignInAndSignOut) {
 TEST_F(CloudTest, SignInIsRememberedUntilSignOut) {
     Start();
     cloud.SignInAndMerge(*gpg);
-    gpg.reset();
-    receiver.events.clear();
     Start();  // the next run signs in by itself
-    cloud.Settle(*gpg);
     EXPECT_EQ(gpg->GetConnectionState(), GPG_CONNECTED);
-    EXPECT_EQ(receiver.events, std::vector<std::string>{"connected ok"});
+    EXPECT_EQ(startEvents, std::vector<std::string>{"connected ok"});
 
     gpg->Disconnect();
     cloud.Settle(*gpg);
     EXPECT_EQ(gpg->GetConnectionState(), GPG_DISCONNECTED);
     EXPECT_EQ(receiver.events.back(), "disconnected");
-    gpg.reset();
     Start();
-    cloud.Settle(*gpg);
-    EXPECT_EQ(gpg->GetConnectionState(), GPG_UNKNOWN);
+    EXPECT_EQ(gpg->GetConnectionState(), GPG_DISCONNECTED);
+    EXPECT_EQ(startEvents.size(), 1u);
 }
 
 TEST_F(CloudTest, FailedAutomaticSignInOfAnInstantAppTriesOneInteractiveSignIn) {
-    Start();
-    cloud.SignInAndMerge(*gpg);  // leaves the account remembered
-    gpg.reset();
-    receiver.events.clear();
     kvGame::_googleplay_instant = true;
     cloud.Options().signIn = kvGPGDesktopOptions::SIGN_IN_FAIL;
-    Start();
-    cloud.Settle(*gpg);  // the retry was queued from the worker; WaitIdle covers it
+    Start();  // the retry is queued from the worker, within the same wait
     cloud.Settle(*gpg);
-    ASSERT_EQ(receiver.events.size(), 2u);
-    EXPECT_EQ(receiver.events[0].rfind("connected fail", 0), 0u);
-    EXPECT_EQ(receiver.events[1].rfind("connected fail", 0), 0u);
+    ASSERT_EQ(startEvents.size(), 2u);
+    EXPECT_EQ(startEvents[0], "connected fail no_connection\nERROR_NOT_AUTHORIZED");
+    EXPECT_EQ(startEvents[1], "connected fail no_connection\nERROR_NETWORK_OPERATION_FAILED");
+    EXPECT_TRUE(receiver.events.empty());
     EXPECT_EQ(gpg->GetConnectionState(), GPG_DISCONNECTED);
+    // An interactive sign-in that fails is not retried.
+    gpg->Connect();
+    cloud.Settle(*gpg);
+    EXPECT_EQ(receiver.events.size(), 1u);
 }
 
 TEST_F(CloudTest, LoadDeliversBytesAndKeepsThemOnFailure) {

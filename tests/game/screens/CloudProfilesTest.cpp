@@ -74,7 +74,7 @@ TEST_F(CloudProfilesTest, ProgressOfTwoProfilesIsMergedThroughTheSharedCloud) {
     game->_progress->levelStates[9][1] = 2;
     game->_progress->SaveGame();
     Settle();
-    EXPECT_EQ(kvGPG::Get->GetConnectionState(), GPG_UNKNOWN);  // never signed in on this profile
+    EXPECT_EQ(kvGPG::Get->GetConnectionState(), GPG_DISCONNECTED);  // never signed in on this profile
     kvGPG::Get->Connect();
     Settle();
     EXPECT_EQ(game->_progress->levelStates[0][0], 2);
