@@ -4,34 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "OnlineTestUtil.h"
-#include "SpanGameFixture.h"
-#include "engine/Image.h"
+#include "DrawnSpanGame.h"
 #include "engine/MenuItem.h"
-#include "engine/headless/SoftwareRenderer.h"
 #include "framework/online/kvCloudSave.h"
 #include "framework/ui/kvUIPopup.h"
 #include "game/screens/SaveLegacy.h"
 
 namespace {
 
-class CloudDialogTest : public SpanGameFixture {
+class CloudDialogTest : public DrawnSpanGameFixture {
 protected:
     static constexpr int WIDTH = 270;
     static constexpr int HEIGHT = 480;
 
     void LaunchDrawn() {
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        _backend = std::make_unique<engine::HeadlessBackend>(options, &renderer);
-        game = std::make_unique<RecordingSpanGame>();
-        ASSERT_TRUE(_backend->Start(*game));
-        ASSERT_TRUE(RunToGameMode());
+        DrawnSpanGameFixture::LaunchDrawn(WIDTH, HEIGHT);
         Settle();  // the silent sign-in at start
     }
     CloudAchUI& Dialog() { return game->_cloudUI; }
@@ -58,17 +48,7 @@ protected:
         }
         return true;
     }
-    void Photograph(const char* name) {
-        const char* dir = std::getenv("SPANWISE_SHOT_DIR");
-        if (dir == nullptr || *dir == '\0') return;
-        std::vector<uint8_t> png;
-        if (engine::Image::EncodePng(renderer.GetFramePixels().data(), renderer.GetFrameWidth(),
-                                     renderer.GetFrameHeight(), png)) {
-            engine::FileUtils::Get().WriteDataToFile(png, std::string(dir) + "/" + name);
-        }
-    }
 
-    engine::SoftwareRenderer renderer;
     DesktopCloud cloud;
 };
 

@@ -2,32 +2,22 @@
 // every touch, closed by a tap or when its time is up, and counted once it was on screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "OnlineAdsTestUtil.h"
-#include "SpanGameFixture.h"
-#include "engine/Image.h"
-#include "engine/headless/SoftwareRenderer.h"
+#include "DrawnSpanGame.h"
 #include "game/screens/Ads.h"
 #include "game/screens/SaveLegacy.h"
 
 namespace {
 
-class HouseAdTest : public SpanGameFixture {
+class HouseAdTest : public DrawnSpanGameFixture {
 protected:
     static constexpr int WIDTH = 360;
     static constexpr int HEIGHT = 640;
 
     void LaunchDrawn() {
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        _backend = std::make_unique<engine::HeadlessBackend>(options, &renderer);
-        game = std::make_unique<RecordingSpanGame>();
-        ASSERT_TRUE(_backend->Start(*game));
-        ASSERT_TRUE(RunToGameMode());
+        DrawnSpanGameFixture::LaunchDrawn(WIDTH, HEIGHT);
     }
     kvAdBase& Interstitial() { return *kvAds::Get->Ad(ADTYPE_INTERSTITIAL); }
     bool CardInScene() {
@@ -43,18 +33,7 @@ protected:
         }
         return total ? double(dark) / double(total) : 0.0;
     }
-    // For a look by hand: SPANWISE_SHOT_DIR names a folder that gets the frame as a PNG.
-    void Photograph(const char* name) {
-        const char* dir = std::getenv("SPANWISE_SHOT_DIR");
-        if (dir == nullptr || *dir == '\0') return;
-        std::vector<uint8_t> png;
-        if (engine::Image::EncodePng(renderer.GetFramePixels().data(), renderer.GetFrameWidth(),
-                                     renderer.GetFrameHeight(), png)) {
-            engine::FileUtils::Get().WriteDataToFile(png, std::string(dir) + "/" + name);
-        }
-    }
 
-    engine::SoftwareRenderer renderer;
     DesktopAds desktop;
 };
 
