@@ -123,24 +123,30 @@ stage_tsan() {
      ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900 -L '^(engine|framework|model|game)_tests$')
 }
 
+# Every level of every pack played through the play mode's touch path, one process per pack.
+stage_autoplay() {
+  build/src/spanwise --autoplay --threads "$STAGE_JOBS" --autoplay-folder "$ROOT/build/autoplay"
+}
+
 # The browser page built with Emscripten and played in headless Chromium.
 stage_web() {
   JOBS="$STAGE_JOBS" bash scripts/test-web.sh
 }
 
 mkdir -p build/stage-logs
-STAGES=(fuzz asan tsan web)
+STAGES=(autoplay fuzz asan tsan web)
 for s in "${STAGES[@]}"; do
   ( set -euo pipefail; "stage_$s" ) >"build/stage-logs/$s.log" 2>&1 &
   STAGE_PIDS+=($!)
 done
-echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side; logs in build/stage-logs)"
+echo "== autoplay of every level, fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side; logs in build/stage-logs)"
 status=0
 for i in "${!STAGES[@]}"; do
   s=${STAGES[$i]}
   if wait "${STAGE_PIDS[$i]}"; then
     echo "== $s: passed"
     [ "$s" = fuzz ] && grep '^-- ' "build/stage-logs/$s.log" || true
+    [ "$s" = autoplay ] && grep '^autoplay: ' "build/stage-logs/$s.log" || true
   else
     status=1
     echo "== $s: FAILED; its log:"

@@ -25,6 +25,7 @@
 #include "game/model/Grid.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/GridRenderer.h"
+#include "game/screens/MsgBox.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
 #include "game/screens/SpanGame.h"
@@ -261,7 +262,7 @@ private:
                 return false;
             }
         }
-        if (!FramesUntil([&] { return Board() && Board()->IsMessageBoxOpen() && FindButton("mb:next"); })) {
+        if (!FramesUntil([&] { return Board() && Board()->IsMessageBoxOpen() && NextButton(); })) {
             why = "the completion box with Next never opened";
             return false;
         }
@@ -272,10 +273,20 @@ private:
             why = "the progress record does not say solved without a hint";
             return false;
         }
-        engine::Node* next = FindButton("mb:next");
-        const engine::Size s = next->GetContentSize();
-        engine::Vec2 p = next->ConvertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f));
-        // The box may still be sliding in: the press lands where the button is at that frame.
+        // A player presses Next once the box has risen to rest, where it can be seen.
+        if (!FramesUntil([&] {
+                engine::Scene* scene = engine::Director::Get().GetRunningScene();
+                engine::Node* box = scene ? scene->GetChildByName(MsgBox::NODE_NAME) : nullptr;
+                return box && box->GetPosition() == MsgBox::_screen_pos && NextButton();
+            })) {
+            why = "the completion box never came to rest";
+            return false;
+        }
+        const engine::Vec2 p = ButtonCentre(NextButton());
+        if (p.x < 0 || p.x > WIDTH || p.y < 0 || p.y > HEIGHT) {
+            why = "the completion box's Next button rests outside the screen";
+            return false;
+        }
         _backend->InjectTouchBegan(2, p.x, float(HEIGHT) - p.y);
         Frame();
         _backend->InjectTouchEnded(2, p.x, float(HEIGHT) - p.y);
@@ -286,14 +297,25 @@ private:
         return true;
     }
 
-    engine::Node* FindButton(const std::string& name) {
-        engine::Node* found = nullptr;
-        if (engine::Scene* scene = engine::Director::Get().GetRunningScene()) {
-            scene->Enumerate([&](engine::Node* n) {
-                if (!found && n->GetName() == name && dynamic_cast<engine::MenuItem*>(n) && n->IsVisible()) found = n;
+    // The completion box's first button ("Next"): the first menu item inside the box's "stageb1".
+    engine::Node* NextButton() {
+        engine::Scene* scene = engine::Director::Get().GetRunningScene();
+        engine::Node* box = scene ? scene->GetChildByName(MsgBox::NODE_NAME) : nullptr;
+        engine::Node* stage = nullptr;
+        if (box)
+            box->Enumerate([&](engine::Node* n) {
+                if (!stage && n->GetName() == "stageb1") stage = n;
             });
-        }
-        return found;
+        engine::Node* item = nullptr;
+        if (stage)
+            stage->Enumerate([&](engine::Node* n) {
+                if (!item && dynamic_cast<engine::MenuItem*>(n) && n->IsVisible()) item = n;
+            });
+        return item;
+    }
+    static engine::Vec2 ButtonCentre(engine::Node* button) {
+        const engine::Size s = button->GetContentSize();
+        return button->ConvertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f));
     }
 
     // The progress file on disk, loaded into a fresh record, says solved for every level played.
