@@ -86,6 +86,7 @@ void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
         adsData.interstitialsViewedToday = load.ReadInt("ASIAVT", 0);
         adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
         adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
+        tutorialDone = load.ReadBool("TUTO", false);
         load.EndLoad();
     }
     loaded = true;
@@ -103,6 +104,7 @@ bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
     save.WriteInt("ASIAVT", adsData.interstitialsViewedToday);
     save.WriteInt("ASRAVT", adsData.rewardedViewedToday);
     save.WriteInt("ASLSLA", adsData.levelsSinceLastAd);
+    save.WriteBool("TUTO", tutorialDone);
     return save.EndSave();
 }
 
@@ -126,6 +128,7 @@ bool SaveLegacy::SaveGame() {
 void SaveLegacy::Merge(SaveLegacy& other) {
     sfx = sfx && other.sfx;
     playTime = std::max(playTime, other.playTime);
+    tutorialDone = tutorialDone || other.tutorialDone;
     for (size_t id = 0; id < levelStates.size() && id < other.levelStates.size(); ++id) {
         std::vector<uint8_t>& mine = levelStates[id];
         const std::vector<uint8_t>& theirs = other.levelStates[id];

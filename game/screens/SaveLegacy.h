@@ -49,6 +49,9 @@ public:
     std::vector<std::vector<uint8_t>> levelStates;  // index = pack id, nbLevels bytes each
     float playTime = 0.f;
     AdsSaveData adsData;
+    // The tutorial was played to its end (record "TUTO", after the others, which older readers
+    // skip; a file without it reads as not done).
+    bool tutorialDone = false;
     bool loaded = false;
 
     // The live record that the packs read and the play mode raises. The first record created
