@@ -146,14 +146,15 @@ void EOLAnim::Clear() {
 // ---- GMGame ----
 
 GMGame* GMGame::Get = nullptr;
-int GMGame::_id_pack = 0;
-int GMGame::_id_level = 0;
+int GMGame::_id_pack = -1;
+int GMGame::_id_level = -1;
 InterstitialHook GMGame::interstitial;
 unsigned GMGame::_nextSerial = 1;
 
 GMGame::GMGame() : kvFSM<GameState>(GS_NONE), _serial(_nextSerial++) {
     if (Get != nullptr) KV_LOG(kTag, "already existing singleton");
     Get = this;
+    AddManager(&_tutorial);
 }
 
 GMGame::~GMGame() {
@@ -279,7 +280,8 @@ void GMGame::SetInteractions(bool enabled) {
     _waitForRelease = enabled && ActiveTouches() > 0;
 }
 
-int GMGame::_TutorialState() { return -1; }
+int GMGame::_TutorialState() { return Get != nullptr ? int(Get->_tutorial.GetState()) : -1; }
+
 
 void GMGame::_LaunchLevel() {
     ShowStageButtons(true);
@@ -308,6 +310,7 @@ void GMGame::_LaunchLevel() {
     _hintUsed = false;
     _renderer.ClearBlinkingInfos(BLINK_ALL);
     _renderer.SetupNode(_grid, false);
+    if (_IsTutorialLevel()) _tutorial.Start(_grid, _renderer);
 }
 
 void GMGame::_ShowLevelStatus() {
@@ -498,7 +501,7 @@ bool GMGame::UICallback(const std::string& message) {
         _HideCompletionBox();
         rest = message.substr(3);
     }
-    if (rest.rfind("tuto:", 0) == 0) return false;  // the tutorial's messages: no tutorial on this board yet
+    if (rest.rfind("tuto:", 0) == 0) return _tutorial.UICallback(rest.c_str() + 5);
     if (rest == "next") {
         _Next();
     } else if (rest == "hint") {

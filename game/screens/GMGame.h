@@ -16,6 +16,7 @@
 #include "game/screens/kvInterface.h"
 #include "game/screens/ProgressView.h"
 #include "game/screens/Sounds.h"
+#include "game/screens/Tutorial.h"
 
 namespace engine {
 class EventListener;
@@ -92,6 +93,7 @@ public:
     const EOLAnim& GetEOLAnim() const { return _eolAnim; }
     bool IsHintUsed() const { return _hintUsed; }
     bool IsMessageBoxOpen() const;
+    Tutorial& GetTutorial() { return _tutorial; }
     size_t GetUndoCount() const { return _undo.size(); }
     size_t GetRedoCount() const { return _redo.size(); }
 
@@ -104,6 +106,7 @@ public:
     static bool _IsRecordableLevel(int pack, int level);
 
     static GMGame* Get;
+    // -1 until a level was played; the tutorial level is (-99, -99).
     static int _id_pack;
     static int _id_level;
     // When set, used instead of the game's ad manager.
@@ -135,6 +138,7 @@ private:
     static int _TutorialState();
 
     EOLAnim _eolAnim;
+    Tutorial _tutorial;
     engine::Node* _layer = nullptr;
     Grid _grid;
     GridRenderer _renderer;

@@ -13,7 +13,7 @@
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/GMGame.h"
 #include "framework/ui/kvUIPopup.h"
-#include "game/screens/GameModePlaceholder.h"
+#include "game/screens/GMMainMenu.h"
 #include "game/screens/GameTexts.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/LoadingAnimation.h"
@@ -57,7 +57,7 @@ kvGameMode* SpanGame::CreateGameMode(int id) {
     }
 }
 
-kvGameMode* SpanGame::_CreateMainMenu() { return new GameModePlaceholder(GAMEMODE_MAINMENU, "Main menu"); }
+kvGameMode* SpanGame::_CreateMainMenu() { return new GMMainMenu(); }
 
 kvGameMode* SpanGame::_CreatePlayMode() { return new GMGame(); }
 

@@ -16,7 +16,8 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "game/screens/GameModePlaceholder.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/GMMainMenu.h"
 #include "game/screens/SpanGame.h"
 
 // Every sound the game starts, by file.
@@ -58,6 +59,9 @@ protected:
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         engine::FileUtils::Get().SetWritablePath(_folder.Path());
         engine::AudioEngine::SetBackend(std::make_unique<RecordingAudio>(&played));
+        // No level played yet: the game opens on the main menu.
+        GMGame::_id_pack = -1;
+        GMGame::_id_level = -1;
     }
     void TearDown() override {
         if (_backend) {
@@ -99,7 +103,7 @@ protected:
         for (int i = 0; i < maxFrames && game->GetCurGameMode() == nullptr; ++i) Frame();
         return game->GetCurGameMode() != nullptr;
     }
-    GameModePlaceholder* Placeholder() const { return dynamic_cast<GameModePlaceholder*>(game->GetCurGameMode()); }
+    GMMainMenu* Menu() const { return dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
 
     ScopedTempFolder _folder{"spangame"};
     ScopedFilePaths _paths;

@@ -87,8 +87,8 @@ TEST_F(SpanGameTest, LogoFillsFromLeftToRightWhileLoadingThenTheMainMenuShows) {
     EXPECT_LT(percents.front(), 50.0f);
     EXPECT_GT(percents.back(), 50.0f);
 
-    ASSERT_NE(Placeholder(), nullptr);
-    EXPECT_EQ(Placeholder()->GetId(), SpanGame::GAMEMODE_MAINMENU);
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_EQ(game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU);
     EXPECT_EQ(game->GetScene()->GetChildByName("loading_anim"), nullptr);
     EXPECT_TRUE(log.Contains("creating game mode 1"));
     // Portrait: the logo is 30% of the safe width, centred.
@@ -235,6 +235,10 @@ TEST_F(SpanGameTest, TheLastCloudSaveCompletesBeforeTheProgramEnds) {
 TEST_F(SpanGameTest, ACloudCopyIsMergedOnceSavedAndShown) {
     Launch();
     ASSERT_TRUE(RunToGameMode());
+    ASSERT_NE(Menu(), nullptr);
+    engine::Node* shown = Menu()->GetMainNode()->GetChildByTag(GMMainMenu::PAGE_MAIN_MENU);
+    ASSERT_NE(shown, nullptr);
+    shown->SetName("before the merge");
     // The cloud knows a level this device has not solved.
     SaveLegacy cloud;
     cloud.levelStates[2][5] = 2;
@@ -258,8 +262,10 @@ TEST_F(SpanGameTest, ACloudCopyIsMergedOnceSavedAndShown) {
     EXPECT_EQ(game->_progress->levelStates[2][5], 2);
     EXPECT_EQ(ReadSaveFile()->levelStates[2][5], 2) << "the merge is on disk at once";
     EXPECT_GE(ReadSaveFile()->playTime, 5000.0f);
-    ASSERT_NE(Placeholder(), nullptr);
-    EXPECT_EQ(Placeholder()->progressRefreshes, 1);
+    // The page shown is built again from the merged record.
+    shown = Menu()->GetMainNode()->GetChildByTag(GMMainMenu::PAGE_MAIN_MENU);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->GetName(), "before the merge");
 }
 
 TEST_F(SpanGameTest, OnlyASuccessfulSignInLoadsTheCloudCopy) {
