@@ -302,7 +302,8 @@ void GMMainMenu::_SetupPackList(int packToCentre) {
     _scrollMin = SCROLL_MINIMUM;
     _scrollMax = std::max(0.0f, length - (H - margin) / scale);
     const float target = centre ? (top - centreY) - H / (2 * scale) : 0.0f;
-    moving->SetPositionY(std::min(std::max(target, _scrollMin), _scrollMax));
+    // Centring never opens the gap above the first group that a finger may pull.
+    moving->SetPositionY(std::min(std::max(target, 0.0f), _scrollMax));
     _scrollStart = moving->GetPositionY();
     _highlightedPack = -1;
 
