@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -400,6 +402,13 @@ TEST_F(GMMainMenuTest, SoundButtonsSwitchTheEffectsAndSwapPlaces) {
 TEST_F(GMMainMenuTest, CloudButtonShowsOneFaceByStateAndConnectsFromUnknown) {
     Start();
     ASSERT_NE(kvGPG::Get, nullptr);
+    // The sign-in the game starts with runs on the cloud's own thread: let it end first.
+    for (int i = 0; i < 600 && (kvGPG::Get->GetConnectionState() == GPG_CONNECTING || kvGPG::Get->IsLoading() ||
+                                kvGPG::Get->GetConnectionState() == GPG_UNKNOWN);
+         ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     GPGUI& cloud = MainMenu()->GetCloudButton();
     struct Case {
         kvGPGConnectionState state;

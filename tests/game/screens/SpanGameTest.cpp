@@ -26,7 +26,6 @@
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/screens/GMGame.h"
-#include "game/screens/GameModePlaceholder.h"
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/LoadingAnimation.h"
 #include "game/screens/Packs.h"
