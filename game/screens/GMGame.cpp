@@ -47,6 +47,29 @@ int ActiveTouches() {
     return view != nullptr ? int(view->GetAllTouches().size()) : 0;
 }
 
+// The buttons of a message box over the board (the tutorial's steps keep boxes open while the
+// player plays) take the touches that begin on them: a press meant for "Next" or "OK" must not
+// also build a bridge in the water below.
+bool OnMessageBoxButton(const engine::Vec2& world) {
+    engine::Node* root = kvGame::Get != nullptr ? kvGame::Get->GetScene() : nullptr;
+    if (root == nullptr) return false;
+    for (engine::Node* box : root->GetChildren()) {
+        if (box->GetName() != MsgBox::NODE_NAME && box->GetName() != MsgBox::LEAVING_NAME) continue;
+        for (const char* name : {"stageb1", "stageb2"}) {
+            engine::Node* button = box->GetChildByName(name);
+            if (button == nullptr) continue;
+            engine::Rect rect;
+            kvGraphics::ComputeBoundingBoxRecursively(button, rect, true);
+            if (rect.ContainsPoint(world)) return true;
+        }
+    }
+    return false;
+}
+
+// A finger down, or a gesture still on the list: a tap that pressed a button ends (and is lifted)
+// before the frame reads it, and must not reach the board as well.
+bool FingerInFlight() { return ActiveTouches() > 0 || (kvInput::Get != nullptr && kvInput::Get->GetGestureCount() > 0); }
+
 // Sends a button's message the way every button does: through the game, which plays its click.
 void SendUIMessage(const std::string& message, kvUIType type) {
     if (kvUI::Get != nullptr) {
@@ -277,7 +300,7 @@ void GMGame::ShowStageButtons(bool visible) {
 
 void GMGame::SetInteractions(bool enabled) {
     _interactionsEnabled = enabled;
-    _waitForRelease = enabled && ActiveTouches() > 0;
+    _waitForRelease = enabled && FingerInFlight();
 }
 
 int GMGame::_TutorialState() { return Get != nullptr ? int(Get->_tutorial.GetState()) : -1; }
@@ -578,7 +601,7 @@ void GMGame::_CheckInputs(float dt) {
     XY previewOwner, previewStep;
     for (int i = 0; i < n; ++i) {
         kvGesture* gesture = input->GetGesture(i);
-        if (gesture == nullptr) continue;
+        if (gesture == nullptr || OnMessageBoxButton(gesture->GetFirstPosition())) continue;
         const engine::Vec2 start = root->ConvertToNodeSpace(gesture->GetFirstPosition());
         XY cell;
         Island* touched = _renderer.GetIslandFromPosition(start, &cell);
