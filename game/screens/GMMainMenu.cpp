@@ -821,4 +821,7 @@ void GMMainMenu::_Rebuild() {
 
 void GMMainMenu::OnResolutionChange() { _Rebuild(); }
 
-void GMMainMenu::OnProgressChanged() { _Rebuild(); }
+// The main menu shows no progress: rebuilding it would only cut short a press under way.
+void GMMainMenu::OnProgressChanged() {
+    if (_currentPage == PAGE_PACK_LIST || _currentPage == PAGE_PACK_VIEW) _Rebuild();
+}

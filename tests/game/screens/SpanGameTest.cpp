@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "TestFolders.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/ProgressTimer.h"
@@ -235,7 +237,9 @@ TEST_F(SpanGameTest, ACloudCopyIsMergedOnceSavedAndShown) {
     Launch();
     ASSERT_TRUE(RunToGameMode());
     ASSERT_NE(Menu(), nullptr);
-    engine::Node* shown = Menu()->GetMainNode()->GetChildByTag(GMMainMenu::PAGE_MAIN_MENU);
+    game->UICallback("openpacklist", KVUI_BUTTON);
+    for (int i = 0; i < 20; ++i) Frame();
+    engine::Node* shown = Menu()->GetMainNode()->GetChildByTag(GMMainMenu::PAGE_PACK_LIST);
     ASSERT_NE(shown, nullptr);
     shown->SetName("before the merge");
     // The cloud knows a level this device has not solved.
@@ -261,10 +265,15 @@ TEST_F(SpanGameTest, ACloudCopyIsMergedOnceSavedAndShown) {
     EXPECT_EQ(game->_progress->levelStates[2][5], 2);
     EXPECT_EQ(ReadSaveFile()->levelStates[2][5], 2) << "the merge is on disk at once";
     EXPECT_GE(ReadSaveFile()->playTime, 5000.0f);
-    // The page shown is built again from the merged record.
-    shown = Menu()->GetMainNode()->GetChildByTag(GMMainMenu::PAGE_MAIN_MENU);
+    // The pack list is built again from the merged record: pack 2 counts its solved level.
+    shown = Menu()->GetMainNode()->GetChildByTag(GMMainMenu::PAGE_PACK_LIST);
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(shown->GetName(), "before the merge");
+    std::vector<std::string> counts;
+    for (engine::Node* n : Menu()->GetMovingNode()->GetChildByTag(GMMainMenu::TEXT_TAG)->GetChildren()) {
+        if (n->GetTag() == 2) counts.push_back(static_cast<engine::Label*>(n)->GetString());
+    }
+    EXPECT_NE(std::find(counts.begin(), counts.end(), "1"), counts.end());
 }
 
 TEST_F(SpanGameTest, OnlyASuccessfulSignInLoadsTheCloudCopy) {
