@@ -1,0 +1,370 @@
+// Journeys through the game in a real window, played only through events pushed into SDL's queue
+// (mouse buttons and motion, keys, window resizes), each ending in a screenshot under
+// $SPANWISE_JOURNEY_SHOTS (else the test's own folder) and a check of what the picture shows.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameWindowFixture.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/MenuItem.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/MsgBox.h"
+#include "framework/online/kvAds.h"
+#include "framework/online/kvAdsDesktop.h"
+#include "game/screens/Packs.h"
+
+namespace {
+
+class JourneyWindowTest : public GameWindowFixture {
+protected:
+    void BeforeStart(SpanGame& game) override {
+        GMGame::_id_pack = 0;
+        GMGame::_id_level = 0;
+        game._startingGameMode = SpanGame::GAMEMODE_GAME;
+    }
+    GMGame* Board() const { return dynamic_cast<GMGame*>(game->GetCurGameMode()); }
+    uint32_t Window() { return backend->GetWindow().GetWindowId(); }
+    int WindowHeight() {
+        int w = 0, h = 0;
+        backend->GetWindow().GetDrawableSize(w, h);
+        return h;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void OpenBoard() {
+        for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
+        ASSERT_NE(Board(), nullptr) << "the play mode never opened";
+        Frames(5);
+    }
+    // Window pixel of a design-space point (y up, one unit per pixel).
+    SDL_Point ToWindow(engine::Vec2 p) { return SDL_Point{int(p.x), WindowHeight() - int(p.y)}; }
+    SDL_Point Pixel(XY cell) {
+        GridRenderer& r = Board()->GetRenderer();
+        return ToWindow(r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y)));
+    }
+    void MouseMove(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.common.timestamp = SDL_GetTicks();
+        e.motion.windowID = Window();
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    void DragMouse(XY from, XY to) {
+        const SDL_Point a = Pixel(from), b = Pixel(to);
+        engine::PushMouseButton(Window(), true, a.x, a.y);
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            MouseMove(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4);
+            Frame();
+        }
+        engine::PushMouseButton(Window(), false, b.x, b.y);
+        Frames(2);
+    }
+    void Click(engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Size size = node->GetContentSize();
+        const SDL_Point at = ToWindow(node->ConvertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        engine::PushMouseButton(Window(), true, at.x, at.y);
+        Frame();
+        engine::PushMouseButton(Window(), false, at.x, at.y);
+        Frames(3);
+    }
+    void Key(SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.common.timestamp = SDL_GetTicks();
+        e.key.windowID = Window();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        SDL_PushEvent(&e);
+    }
+    // Ctrl+Z, or Ctrl+Shift+Z.
+    void CtrlZ(bool shift) {
+        Key(SDLK_LCTRL, true);
+        if (shift) Key(SDLK_LSHIFT, true);
+        Key(SDLK_z, true);
+        Frame();
+        Key(SDLK_z, false);
+        if (shift) Key(SDLK_LSHIFT, false);
+        Key(SDLK_LCTRL, false);
+        Frames(2);
+    }
+    // The window resized as a window manager would: the size changes, then SDL says so.
+    void Resize(int width, int height) {
+        backend->GetWindow().SetWindowSize(width, height);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = Window();
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.data1 = width;
+        e.window.data2 = height;
+        SDL_PushEvent(&e);
+        Frames(5);
+    }
+    // The play mode's stage button that sends `message`.
+    engine::Node* StageButton(const std::string& message) {
+        engine::Node* found = nullptr;
+        Board()->GetLayer()->Enumerate([&](engine::Node* n) {
+            if (found == nullptr && n->GetName() == message && dynamic_cast<engine::MenuItem*>(n)) found = n;
+        });
+        return found;
+    }
+    engine::Node* BoxButton() {
+        engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
+        if (box == nullptr) return nullptr;
+        engine::Node* next = nullptr;
+        box->Enumerate([&](engine::Node* n) {
+            if (next == nullptr && dynamic_cast<engine::MenuItem*>(n) && n->GetParent() != nullptr &&
+                n->GetParent()->GetParent() != nullptr && n->GetParent()->GetParent()->GetName() == "stageb1") {
+                next = n;
+            }
+        });
+        return next;
+    }
+    // Every bridge of the solution, or those for which `pick` says so, dragged at its full count.
+    std::vector<std::pair<XY, XY>> PlaySolution(bool (*pick)(int index) = nullptr) {
+        Grid& grid = Board()->GetGrid();
+        std::vector<std::pair<XY, XY>> bridges;
+        for (int i = 0; i < grid.GetNbCells(); ++i) {
+            Island* island = grid.GetIsland(i);
+            for (const Bridge& bridge : island->solvedBridges) {
+                if (bridge.island1 != island) continue;
+                bridges.push_back({bridge.island1->pos, bridge.island2->pos});
+                if (pick != nullptr && !pick(int(bridges.size()) - 1)) continue;
+                for (int n = 0; n < bridge.count; ++n) DragMouse(bridge.island1->pos, bridge.island2->pos);
+            }
+        }
+        return bridges;
+    }
+    // Every bridge on the board as (island index, island index, count).
+    std::vector<std::vector<int>> Bridges() {
+        Grid& grid = Board()->GetGrid();
+        std::vector<std::vector<int>> out;
+        for (int i = 0; i < grid.GetNbCells(); ++i) {
+            Island* island = grid.GetIsland(i);
+            for (const Bridge& b : island->currentBridges) {
+                if (b.island1 == island) out.push_back({b.island1->pos.x, b.island1->pos.y, b.island2->pos.x, b.island2->pos.y, b.count});
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Draws one more frame, writes it as `name`.png and answers its pixels (rows top first).
+    std::vector<uint8_t> Shot(const std::string& name, int& width, int& height) {
+        backend->PollEvents();
+        engine::Director::Get().DrawScene(0);
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(backend->ReadPixels(pixels, width, height));
+        const char* folder = std::getenv("SPANWISE_JOURNEY_SHOTS");
+        const std::string path = (folder != nullptr && *folder ? std::string(folder) + "/" : _folder.Path()) + name + ".png";
+        engine::Image image;
+        EXPECT_TRUE(image.InitWithRawData(pixels.data(), width, height));
+        EXPECT_TRUE(image.SaveToFile(path)) << path;
+        return pixels;
+    }
+    std::vector<uint8_t> Shot(const std::string& name) {
+        int w = 0, h = 0;
+        return Shot(name, w, h);
+    }
+    // How many pixels of a square around window point `at` differ from the background of the
+    // board (the colour at the window's centre-left edge, which no island or bridge covers).
+    static int Drawn(const std::vector<uint8_t>& pixels, int width, SDL_Point at, int radius, const uint8_t* background) {
+        int n = 0;
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const size_t i = (size_t(at.y + dy) * size_t(width) + size_t(at.x + dx)) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(int(pixels[i + c]) - int(background[c]));
+                n += d > 60;
+            }
+        }
+        return n;
+    }
+    // Pixels of a square around window point `at` light in every channel (bridges, not the board).
+    static int Light(const std::vector<uint8_t>& pixels, int width, SDL_Point at, int radius) {
+        int n = 0;
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const uint8_t* p = &pixels[(size_t(at.y + dy) * size_t(width) + size_t(at.x + dx)) * 4];
+                n += p[0] > 150 && p[1] > 150 && p[2] > 150;
+            }
+        }
+        return n;
+    }
+    uint8_t SaveOf(int level) const { return Packs::_packs[0]->GetSave()[level]; }
+};
+
+bool EveryOther(int index) { return index % 2 == 0; }
+
+// A hint, then the level solved: it is recorded as solved with help (1), also on disk. On the
+// next level two bridges are undone with Ctrl+Z and redone with Ctrl+Shift+Z, and retry clears it.
+TEST_F(JourneyWindowTest, HintUndoRedoRetry) {
+    SKIP_WITHOUT_DISPLAY(started);
+    OpenBoard();
+    Click(StageButton("hint"));
+    EXPECT_TRUE(Board()->IsHintUsed()) << "the hint button did not answer the click";
+    PlaySolution();
+    EXPECT_EQ(Board()->GetState(), GS_COMPLETED);
+    for (int i = 0; i < 300 && BoxButton() == nullptr; ++i) Frame();
+    EXPECT_EQ(SaveOf(0), 1);
+    Frames(30);
+    Click(BoxButton());
+    Frames(30);
+    ASSERT_EQ(GMGame::_id_level, 1);
+    ASSERT_EQ(Board()->GetState(), GS_PLAYING);
+
+    PlaySolution(EveryOther);
+    const std::vector<std::vector<int>> placed = Bridges();
+    ASSERT_GE(Board()->GetUndoCount(), 2u);
+    const size_t undo = Board()->GetUndoCount();
+    CtrlZ(false);
+    CtrlZ(false);
+    EXPECT_EQ(Board()->GetUndoCount(), undo - 2);
+    EXPECT_NE(Bridges(), placed);
+    CtrlZ(true);
+    CtrlZ(true);
+    EXPECT_EQ(Bridges(), placed) << "redo did not bring back what undo took";
+    int w = 0, h = 0;
+    std::vector<uint8_t> mid = Shot("journey-c-redone", w, h);
+    Click(StageButton("retry"));
+    EXPECT_TRUE(Bridges().empty()) << "retry left bridges on the board";
+    EXPECT_EQ(Board()->GetUndoCount(), 0u);
+    EXPECT_FALSE(Board()->IsHintUsed());
+    std::vector<uint8_t> cleared = Shot("journey-c-retried", w, h);
+    // The light strips seen at the bridges' middles after the redo are gone after the retry (the
+    // dark board and its faint guide lines are all that is left there).
+    int lightBefore = 0, lightAfter = 0;
+    for (const auto& b : placed) {
+        const SDL_Point a = Pixel(XY(b[0], b[1])), c = Pixel(XY(b[2], b[3]));
+        const SDL_Point middle{(a.x + c.x) / 2, (a.y + c.y) / 2};
+        lightBefore += Light(mid, w, middle, 8);
+        lightAfter += Light(cleared, w, middle, 8);
+    }
+    EXPECT_GT(lightBefore, 20 * int(placed.size()));
+    EXPECT_EQ(lightAfter, 0);
+    EXPECT_EQ(SaveOf(0), 1) << "the level solved with a hint lost its record";
+}
+
+// Portrait, landscape, portrait in the middle of a level: the bridges stay, every island is
+// inside the window, and the board still answers the mouse.
+TEST_F(JourneyWindowTest, ResizedMidLevel) {
+    SKIP_WITHOUT_DISPLAY(started);
+    OpenBoard();
+    std::vector<std::pair<XY, XY>> all = PlaySolution(EveryOther);
+    const std::vector<std::vector<int>> placed = Bridges();
+    ASSERT_FALSE(placed.empty());
+    struct Step {
+        int width, height;
+        const char* shot;
+    } steps[] = {{960, 540, "journey-d-landscape"}, {540, 960, "journey-d-portrait"}};
+    for (const Step& step : steps) {
+        Resize(step.width, step.height);
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels = Shot(step.shot, w, h);
+        ASSERT_EQ(w, step.width);
+        ASSERT_EQ(h, step.height);
+        EXPECT_EQ(Bridges(), placed) << step.shot;
+        Grid& grid = Board()->GetGrid();
+        const uint8_t* background = &pixels[(size_t(h / 2) * size_t(w)) * 4];
+        for (int i = 0; i < grid.GetNbCells(); ++i) {
+            Island* island = grid.GetIsland(i);
+            if (!island->IsIsland()) continue;
+            const SDL_Point p = Pixel(island->pos);
+            ASSERT_TRUE(p.x >= 8 && p.x < w - 8 && p.y >= 8 && p.y < h - 8)
+                << step.shot << ": island " << island->pos.x << "," << island->pos.y << " at " << p.x << "," << p.y;
+            EXPECT_GT(Drawn(pixels, w, p, 6, background), 20) << step.shot << ": nothing drawn at an island";
+        }
+    }
+    // The rest of the level is played in the window's last shape, and it completes.
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (EveryOther(int(k))) continue;
+        Grid& grid = Board()->GetGrid();
+        const Bridge* solved = nullptr;
+        for (const Bridge& b : grid.GetIsland(all[k].first)->solvedBridges) {
+            if (b.island2 != nullptr && b.island2->pos == all[k].second) solved = &b;
+        }
+        ASSERT_NE(solved, nullptr);
+        for (int n = 0; n < solved->count; ++n) DragMouse(all[k].first, all[k].second);
+    }
+    EXPECT_EQ(Board()->GetState(), GS_COMPLETED);
+}
+
+// The desktop stand-in's interstitial, quick to load and slow to go away by itself.
+class InterstitialJourneyTest : public JourneyWindowTest {
+protected:
+    void BeforeStart(SpanGame& game) override {
+        JourneyWindowTest::BeforeStart(game);
+        _factory = kvAds::Factory;
+        kvAdsDesktopOptions options;
+        options.loadDelay = 0.1f;
+        options.cardSeconds = 600.f;
+        kvAds::Factory = [options]() { return std::unique_ptr<kvAdProvider>(new kvAdsDesktop(options)); };
+    }
+    void TearDown() override {
+        JourneyWindowTest::TearDown();
+        kvAds::Factory = _factory;
+    }
+    kvAds::ProviderFactory _factory;
+};
+
+// A level finished after the time between ads: the interstitial covers the window, a click on it
+// closes it, and the completion box with "Next" follows.
+TEST_F(InterstitialJourneyTest, ClosedByAClick) {
+    SKIP_WITHOUT_DISPLAY(started);
+    OpenBoard();
+    // A minute of play passes (the game's pacing), in frames of a second.
+    for (int i = 0; i < 65; ++i) {
+        backend->PollEvents();
+        backend->RunFrame(1.0f);
+    }
+    PlaySolution();
+    ASSERT_EQ(Board()->GetState(), GS_COMPLETED);
+    engine::Node* card = nullptr;
+    for (int i = 0; i < 300 && card == nullptr; ++i) {
+        Frame();
+        card = game->GetScene()->GetChildByName(kvAdsDesktop::CARD_NAME);
+    }
+    ASSERT_NE(card, nullptr) << "no interstitial between the levels; state " << int(Board()->GetState());
+    EXPECT_EQ(Board()->GetState(), GS_AD_SHOWING);
+    EXPECT_FALSE(Board()->IsMessageBoxOpen());
+    Frames(10);
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = Shot("journey-h-interstitial", w, h);
+    // The card's dark blue fills the corners and its yellow panel the upper middle.
+    auto at = [&](int x, int y) { return &pixels[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    for (SDL_Point corner : {SDL_Point{4, 4}, SDL_Point{w - 5, h - 5}}) {
+        const uint8_t* c = at(corner.x, corner.y);
+        EXPECT_TRUE(c[0] < 40 && c[1] < 50 && c[2] > 30 && c[2] < 80) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+    }
+    const uint8_t* middle = at(w / 2, h * 3 / 10);
+    EXPECT_TRUE(middle[0] > 200 && middle[1] > 160 && middle[2] < 110)
+        << int(middle[0]) << "," << int(middle[1]) << "," << int(middle[2]);
+    engine::PushMouseButton(Window(), true, w / 2, h / 2);
+    Frame();
+    engine::PushMouseButton(Window(), false, w / 2, h / 2);
+    Frames(3);
+    EXPECT_EQ(game->GetScene()->GetChildByName(kvAdsDesktop::CARD_NAME), nullptr) << "the click left the card up";
+    for (int i = 0; i < 120 && BoxButton() == nullptr; ++i) Frame();
+    ASSERT_NE(BoxButton(), nullptr) << "no Next after the interstitial";
+    Frames(30);
+    Click(BoxButton());
+    Frames(30);
+    EXPECT_EQ(GMGame::_id_level, 1);
+    EXPECT_EQ(Board()->GetState(), GS_PLAYING);
+}
+
+}  // namespace
