@@ -1,0 +1,364 @@
+// The progress survives a game killed at any moment. A hundred times the game starts headless on the
+// progress folder the runs before left, reports what it loaded, solves a random level with
+// injected drags (a hint taken on some), and is killed with SIGKILL at a random moment: while it
+// starts or plays, right as the last bridge goes down (the save runs in that frame), or after the
+// save. Each restart must load, keep every level whose save had finished before the kill, and
+// report no level better than it was played. The counts are printed at the end.
+//
+//   kill_test [KILLS]            the whole run (100 by default); exit code 0 when every check held
+//   kill_test --child P L H      one game: plays level L of pack P (H=1: with a hint), on the
+//                                progress folder in SPANWISE_DATA_DIR
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "game/model/Grid.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/GridRenderer.h"
+#include "game/screens/Packs.h"
+#include "game/screens/SaveLegacy.h"
+#include "game/screens/SpanGame.h"
+
+namespace {
+
+constexpr int WIDTH = 720;
+constexpr int HEIGHT = 1280;
+constexpr float DT = 0.1f;
+// Packs played: the first few, so that levels get played more than once and records meet.
+constexpr int PACKS = 3;
+
+void Say(const std::string& line) {
+    std::string text = line + "\n";
+    (void)!::write(1, text.data(), text.size());
+}
+
+// ------------------------------------------------------------------------------------------------
+// The child: one game.
+
+class Child {
+public:
+    int Run(int pack, int level, bool hint) {
+        engine::BackendOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        options.fixedDt = DT;
+        _backend = std::make_unique<engine::HeadlessBackend>(options);
+        _game = std::make_unique<SpanGame>(nullptr);
+        GMGame::_id_pack = pack;
+        GMGame::_id_level = level;
+        _game->_startingGameMode = SpanGame::GAMEMODE_GAME;
+        if (!_backend->Start(*_game)) {
+            Say("error the game did not start");
+            return 1;
+        }
+        if (!Until([&] {
+                return Board() && Board()->GetState() == GS_PLAYING && Board()->GetRenderer().GetRootNode() &&
+                       Board()->GetGrid().GetNbCells() > 0;
+            })) {
+            Say("error the level never opened");
+            return 1;
+        }
+        // What the restart loaded, every pack played.
+        std::ostringstream loaded;
+        loaded << "loaded";
+        for (int p = 0; p < PACKS; ++p) {
+            Pack* pk = Packs::GetPack(p);
+            const uint8_t* save = pk ? pk->GetSave() : nullptr;
+            for (int l = 0; pk && l < pk->nbLevels; ++l) loaded << ' ' << int(save ? save[l] : 255);
+            loaded << " |";
+        }
+        Say(loaded.str());
+        if (hint) Board()->UICallback("hint");
+        Grid& grid = Board()->GetGrid();
+        std::vector<std::pair<XY, XY>> drags;
+        for (int i = 0; i < grid.GetNbCells(); ++i) {
+            const Island* island = grid.GetIsland(i);
+            for (const Bridge& b : island->solvedBridges) {
+                if (b.island1 != island || b.island2 == nullptr) continue;
+                for (int n = 0; n < b.count; ++n) drags.push_back({b.island1->pos, b.island2->pos});
+            }
+        }
+        Say("playing " + std::to_string(drags.size()));
+        for (size_t k = 0; k < drags.size(); ++k) {
+            // The frame of the last release completes the level and saves it.
+            if (k + 1 == drags.size()) Say("last");
+            Drag(drags[k].first, drags[k].second);
+            if (Board()->GetState() != GS_PLAYING) break;
+        }
+        if (!Until([&] { return Board() && Board()->GetState() != GS_PLAYING; })) {
+            Say("error the level did not complete");
+            return 1;
+        }
+        Say("saved");
+        // Waits here to be killed; a parent that never kills ends it cleanly.
+        for (int i = 0; i < 40; ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        _backend->Shutdown();
+        _game->Term();
+        Say("ended");
+        return 0;
+    }
+
+private:
+    GMGame* Board() const { return _game->GetCurGameMode() ? dynamic_cast<GMGame*>(_game->GetCurGameMode()) : nullptr; }
+    void Frame() {
+        _backend->Step(DT);
+        _backend->WaitUntil(_backend->GetTime());
+    }
+    template <typename F>
+    bool Until(F ready) {
+        for (int i = 0; i < 600 && !ready(); ++i) Frame();
+        return ready();
+    }
+    engine::Vec2 Pixel(const XY& cell) {
+        GridRenderer& r = Board()->GetRenderer();
+        engine::Vec2 p = r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y));
+        return engine::Vec2(p.x, float(HEIGHT) - p.y);
+    }
+    void Drag(const XY& from, const XY& to) {
+        const engine::Vec2 a = Pixel(from), b = Pixel(to);
+        _backend->InjectTouchBegan(1, a.x, a.y);
+        Frame();
+        for (int s = 1; s <= 3; ++s) {
+            const engine::Vec2 p = a + (b - a) * (float(s) / 3.f);
+            _backend->InjectTouchMoved(1, p.x, p.y);
+            Frame();
+        }
+        _backend->InjectTouchEnded(1, b.x, b.y);
+        Frame();
+    }
+
+    std::unique_ptr<engine::HeadlessBackend> _backend;
+    std::unique_ptr<SpanGame> _game;
+};
+
+// ------------------------------------------------------------------------------------------------
+// The parent: starts children, kills them, checks what each restart loaded.
+
+struct Run {
+    pid_t pid = -1;
+    int out = -1;
+    std::string buffer;
+    std::vector<std::string> lines;
+};
+
+Run Start(const std::string& self, int pack, int level, bool hint) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    Run run;
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        const std::string p = std::to_string(pack), l = std::to_string(level), h = hint ? "1" : "0";
+        ::execl(self.c_str(), self.c_str(), "--child", p.c_str(), l.c_str(), h.c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    run.out = fds[0];
+    return run;
+}
+
+// Reads what the child said within `ms` milliseconds; true when a line starting with `word` came.
+bool WaitFor(Run& run, const std::string& word, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        for (const std::string& line : run.lines)
+            if (line.rfind(word, 0) == 0) return true;
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+        if (left <= 0) return false;
+        pollfd p{run.out, POLLIN, 0};
+        if (::poll(&p, 1, left) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(run.out, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        run.buffer.append(chunk, size_t(n));
+        size_t end;
+        while ((end = run.buffer.find('\n')) != std::string::npos) {
+            run.lines.push_back(run.buffer.substr(0, end));
+            run.buffer.erase(0, end + 1);
+        }
+    }
+}
+
+bool Has(const Run& run, const std::string& word) {
+    for (const std::string& line : run.lines)
+        if (line.rfind(word, 0) == 0) return true;
+    return false;
+}
+
+// The loaded states, pack by pack, from a "loaded" line.
+std::vector<std::vector<int>> Loaded(const Run& run) {
+    std::vector<std::vector<int>> packs(1);
+    for (const std::string& line : run.lines) {
+        if (line.rfind("loaded", 0) != 0) continue;
+        std::istringstream in(line.substr(6));
+        std::string word;
+        while (in >> word) {
+            if (word == "|") {
+                packs.emplace_back();
+            } else {
+                packs.back().push_back(std::atoi(word.c_str()));
+            }
+        }
+        packs.pop_back();
+        return packs;
+    }
+    return {};
+}
+
+int Parent(const std::string& self, int kills) {
+    const char* folder = std::getenv("SPANWISE_DATA_DIR");
+    if (folder == nullptr || !*folder) {
+        std::fprintf(stderr, "kill_test: set SPANWISE_DATA_DIR to an empty folder of its own\n");
+        return 2;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::mt19937 random(std::random_device{}());
+    // Level counts and the first progress file: one game played to its end, unkilled.
+    Run first = Start(self, 0, 0, false);
+    const bool firstOk = WaitFor(first, "ended", 30000);
+    ::kill(first.pid, SIGKILL);
+    ::waitpid(first.pid, nullptr, 0);
+    ::close(first.out);
+    std::vector<std::vector<int>> sizes = Loaded(first);
+    if (!firstOk || sizes.size() != size_t(PACKS)) {
+        std::fprintf(stderr, "kill_test: the first game did not play to its end\n");
+        for (const std::string& line : first.lines) std::fprintf(stderr, "  %s\n", line.c_str());
+        return 1;
+    }
+    // Safe: the least each level must show (its save finished); played: the most it may show.
+    std::vector<std::vector<int>> safe(PACKS), played(PACKS);
+    for (int p = 0; p < PACKS; ++p) {
+        safe[size_t(p)].assign(sizes[size_t(p)].size(), 0);
+        played[size_t(p)].assign(sizes[size_t(p)].size(), 0);
+    }
+    safe[0][0] = played[0][0] = 2;
+
+    std::map<std::string, int> moments;
+    int loads = 0, lost = 0, better = 0, unloaded = 0, savedBeforeKill = 0, notKilled = 0;
+    auto check = [&](const Run& run, int round) {
+        const std::vector<std::vector<int>> now = Loaded(run);
+        if (now.size() != size_t(PACKS)) {
+            ++unloaded;
+            std::fprintf(stderr, "round %d: the restart did not load\n", round);
+            for (const std::string& line : run.lines) std::fprintf(stderr, "  %s\n", line.c_str());
+            return;
+        }
+        ++loads;
+        for (int p = 0; p < PACKS; ++p) {
+            for (size_t l = 0; l < safe[size_t(p)].size() && l < now[size_t(p)].size(); ++l) {
+                const int state = now[size_t(p)][l];
+                if (state < safe[size_t(p)][l]) {
+                    ++lost;
+                    std::fprintf(stderr, "round %d: pack %d level %zu lost: %d, saved as %d\n", round, p, l, state,
+                                 safe[size_t(p)][l]);
+                }
+                if (state > played[size_t(p)][l]) {
+                    ++better;
+                    std::fprintf(stderr, "round %d: pack %d level %zu reported %d, played at best %d\n", round, p, l,
+                                 state, played[size_t(p)][l]);
+                }
+                // What was on disk is what later restarts must keep (a kill during a save may
+                // still have landed it).
+                safe[size_t(p)][l] = std::max(safe[size_t(p)][l], state);
+            }
+        }
+    };
+
+    for (int round = 0; round < kills; ++round) {
+        const int pack = int(random() % PACKS);
+        const int level = int(random() % sizes[size_t(pack)].size());
+        const bool hint = random() % 3 == 0;
+        const int result = hint ? 1 : 2;
+        Run run = Start(self, pack, level, hint);
+        const int moment = int(random() % 4);
+        const char* name = "";
+        if (moment == 0) {
+            // While it starts: at any time up to the board being shown.
+            name = "starting";
+            WaitFor(run, "loaded", int(random() % 200));
+        } else if (moment == 1) {
+            name = "playing";
+            WaitFor(run, "playing", 20000);
+            WaitFor(run, "last", int(random() % 40));
+        } else if (moment == 2) {
+            // The last release's frame runs the save: killed around it.
+            name = "saving";
+            WaitFor(run, "last", 20000);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        } else {
+            name = "saved";
+            WaitFor(run, "saved", 20000);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 100000));
+        }
+        ::kill(run.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(run.pid, &status, 0);
+        WaitFor(run, "\x01", 50);  // drains what was written before the kill
+        ::close(run.out);
+        ++moments[name];
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) ++notKilled;
+        for (const std::string& line : run.lines) {
+            if (line.rfind("error", 0) == 0) {
+                std::fprintf(stderr, "round %d: %s\n", round, line.c_str());
+                ++unloaded;
+            }
+        }
+        if (Has(run, "loaded")) check(run, round);
+        // Played: the level may now show this result; saved before the kill: it must.
+        if (Has(run, "playing")) {
+            played[size_t(pack)][size_t(level)] = std::max(played[size_t(pack)][size_t(level)], result);
+        }
+        if (Has(run, "saved")) {
+            ++savedBeforeKill;
+            safe[size_t(pack)][size_t(level)] = std::max(safe[size_t(pack)][size_t(level)], result);
+        }
+    }
+    // The last restart, played to its end.
+    Run last = Start(self, 0, 0, false);
+    WaitFor(last, "ended", 30000);
+    ::kill(last.pid, SIGKILL);
+    ::waitpid(last.pid, nullptr, 0);
+    ::close(last.out);
+    check(last, kills);
+
+    std::printf("kills %d (", kills);
+    for (const auto& m : moments) std::printf(" %s %d", m.first.c_str(), m.second);
+    std::printf(" ); saves finished before the kill %d; restarts loaded %d, not loaded %d; levels lost %d, "
+                "reported better than played %d; runs that ended before their kill %d\n",
+                savedBeforeKill, loads, unloaded, lost, better, notKilled);
+    return unloaded == 0 && lost == 0 && better == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        return Child().Run(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    }
+    const int kills = argc > 1 ? std::atoi(argv[1]) : 100;
+    return Parent("/proc/self/exe", kills);
+}
