@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
+#include "engine/AudioEngine.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/headless/SilentAudioBackend.h"
 #include "game/model/Grid.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/GridRenderer.h"
@@ -151,6 +154,16 @@ private:
     void Frame() {
         _backend->Step(DT);
         _backend->WaitUntil(_backend->GetTime());
+        EndSoundsInTime();
+    }
+    // The silent audio keeps a sound of unknown length playing until it is stopped, as its tests
+    // want; the game's sounds are all under 1.5 s, so each is told its length when first heard, or
+    // every toggle's sound would stay listed (and be walked every frame) for the rest of the pack.
+    void EndSoundsInTime() {
+        auto* silent = dynamic_cast<engine::SilentAudioBackend*>(engine::AudioEngine::GetBackend());
+        if (!silent) return;
+        for (const auto& voice : silent->GetVoices())
+            if (_timedSounds.insert(voice.second.path).second) silent->SetDuration(voice.second.path, 1.5f);
     }
     // Frames until `ready` holds; false when it never does.
     template <typename F>
@@ -169,13 +182,14 @@ private:
         return engine::Vec2(p.x, float(HEIGHT) - p.y);
     }
 
-    // A finger pressed on `from`, moved towards `to` in a few frames, lifted there.
+    // A finger pressed on `from`, moved towards `to`, lifted there.
     void Drag(const XY& from, const XY& to) {
         const engine::Vec2 a = Pixel(from), b = Pixel(to);
         _backend->InjectTouchBegan(1, a.x, a.y);
         Frame();
-        for (int s = 1; s <= 3; ++s) {
-            const engine::Vec2 p = a + (b - a) * (float(s) / 3.f);
+        // Half way, then onto the far island: a quick flick of the finger, seen in two frames.
+        for (int s = 1; s <= 2; ++s) {
+            const engine::Vec2 p = a + (b - a) * (float(s) / 2.f);
             _backend->InjectTouchMoved(1, p.x, p.y);
             Frame();
         }
@@ -340,6 +354,7 @@ private:
     }
 
     int _pack;
+    std::set<std::string> _timedSounds;
     std::unique_ptr<engine::HeadlessBackend> _backend;
     std::unique_ptr<SpanGame> _game;
 };
