@@ -16,7 +16,10 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/MenuItem.h"
+#include "framework/core/kvLoc.h"
+#include "framework/ui/kvLabel.h"
 #include "game/screens/GMGame.h"
+#include "game/screens/GMMainMenu.h"
 #include "game/screens/MsgBox.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvAdsDesktop.h"
@@ -302,6 +305,134 @@ TEST_F(JourneyWindowTest, ResizedMidLevel) {
     }
     EXPECT_EQ(Board()->GetState(), GS_COMPLETED);
 }
+
+// The game from its loading screen, in English or in French (the system's locale).
+class MenuJourneyTest : public JourneyWindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void BeforeStart(SpanGame& game) override {
+        (void)game;
+        // As a fresh program: no level played before (the menu opens on the level last played).
+        GMGame::_id_pack = -1;
+        GMGame::_id_level = -1;
+        setenv("LC_ALL", GetParam(), 1);
+    }
+    void TearDown() override {
+        JourneyWindowTest::TearDown();
+        unsetenv("LC_ALL");
+    }
+    GMMainMenu* Menu() const { return dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
+    static bool Shown(engine::Node* node) {
+        for (engine::Node* n = node; n != nullptr; n = n->GetParent())
+            if (!n->IsVisible()) return false;
+        return true;
+    }
+    engine::Node* Button(const std::string& message) {
+        engine::Node* found = nullptr;
+        game->GetScene()->Enumerate([&](engine::Node* n) {
+            if (found == nullptr && n->GetName() == message && dynamic_cast<engine::MenuItem*>(n) && Shown(n)) found = n;
+        });
+        return found;
+    }
+    engine::Node* Tiles() {
+        engine::Node* moving = Menu() ? Menu()->GetMovingNode() : nullptr;
+        engine::Node* page = moving ? moving->GetChildByTag(0) : nullptr;
+        return page ? page->GetChildByTag(GMMainMenu::TILES_TAG) : nullptr;
+    }
+    // The sprite named `name` drawn over the tile of `level` on the pack view's first page.
+    engine::Node* TileMark(int level, const std::string& name) {
+        engine::Node* tiles = Tiles();
+        engine::Node* tile = tiles ? tiles->GetChildByTag(level) : nullptr;
+        if (tile == nullptr) return nullptr;
+        for (engine::Node* n : tiles->GetChildren())
+            if (n->GetName() == name && n->GetPosition().x == tile->GetPosition().x && n->GetPosition().y == tile->GetPosition().y) return n;
+        return nullptr;
+    }
+    template <typename F>
+    bool Until(F ready, int frames = 600) {
+        for (int i = 0; i < frames && !ready(); ++i) Frame();
+        return ready();
+    }
+};
+
+// Play, no tutorial, the first pack in the list, its first level solved with the mouse, "Next",
+// back: the pack view marks the level solved without a hint.
+TEST_P(MenuJourneyTest, APackALevelSolvedNextAndThePackViewShowsIt) {
+    SKIP_WITHOUT_DISPLAY(started);
+    ASSERT_TRUE(Until([&] { return Menu() != nullptr && Button("play") != nullptr; })) << "no main menu";
+    Frames(30);
+    Click(Button("play"));
+    Frames(20);
+    ASSERT_NE(Button("mb:openpacklist"), nullptr) << "Play did not offer the tutorial to a new player";
+    Click(Button("mb:openpacklist"));
+    Frames(30);
+    ASSERT_EQ(Menu()->GetCurrentPage(), GMMainMenu::PAGE_PACK_LIST);
+    // The row nearest the top of the window.
+    engine::Node* rows = Menu()->GetMovingNode()->GetChildByTag(GMMainMenu::SBN_TAG);
+    ASSERT_NE(rows, nullptr);
+    engine::Node* row = nullptr;
+    for (engine::Node* n : rows->GetChildren()) {
+        const SDL_Point at = ToWindow(n->ConvertToWorldSpace(engine::Vec2(n->GetContentSize().width / 2, n->GetContentSize().height / 2)));
+        if (at.y > 150 && at.y < HEIGHT - 150 && (row == nullptr || n->GetPosition().y > row->GetPosition().y)) row = n;
+    }
+    ASSERT_NE(row, nullptr);
+    const int pack = row->GetTag();
+    Click(row);
+    Frames(30);
+    ASSERT_EQ(Menu()->GetCurrentPage(), GMMainMenu::PAGE_PACK_VIEW);
+    ASSERT_EQ(Menu()->GetCurrentPack(), pack);
+    EXPECT_EQ(TileMark(0, "star"), nullptr);
+    Click(Tiles()->GetChildByTag(0));
+    ASSERT_TRUE(Until([&] { return Board() != nullptr && Board()->GetState() == GS_PLAYING; })) << "the level did not open";
+    EXPECT_EQ(GMGame::_id_pack, pack);
+    EXPECT_EQ(GMGame::_id_level, 0);
+    Frames(10);
+    PlaySolution();
+    ASSERT_EQ(Board()->GetState(), GS_COMPLETED);
+    ASSERT_TRUE(Until([&] { return BoxButton() != nullptr; }));
+    Frames(30);
+    Shot(std::string("journey-") + (std::string(GetParam()).rfind("fr", 0) == 0 ? "f" : "b") + "-completed");
+    // The box speaks the game's language.
+    engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
+    bool saysNext = false;
+    const std::string next = kvLoc::Get->GetText("Next");
+    box->Enumerate([&](engine::Node* n) {
+        if (auto* label = dynamic_cast<kvLabel*>(n)) saysNext = saysNext || label->rawText == next;
+    });
+    EXPECT_TRUE(saysNext) << next;
+    if (std::string(GetParam()).rfind("fr", 0) == 0) {
+        EXPECT_NE(next, "Next") << "French shows the English text";
+    }
+    Click(BoxButton());
+    Frames(30);
+    EXPECT_EQ(GMGame::_id_level, 1);
+    Click(StageButton("quit"));
+    ASSERT_TRUE(Until([&] { return Menu() != nullptr; }));
+    Frames(40);
+    ASSERT_EQ(Menu()->GetCurrentPage(), GMMainMenu::PAGE_PACK_VIEW);
+    EXPECT_NE(TileMark(0, "star"), nullptr) << "the pack view does not show the level solved";
+    EXPECT_EQ(TileMark(1, "done"), nullptr);
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = Shot(std::string("journey-") + (std::string(GetParam()).rfind("fr", 0) == 0 ? "f" : "b") + "-packview", w, h);
+    // The star is drawn: the tile of level 0 has warm (yellow) pixels, level 1's none.
+    auto warm = [&](int level) {
+        engine::Node* tile = Tiles()->GetChildByTag(level);
+        const SDL_Point c = ToWindow(tile->ConvertToWorldSpace(engine::Vec2(tile->GetContentSize().width / 2, tile->GetContentSize().height / 2)));
+        int n = 0;
+        for (int dy = -40; dy <= 40; ++dy)
+            for (int dx = -40; dx <= 40; ++dx) {
+                const uint8_t* p = &pixels[(size_t(c.y + dy) * size_t(w) + size_t(c.x + dx)) * 4];
+                n += p[0] > 180 && p[1] > 140 && p[2] < 100;
+            }
+        return n;
+    };
+    EXPECT_GT(warm(0), 30);
+    EXPECT_LT(warm(1), warm(0) / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuJourneyTest, ::testing::Values("C", "fr_FR.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).rfind("fr", 0) == 0 ? "French" : "English";
+                         });
 
 // The desktop stand-in's interstitial, quick to load and slow to go away by itself.
 class InterstitialJourneyTest : public JourneyWindowTest {
