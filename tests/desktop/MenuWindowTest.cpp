@@ -1,0 +1,122 @@
+// The three menu pages drawn in a real window, in portrait and landscape, in English and French.
+// With $SPANWISE_MENU_SCREENSHOTS set to a folder, each page is saved there as
+// "<page>_<language>_<orientation>.png" for looking at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DesktopTestUtil.h"
+#include "TestFolders.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/desktop/DesktopBackend.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/GMMainMenu.h"
+#include "game/screens/SaveLegacy.h"
+#include "game/screens/SpanGame.h"
+
+namespace {
+
+struct Screen {
+    const char* name;
+    int width, height;
+};
+
+class MenuWindowTest : public ::testing::TestWithParam<std::tuple<const char*, Screen>> {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("LC_ALL", std::get<0>(GetParam()), 1);
+        _root = engine::FileUtils::Get().GetResourceRoot();
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetWritablePath(_folder.Path());
+        const Screen screen = std::get<1>(GetParam());
+        engine::BackendOptions options;
+        options.width = screen.width;
+        options.height = screen.height;
+        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
+        GMGame::_id_pack = -1;
+        game = std::make_unique<SpanGame>(nullptr);
+        started = backend->Start(*game);
+    }
+    void TearDown() override {
+        if (started) backend->Shutdown();
+        if (game) game->Term();
+        game.reset();
+        backend.reset();
+        engine::FileUtils::Get().SetResourceRoot(_root);
+        unsetenv("LC_ALL");
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            backend->PollEvents();
+            backend->RunFrame(1.f / 60);
+        }
+    }
+    // The number of distinct colours drawn, after saving the picture when asked.
+    size_t Photograph(const std::string& page) {
+        backend->PollEvents();
+        engine::Director::Get().DrawScene(0);
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(backend->ReadPixels(pixels, w, h));
+        if (const char* folder = std::getenv("SPANWISE_MENU_SCREENSHOTS")) {
+            const std::string language = std::string(std::get<0>(GetParam())).substr(0, 2);
+            engine::Image shot;
+            EXPECT_TRUE(shot.InitWithRawData(pixels.data(), w, h));
+            EXPECT_TRUE(shot.SaveToFile(std::string(folder) + "/" + page + "_" + language + "_" +
+                                        std::get<1>(GetParam()).name + ".png"));
+        }
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4 * 7)
+            colours.insert(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+        return colours.size();
+    }
+
+    ScopedFilePaths _paths;
+    ScopedTempFolder _folder{"menu-window"};
+    std::string _root;
+    std::unique_ptr<engine::DesktopBackend> backend;
+    std::unique_ptr<SpanGame> game;
+    bool started = false;
+};
+
+TEST_P(MenuWindowTest, EachPageIsDrawn) {
+    SKIP_WITHOUT_DISPLAY(started);
+    for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frames(1);
+    auto* menu = dynamic_cast<GMMainMenu*>(game->GetCurGameMode());
+    ASSERT_NE(menu, nullptr);
+    Frames(30);
+    EXPECT_GT(Photograph("mainmenu"), 20u);
+
+    // Some progress, so that the list and the tiles show their marks.
+    SaveLegacy& progress = *game->_progress;
+    progress.tutorialDone = true;
+    for (int level = 0; level < 40; ++level) progress.levelStates[0][size_t(level)] = 2;
+    for (int level = 0; level < 30; ++level) progress.levelStates[1][size_t(level)] = level % 3 == 0 ? 1 : 2;
+    game->UICallback("play", KVUI_BUTTON);
+    Frames(30);
+    ASSERT_EQ(menu->GetCurrentPage(), GMMainMenu::PAGE_PACK_LIST);
+    EXPECT_GT(Photograph("packlist"), 20u);
+
+    menu->_PackSelected(1);
+    Frames(30);
+    ASSERT_EQ(menu->GetCurrentPage(), GMMainMenu::PAGE_PACK_VIEW);
+    EXPECT_GT(Photograph("packview"), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndOrientations, MenuWindowTest,
+                         ::testing::Combine(::testing::Values("en_US.UTF-8", "fr_FR.UTF-8"),
+                                            ::testing::Values(Screen{"portrait", 540, 960},
+                                                              Screen{"landscape", 960, 540})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)).substr(0, 2) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+}  // namespace
