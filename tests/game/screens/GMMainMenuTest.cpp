@@ -402,12 +402,16 @@ TEST_F(GMMainMenuTest, SoundButtonsSwitchTheEffectsAndSwapPlaces) {
 TEST_F(GMMainMenuTest, CloudButtonShowsOneFaceByStateAndConnectsFromUnknown) {
     Start();
     ASSERT_NE(kvGPG::Get, nullptr);
-    // The sign-in the game starts with runs on the cloud's own thread: let it end first.
-    for (int i = 0; i < 600 && (kvGPG::Get->GetConnectionState() == GPG_CONNECTING || kvGPG::Get->IsLoading() ||
-                                kvGPG::Get->GetConnectionState() == GPG_UNKNOWN);
-         ++i) {
+    // The sign-in (and the load after it) that the game starts with runs on the cloud's own
+    // thread: let it end, and stay ended for a while, before setting states by hand.
+    int quiet = 0;
+    for (int i = 0; i < 1200 && quiet < 30; ++i) {
+        const int s = int(kvGPG::Get->GetConnectionState());
+        const bool busy = s == GPG_UNKNOWN || s == GPG_CONNECTING || s == GPG_DISCONNECTING ||
+                          kvGPG::Get->IsLoading() || kvGPG::Get->IsSaving();
+        quiet = busy ? 0 : quiet + 1;
         Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     GPGUI& cloud = MainMenu()->GetCloudButton();
     struct Case {
@@ -434,9 +438,13 @@ TEST_F(GMMainMenuTest, CloudButtonShowsOneFaceByStateAndConnectsFromUnknown) {
     kvGPG::Get->_loading = false;
     kvGPG::Get->_connectionState = GPG_UNKNOWN;
     Frame();
-    kvGPG::Get->_signInRequested = false;
+    const int signIns = log.Count("connection UNKNOWN -> CONNECTING");
     Press("options:gpgui:gpg");
-    EXPECT_TRUE(kvGPG::Get->_signInRequested) << "a tap on connect starts a sign-in";
+    for (int i = 0; i < 300 && log.Count("connection UNKNOWN -> CONNECTING") == signIns; ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(log.Count("connection UNKNOWN -> CONNECTING"), signIns + 1) << "a tap on connect starts a sign-in";
     // Leaving the page forgets the faces.
     Progress().tutorialDone = true;
     OpenPackList();
