@@ -1,0 +1,115 @@
+// The menus on the headless backend with the game's real contents: a frame of the pack list while a
+// finger flings it and while it glides, and opening a pack's levels (20 tiles and their labels a
+// page) together with the frame that shows them.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/GMMainMenu.h"
+#include "game/screens/SaveLegacy.h"
+#include "game/screens/SpanGame.h"
+
+namespace {
+
+constexpr int WIDTH = 720;
+constexpr int HEIGHT = 1280;
+
+class MenuRun {
+public:
+    MenuRun() {
+        _folder = std::filesystem::temp_directory_path() / "spanwise-menu-bench";
+        std::filesystem::create_directories(_folder);
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetWritablePath(_folder.string() + "/");
+        engine::Director::Get().Reset();
+        engine::BackendOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        backend = std::make_unique<engine::HeadlessBackend>(options);
+        GMGame::_id_pack = -1;
+        game = std::make_unique<SpanGame>(nullptr);
+        backend->Start(*game);
+        for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frame();
+        menu = dynamic_cast<GMMainMenu*>(game->GetCurGameMode());
+        if (game->_progress != nullptr) game->_progress->tutorialDone = true;
+    }
+    ~MenuRun() {
+        backend->Shutdown();
+        game->Term();
+        game.reset();
+        backend.reset();
+        std::filesystem::remove_all(_folder);
+    }
+    void Frame() {
+        engine::TextureCache::Get().WaitForAsyncDecodes();
+        backend->Step(1.0f / 60.0f);
+    }
+    void Touch(int phase, float x, float y) {
+        if (phase == 0) backend->InjectTouchBegan(1, x, float(HEIGHT) - y);
+        if (phase == 1) backend->InjectTouchMoved(1, x, float(HEIGHT) - y);
+        if (phase == 2) backend->InjectTouchEnded(1, x, float(HEIGHT) - y);
+    }
+
+    std::unique_ptr<engine::HeadlessBackend> backend;
+    std::unique_ptr<SpanGame> game;
+    GMMainMenu* menu = nullptr;
+
+private:
+    std::filesystem::path _folder;
+};
+
+// One frame of a 30-frame cycle: a finger flings the list upwards in 4 frames, then it glides.
+void BM_PackListFlingFrame(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    MenuRun run;
+    if (run.menu == nullptr) {
+        state.SkipWithError("the main menu did not open");
+        return;
+    }
+    run.game->UICallback("openpacklist", KVUI_BUTTON);
+    for (int i = 0; i < 30; ++i) run.Frame();
+    int frame = 0;
+    for (auto _ : state) {
+        const int phase = frame % 30;
+        const bool down = (frame / 30) % 2 == 0;  // up the list, then back down
+        const float y0 = down ? 300.0f : 900.0f, step = down ? 120.0f : -120.0f;
+        if (phase == 0) run.Touch(0, 360, y0);
+        if (phase >= 1 && phase <= 4) run.Touch(1, 360, y0 + step * float(phase));
+        if (phase == 5) run.Touch(2, 360, y0 + step * 4);
+        run.Frame();
+        ++frame;
+    }
+    state.counters["scroll_speed"] = run.menu->GetScrollSpeed();
+}
+BENCHMARK(BM_PackListFlingFrame)->Unit(benchmark::kMicrosecond);
+
+// Building a pack's page of levels (all its pages of tiles, numbers and size labels) and drawing
+// the frame that shows it.
+void BM_OpenPackViewInOneFrame(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    MenuRun run;
+    if (run.menu == nullptr) {
+        state.SkipWithError("the main menu did not open");
+        return;
+    }
+    run.game->UICallback("openpacklist", KVUI_BUTTON);
+    for (int i = 0; i < 30; ++i) run.Frame();
+    const int pack = int(state.range(0));
+    for (auto _ : state) {
+        run.menu->_SetupPack(pack, 0);
+        run.Frame();
+    }
+}
+BENCHMARK(BM_OpenPackViewInOneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
