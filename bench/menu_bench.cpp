@@ -66,16 +66,22 @@ private:
     std::filesystem::path _folder;
 };
 
+// The pack list shown and settled; false (reported) when the main menu never opened.
+bool OpenPackList(MenuRun& run, benchmark::State& state) {
+    if (run.menu == nullptr) {
+        state.SkipWithError("the main menu did not open");
+        return false;
+    }
+    run.game->UICallback("openpacklist", KVUI_BUTTON);
+    for (int i = 0; i < 30; ++i) run.Frame();
+    return true;
+}
+
 // One frame of a 30-frame cycle: a finger flings the list upwards in 4 frames, then it glides.
 void BM_PackListFlingFrame(benchmark::State& state) {
     engine::SetLogToStderr(false);
     MenuRun run;
-    if (run.menu == nullptr) {
-        state.SkipWithError("the main menu did not open");
-        return;
-    }
-    run.game->UICallback("openpacklist", KVUI_BUTTON);
-    for (int i = 0; i < 30; ++i) run.Frame();
+    if (!OpenPackList(run, state)) return;
     int frame = 0;
     for (auto _ : state) {
         const int phase = frame % 30;
@@ -96,12 +102,7 @@ BENCHMARK(BM_PackListFlingFrame)->Unit(benchmark::kMicrosecond);
 void BM_OpenPackViewInOneFrame(benchmark::State& state) {
     engine::SetLogToStderr(false);
     MenuRun run;
-    if (run.menu == nullptr) {
-        state.SkipWithError("the main menu did not open");
-        return;
-    }
-    run.game->UICallback("openpacklist", KVUI_BUTTON);
-    for (int i = 0; i < 30; ++i) run.Frame();
+    if (!OpenPackList(run, state)) return;
     const int pack = int(state.range(0));
     for (auto _ : state) {
         run.menu->_SetupPack(pack, 0);
