@@ -207,7 +207,9 @@ TEST_F(DesktopBackendTest, ClosingTheWindowGoesToTheBackgroundThenQuits) {
 TEST_F(DesktopBackendTest, ResizingTheWindowChangesTheFrameSize) {
     SKIP_WITHOUT_DISPLAY(started);
     backend->GetWindow().SetWindowSize(300, 500);
-    for (int i = 0; i < 100 && app.sizes.empty(); ++i) {
+    // Up to five seconds: a display server under load (the sanitizer stages build beside the
+    // window tests in CI) can take more than one to report the new size.
+    for (int i = 0; i < 500 && app.sizes.empty(); ++i) {
         SDL_Delay(10);
         Frame();
     }
