@@ -437,13 +437,17 @@ TEST_F(Progress, KilledWhileSavingLoadsOldOrNewProgress) {
             }
         }
         ::close(acks[1]);
+        // Every fourth child finishes one save first, so the progress advances even where a save
+        // takes longer than the random delays (a slow disk, a sanitizer build under load).
+        int first = 0;
+        if (kills % 4 == 0 && ::read(acks[0], &first, sizeof first) != sizeof first) first = 0;
         ::usleep(useconds_t(delayUs(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
         ++kills;
-        int last = progress, k;
+        int last = first > 0 ? first : progress, k;
         while (::read(acks[0], &k, sizeof k) == sizeof k) last = k;
         ::close(acks[0]);
 
