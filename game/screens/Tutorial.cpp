@@ -105,6 +105,10 @@ void Tutorial::_ShowIntroPage(const char* text1, const char* image1, const char*
         ln->RemoveLayouts();
         ln->relayoutOnResolutionChange = false;
         box->AddChild(ln, 12);
+        // The page is as tall as the screen: its "Next" stays drawn above it, where it is pressed.
+        for (const char* name : {"stageb1", "stageb2"}) {
+            if (engine::Node* button = box->GetChildByName(name)) box->ReorderChild(button, 13);
+        }
         // The box starts below the screen: keep the page where the layout put it, in the box's frame.
         ln->SetPosition(world - engine::Vec2(0, engine::Director::Get().GetWinSize().height - box->GetContentSize().height));
         ln->Release();

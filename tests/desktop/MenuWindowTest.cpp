@@ -1,4 +1,4 @@
-// The three menu pages drawn in a real window, in portrait and landscape, in English and French.
+// The three menu pages and the tutorial's first page drawn in a real window, in portrait and landscape, in English and French.
 // With $SPANWISE_MENU_SCREENSHOTS set to a folder, each page is saved there as
 // "<page>_<language>_<orientation>.png" for looking at.
 #include <gtest/gtest.h>
@@ -108,6 +108,17 @@ TEST_P(MenuWindowTest, EachPageIsDrawn) {
     Frames(30);
     ASSERT_EQ(menu->GetCurrentPage(), GMMainMenu::PAGE_PACK_VIEW);
     EXPECT_GT(Photograph("packview"), 20u);
+
+    // And the tutorial's first page over its self-solving level.
+    game->UICallback("openpacklist", KVUI_BUTTON);
+    Frames(30);
+    game->UICallback("openmainmenu", KVUI_BUTTON);
+    Frames(30);
+    game->UICallback("howtoplay", KVUI_BUTTON);
+    for (int i = 0; i < 600 && game->GetCurGameModeId() != SpanGame::GAMEMODE_GAME; ++i) Frames(1);
+    Frames(200);
+    ASSERT_NE(dynamic_cast<GMGame*>(game->GetCurGameMode()), nullptr);
+    EXPECT_GT(Photograph("tutorial"), 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndOrientations, MenuWindowTest,
