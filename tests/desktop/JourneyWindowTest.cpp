@@ -434,6 +434,72 @@ INSTANTIATE_TEST_SUITE_P(Languages, MenuJourneyTest, ::testing::Values("C", "fr_
                              return std::string(info.param).rfind("fr", 0) == 0 ? "French" : "English";
                          });
 
+// A level solved, the sound switched off on the main menu, Escape and "yes" to the quit question:
+// the game ends, and started again on the same folder it has the level solved and the sound off.
+class QuitJourneyTest : public MenuJourneyTest {
+protected:
+    void BeforeStart(SpanGame& game) override {
+        MenuJourneyTest::BeforeStart(game);
+        GMGame::_id_pack = 0;
+        GMGame::_id_level = 0;
+        game._startingGameMode = SpanGame::GAMEMODE_GAME;
+    }
+    void Restart() {
+        backend->Shutdown();
+        game->Term();
+        game.reset();
+        backend.reset();
+        GMGame::_id_pack = GMGame::_id_level = -1;
+        engine::BackendOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
+        game = std::make_unique<SpanGame>(nullptr);
+        started = backend->Start(*game);
+    }
+};
+
+TEST_P(QuitJourneyTest, EscapeQuitsAndARestartKeepsProgressAndSound) {
+    SKIP_WITHOUT_DISPLAY(started);
+    OpenBoard();
+    PlaySolution();
+    ASSERT_EQ(Board()->GetState(), GS_COMPLETED);
+    Frames(10);
+    Click(StageButton("quit"));
+    ASSERT_TRUE(Until([&] { return Menu() != nullptr; }));
+    Frames(30);
+    // Back to the main menu from the pack view the level came from.
+    for (int i = 0; i < 3 && Menu()->GetCurrentPage() != GMMainMenu::PAGE_MAIN_MENU; ++i) {
+        Key(SDLK_ESCAPE, true);
+        Frame();
+        Key(SDLK_ESCAPE, false);
+        Frames(30);
+    }
+    ASSERT_EQ(Menu()->GetCurrentPage(), GMMainMenu::PAGE_MAIN_MENU);
+    ASSERT_NE(Button("sound_off"), nullptr);
+    Click(Button("sound_off"));
+    ASSERT_NE(Button("sound_on"), nullptr);
+    Key(SDLK_ESCAPE, true);
+    Frame();
+    Key(SDLK_ESCAPE, false);
+    Frames(20);
+    Shot("journey-e-quit-question");
+    ASSERT_NE(Button("mb:quitgame"), nullptr) << "Escape did not ask before quitting";
+    Click(Button("mb:quitgame"));
+    EXPECT_TRUE(engine::Director::Get().IsEnding());
+
+    Restart();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(Until([&] { return Menu() != nullptr && (Button("sound_on") || Button("sound_off")); })) << "no main menu";
+    Frames(30);
+    EXPECT_NE(Button("sound_on"), nullptr) << "the sound came back on";
+    EXPECT_EQ(Button("sound_off"), nullptr);
+    EXPECT_EQ(Packs::_packs[0]->GetSave()[0], 2) << "the solved level was lost";
+    Shot("journey-e-restarted");
+}
+
+INSTANTIATE_TEST_SUITE_P(English, QuitJourneyTest, ::testing::Values("C"));
+
 // The desktop stand-in's interstitial, quick to load and slow to go away by itself.
 class InterstitialJourneyTest : public JourneyWindowTest {
 protected:
