@@ -23,6 +23,8 @@
 #include "game/screens/MsgBox.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvAdsDesktop.h"
+#include "framework/online/kvGPG.h"
+#include "framework/online/kvGPGDesktop.h"
 #include "game/screens/Packs.h"
 
 namespace {
@@ -499,6 +501,77 @@ TEST_P(QuitJourneyTest, EscapeQuitsAndARestartKeepsProgressAndSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(English, QuitJourneyTest, ::testing::Values("C"));
+
+// Two profiles signed in to one desktop cloud folder: each solves a level of its own, and the
+// first, started again, has both.
+class CloudJourneyTest : public JourneyWindowTest {
+protected:
+    void BeforeStart(SpanGame& game) override {
+        JourneyWindowTest::BeforeStart(game);
+        _factory = kvGPG::Factory;
+        kvGPGDesktopOptions options;
+        options.folder = _cloud.Path();
+        options.signInAtStart = true;
+        kvGPG::Factory = [options]() { return std::unique_ptr<kvGPGProvider>(new kvGPGDesktop(options)); };
+    }
+    void TearDown() override {
+        JourneyWindowTest::TearDown();
+        kvGPG::Factory = _factory;
+    }
+    // The game started again on `folder`, on level `level` of the first pack.
+    void StartOn(const std::string& folder, int level) {
+        backend->Shutdown();
+        game->Term();
+        game.reset();
+        backend.reset();
+        engine::FileUtils::Get().SetWritablePath(folder);
+        engine::BackendOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
+        game = std::make_unique<SpanGame>(nullptr);
+        GMGame::_id_pack = 0;
+        GMGame::_id_level = level;
+        game->_startingGameMode = SpanGame::GAMEMODE_GAME;
+        started = backend->Start(*game);
+    }
+    // Solves the level on the board and lets the cloud commit finish.
+    void Solve() {
+        OpenBoard();
+        PlaySolution();
+        ASSERT_EQ(Board()->GetState(), GS_COMPLETED);
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+            SDL_Delay(5);
+        }
+    }
+    kvGPG::ProviderFactory _factory;
+    ScopedTempFolder _cloud{"journey-cloud"};
+    ScopedTempFolder _second{"journey-profile-b"};
+};
+
+TEST_F(CloudJourneyTest, TwoProfilesOnOneCloudMergeTheirProgress) {
+    SKIP_WITHOUT_DISPLAY(started);
+    Solve();  // profile A: level 1
+    EXPECT_EQ(SaveOf(0), 2);
+    StartOn(_second.Path(), 1);
+    ASSERT_TRUE(started);
+    Solve();  // profile B: level 2, and A's level 1 from the cloud
+    EXPECT_EQ(SaveOf(1), 2);
+    EXPECT_EQ(SaveOf(0), 2) << "profile A's level did not reach profile B through the cloud";
+    StartOn(_folder.Path(), 2);
+    ASSERT_TRUE(started);
+    OpenBoard();
+    for (int i = 0; i < 300 && SaveOf(1) != 2; ++i) {
+        Frame();
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(SaveOf(0), 2) << "profile A lost its own level";
+    EXPECT_EQ(SaveOf(1), 2) << "profile B's level did not reach profile A through the cloud";
+    Shot("journey-g-merged");
+    // A level neither profile played stays unsolved.
+    EXPECT_EQ(SaveOf(2), 0);
+}
 
 // The desktop stand-in's interstitial, quick to load and slow to go away by itself.
 class InterstitialJourneyTest : public JourneyWindowTest {
