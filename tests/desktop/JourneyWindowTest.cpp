@@ -26,6 +26,8 @@
 #include "framework/online/kvGPG.h"
 #include "framework/online/kvGPGDesktop.h"
 #include "game/screens/Packs.h"
+#include "game/screens/SaveLegacy.h"
+#include "game/screens/Tutorial.h"
 
 namespace {
 
@@ -435,6 +437,69 @@ INSTANTIATE_TEST_SUITE_P(Languages, MenuJourneyTest, ::testing::Values("C", "fr_
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).rfind("fr", 0) == 0 ? "French" : "English";
                          });
+
+// A first launch: the loading screen, the main menu, Play offering the tutorial, "yes", and the
+// tutorial played to its end with the mouse, which leads to the first level.
+TEST_P(MenuJourneyTest, FirstLaunchPlaysTheTutorialToTheEnd) {
+    SKIP_WITHOUT_DISPLAY(started);
+    Frame();
+    EXPECT_EQ(Menu(), nullptr) << "no loading screen first";
+    ASSERT_TRUE(Until([&] { return Menu() != nullptr && Button("play") != nullptr; })) << "no main menu";
+    Frames(30);
+    Click(Button("play"));
+    Frames(20);
+    ASSERT_NE(Button("mb:howtoplay"), nullptr) << "Play did not offer the tutorial to a new player";
+    Click(Button("mb:howtoplay"));
+    ASSERT_TRUE(Until([&] { return Board() != nullptr && Board()->GetTutorial().IsRunning(); }));
+    auto next = [&](const char* message) {
+        ASSERT_TRUE(Until([&] { return Button(message) != nullptr; }, 300)) << message;
+        Frames(30);
+        Click(Button(message));
+        Frames(30);
+    };
+    auto drag = [&](XY a, XY b) {
+        DragMouse(a, b);
+        Frame();
+    };
+    for (int i = 0; i < 3; ++i) next("mb:tuto:next");
+    ASSERT_EQ(Board()->GetTutorial().GetState(), TUTO_ACTION_EIGHT);
+    for (XY other : {XY(0, 2), XY(2, 0), XY(4, 2), XY(2, 4)}) {
+        drag(XY(2, 2), other);
+        drag(other, XY(2, 2));
+    }
+    drag(XY(5, 6), XY(5, 4));
+    drag(XY(5, 6), XY(2, 6));
+    next("mb:tuto:next");
+    drag(XY(6, 2), XY(4, 2));
+    ASSERT_EQ(Board()->GetTutorial().GetState(), TUTO_GO_ON);
+    next("mb:tuto:closegoon");
+    drag(XY(2, 0), XY(6, 0));
+    drag(XY(2, 4), XY(5, 4));
+    drag(XY(2, 4), XY(5, 4));
+    drag(XY(5, 4), XY(5, 6));
+    ASSERT_EQ(Board()->GetTutorial().GetState(), TUTO_DONE);
+    ASSERT_TRUE(Until([&] { return Button("mb:tuto:endoftuto") != nullptr; }, 400));
+    Frames(60);
+    Shot(std::string("journey-a-") + (std::string(GetParam()).rfind("fr", 0) == 0 ? "fr" : "en") + "-tutorial-done");
+    Click(Button("mb:tuto:endoftuto"));
+    ASSERT_TRUE(Until([&] { return Board() != nullptr && !Board()->GetTutorial().IsRunning() && Board()->GetState() == GS_PLAYING; }));
+    EXPECT_EQ(GMGame::_id_pack, 0);
+    EXPECT_EQ(GMGame::_id_level, 0);
+    EXPECT_TRUE(SaveLegacy::Get != nullptr && SaveLegacy::Get->tutorialDone);
+    Frames(10);
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = Shot(std::string("journey-a-") + (std::string(GetParam()).rfind("fr", 0) == 0 ? "fr" : "en") + "-first-level", w, h);
+    // The first level's islands are drawn where the renderer puts them.
+    Grid& grid = Board()->GetGrid();
+    const uint8_t* background = &pixels[(size_t(h / 2) * size_t(w)) * 4];
+    int islands = 0;
+    for (int i = 0; i < grid.GetNbCells(); ++i) {
+        if (!grid.GetIsland(i)->IsIsland()) continue;
+        ++islands;
+        EXPECT_GT(Drawn(pixels, w, Pixel(grid.GetIsland(i)->pos), 6, background), 20);
+    }
+    EXPECT_GT(islands, 1);
+}
 
 // A level solved, the sound switched off on the main menu, Escape and "yes" to the quit question:
 // the game ends, and started again on the same folder it has the level solved and the sound off.
