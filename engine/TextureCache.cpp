@@ -1,6 +1,12 @@
 #include "engine/TextureCache.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -19,21 +25,84 @@ Texture2D* Decode(const std::string& path, const std::string& key) {
     return new Texture2D(std::move(image.GetData()), image.GetWidth(), image.GetHeight(), false, key);
 }
 
+// The decoding thread's read: a full path straight from the disk, never through FileUtils,
+// whose search paths belong to the main thread.
+Texture2D* DecodeFullPath(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        bool failed = std::ferror(f) != 0;
+        std::fclose(f);
+        if (failed) bytes.clear();
+    }
+    Image image;
+    if (bytes.empty() || !image.InitWithData(bytes.data(), bytes.size(), path)) return nullptr;
+    return new Texture2D(std::move(image.GetData()), image.GetWidth(), image.GetHeight(), false, path);
+}
+
+struct Job {
+    std::string key;   // the full path, or the name as asked when it could not be resolved
+    std::string file;  // the name as asked, for the log
+    std::vector<TextureCache::Callback> callbacks;
+    Scheduler* scheduler = nullptr;  // taken on the main thread at request time
+    Texture2D* result = nullptr;
+    bool decoded = false;
+};
+
 }  // namespace
+
+struct TextureCache::Async {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job*> queue;  // waiting for the worker
+    std::vector<Job*> jobs;  // every undelivered job, in request order
+    bool busy = false;
+    bool stop = false;
+    std::thread worker;
+
+    void Start() {
+        if (!worker.joinable()) worker = std::thread([this] { Loop(); });
+    }
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            if (stop) return;
+            Job* job = queue.front();
+            queue.pop_front();
+            busy = true;
+            std::string path = job->key;
+            lock.unlock();
+            Texture2D* texture = DecodeFullPath(path);
+            lock.lock();
+            job->result = texture;
+            job->decoded = true;
+            // Posted before the worker counts as idle, so a waiter finds the delivery queued.
+            job->scheduler->PerformFunctionInMainThread([] { TextureCache::Get()._Deliver(); });
+            busy = false;
+            idle.notify_all();
+        }
+    }
+};
 
 TextureCache& TextureCache::Get() {
     static TextureCache cache;
     return cache;
 }
 
+TextureCache::TextureCache() : _async(std::make_unique<Async>()) {}
+
 TextureCache::~TextureCache() {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _stop = true;
+        std::lock_guard<std::mutex> lock(_async->mutex);
+        _async->stop = true;
     }
-    _wake.notify_all();
-    if (_worker.joinable()) _worker.join();
-    for (Job* job : _jobs) {
+    _async->wake.notify_all();
+    if (_async->worker.joinable()) _async->worker.join();
+    for (Job* job : _async->jobs) {
         if (job->result) job->result->Release();
         delete job;
     }
@@ -78,10 +147,12 @@ void TextureCache::AddTexture(Texture2D* texture, const std::string& key) {
 }
 
 void TextureCache::AddImageAsync(const std::string& file, Callback callback) {
-    std::string key = _KeyFor(file);
+    std::string full = FileUtils::Get().FullPathForFilename(file);
+    std::string key = full.empty() ? file : full;
     Scheduler* scheduler = _scheduler ? _scheduler : &Director::Get().GetScheduler();
-    std::unique_lock<std::mutex> lock(_mutex);
-    for (Job* job : _jobs)
+    Async& a = *_async;
+    std::unique_lock<std::mutex> lock(a.mutex);
+    for (Job* job : a.jobs)
         if (job->key == key && !job->decoded) {
             if (callback) job->callbacks.push_back(std::move(callback));
             return;
@@ -91,60 +162,36 @@ void TextureCache::AddImageAsync(const std::string& file, Callback callback) {
     job->file = file;
     job->scheduler = scheduler;
     if (callback) job->callbacks.push_back(std::move(callback));
-    _jobs.push_back(job);
-    auto it = _textures.find(key);
-    if (it != _textures.end()) {
-        // Already there: still answered from the main-thread queue, never from inside this call.
+    a.jobs.push_back(job);
+    if (_textures.count(key) || full.empty()) {
+        // Cached already, or nothing to read: still answered from the main-thread queue, never
+        // from inside this call.
         job->decoded = true;
         lock.unlock();
         scheduler->PerformFunctionInMainThread([this] { _Deliver(); });
         return;
     }
-    _queue.push_back(job);
-    _StartWorker();
+    a.queue.push_back(job);
+    a.Start();
     lock.unlock();
-    _wake.notify_one();
+    a.wake.notify_one();
 }
 
 void TextureCache::UnbindImageAsync(const std::string& file) {
     std::string key = _KeyFor(file);
-    std::lock_guard<std::mutex> lock(_mutex);
-    for (Job* job : _jobs)
+    std::lock_guard<std::mutex> lock(_async->mutex);
+    for (Job* job : _async->jobs)
         if (job->key == key) job->callbacks.clear();
-}
-
-void TextureCache::_StartWorker() {
-    if (!_worker.joinable()) _worker = std::thread([this] { _WorkerLoop(); });
-}
-
-void TextureCache::_WorkerLoop() {
-    std::unique_lock<std::mutex> lock(_mutex);
-    while (true) {
-        _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
-        if (_stop) return;
-        Job* job = _queue.front();
-        _queue.pop_front();
-        _busy = true;
-        std::string key = job->key;
-        lock.unlock();
-        Texture2D* texture = Decode(key, key);
-        lock.lock();
-        job->result = texture;
-        job->decoded = true;
-        // Posted before the worker counts as idle, so a waiter finds the delivery queued.
-        job->scheduler->PerformFunctionInMainThread([this] { _Deliver(); });
-        _busy = false;
-        _idle.notify_all();
-    }
 }
 
 void TextureCache::_Deliver() {
     std::vector<Job*> ready;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        auto split = std::stable_partition(_jobs.begin(), _jobs.end(), [](Job* j) { return !j->decoded; });
-        ready.assign(split, _jobs.end());
-        _jobs.erase(split, _jobs.end());
+        std::lock_guard<std::mutex> lock(_async->mutex);
+        auto& jobs = _async->jobs;
+        auto split = std::stable_partition(jobs.begin(), jobs.end(), [](Job* j) { return !j->decoded; });
+        ready.assign(split, jobs.end());
+        jobs.erase(split, jobs.end());
     }
     for (Job* job : ready) {
         Texture2D* texture = nullptr;
@@ -167,13 +214,14 @@ void TextureCache::_Deliver() {
 }
 
 size_t TextureCache::GetPendingAsyncCount() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _jobs.size();
+    std::lock_guard<std::mutex> lock(_async->mutex);
+    return _async->jobs.size();
 }
 
 void TextureCache::WaitForAsyncDecodes() {
-    std::unique_lock<std::mutex> lock(_mutex);
-    _idle.wait(lock, [this] { return _queue.empty() && !_busy; });
+    Async& a = *_async;
+    std::unique_lock<std::mutex> lock(a.mutex);
+    a.idle.wait(lock, [&a] { return a.queue.empty() && !a.busy; });
 }
 
 Texture2D* TextureCache::GetTextureForKey(const std::string& key) const {

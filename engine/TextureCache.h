@@ -2,15 +2,13 @@
 // Textures by key. A key is the resolved full path of the image file (lookups by the name the
 // game uses resolve it through the search paths first). Synchronous loads decode at once;
 // asynchronous loads decode on one background thread and report on the main thread through the
-// scheduler's main-thread queue, so a completion always arrives in a later frame.
-#include <condition_variable>
-#include <deque>
+// scheduler's main-thread queue, so a completion always arrives in a later frame. Every call is
+// for the main thread: names are resolved there, and the decoding thread only ever reads a full
+// path, so the search paths may change while it works.
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace engine {
 
@@ -37,7 +35,8 @@ public:
     // Puts a texture in the cache under `key` (retained); an existing one is replaced.
     void AddTexture(Texture2D* texture, const std::string& key);
     // Decodes on the background thread; `callback` runs on the main thread in a later frame, also
-    // when the texture was cached already. Several requests for one file share one decode.
+    // when the texture was cached already or the file cannot be found now (then with null, logged
+    // "could not load texture %s"). Several requests for one file share one decode.
     void AddImageAsync(const std::string& file, Callback callback);
     // Forgets the callbacks of pending requests for `file` (the decode still fills the cache).
     void UnbindImageAsync(const std::string& file);
@@ -60,32 +59,15 @@ public:
     ~TextureCache();
 
 private:
-    struct Job {
-        std::string key;
-        std::string file;
-        std::vector<Callback> callbacks;
-        Scheduler* scheduler = nullptr;  // taken on the main thread at request time
-        Texture2D* result = nullptr;
-        bool decoded = false;
-    };
+    struct Async;  // the decoding thread and its queue, in TextureCache.cpp
 
-    TextureCache() = default;
+    TextureCache();
     std::string _KeyFor(const std::string& file) const;
-    void _StartWorker();
-    void _WorkerLoop();
     void _Deliver();
 
     std::map<std::string, Texture2D*> _textures;
     Scheduler* _scheduler = nullptr;
-
-    mutable std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _idle;
-    std::deque<Job*> _queue;      // waiting for the worker
-    std::vector<Job*> _jobs;      // every undelivered job, in request order
-    bool _busy = false;
-    bool _stop = false;
-    std::thread _worker;
+    std::unique_ptr<Async> _async;
 };
 
 }  // namespace engine

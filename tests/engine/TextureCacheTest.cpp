@@ -91,6 +91,31 @@ TEST_F(TextureCacheTest, AsyncCompletionArrivesOnMainThreadInALaterFrame) {
     ASSERT_EQ(results.size(), 1u);
 }
 
+// Names are resolved when asked for, on the main thread: a name found nowhere then fails at
+// once, even when the search paths that would find it change before the decoding thread runs.
+TEST_F(TextureCacheTest, AsyncNameIsResolvedWhenAskedNotOnTheDecodingThread) {
+    testutil::WritePng(dir + "later/late.png", 2, 2, 0, 255, 0);
+    std::vector<Texture2D*> results;
+    LogCapture log;
+    TextureCache::Get().AddImageAsync("late.png", [&](Texture2D* t) { results.push_back(t); });
+    FileUtils::Get().SetSearchPaths({"later/"});
+    TextureCache::Get().AddImageAsync("bg.png", [&](Texture2D* t) { results.push_back(t); });  // not under later/
+    TextureCache::Get().WaitForAsyncDecodes();
+    scheduler.Update(0);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], nullptr);
+    EXPECT_EQ(results[1], nullptr);
+    EXPECT_TRUE(log.Contains("could not load texture late.png"));
+    EXPECT_TRUE(log.Contains("could not load texture bg.png"));
+    // Asked again now that it can be found, it loads.
+    TextureCache::Get().AddImageAsync("late.png", [&](Texture2D* t) { results.push_back(t); });
+    TextureCache::Get().WaitForAsyncDecodes();
+    scheduler.Update(0);
+    ASSERT_EQ(results.size(), 3u);
+    ASSERT_NE(results[2], nullptr);
+    EXPECT_EQ(results[2]->GetKey(), dir + "later/late.png");
+}
+
 TEST_F(TextureCacheTest, SyncLoadDuringAsyncKeepsOneTexture) {
     Texture2D* delivered = nullptr;
     TextureCache::Get().AddImageAsync("logo.png", [&](Texture2D* t) { delivered = t; });
