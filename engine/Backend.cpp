@@ -7,6 +7,7 @@
 #endif
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ bool Backend::Start(Application& app) {
     _quit = false;
     _exitCode = 0;
     Director& director = Director::Get();
+    std::string writable = FileUtils::Get().GetWritablePath();
+    if (!FileUtils::Get().IsDirectoryExist(writable)) FileUtils::Get().CreateDirectories(writable.substr(0, writable.size() - 1));
     if (!CreateWindow(_options.title, _options.width, _options.height)) {
         Log("engine", "could not create the window");
         _app = nullptr;

@@ -147,7 +147,11 @@ bool FileUtils::GetStringFromFile(const std::string& filename, std::string& out)
 }
 
 std::string FileUtils::_ResolveWritable(const std::string& path) const {
-    return IsAbsolutePath(path) ? path : GetWritablePath() + path;
+    std::string full = IsAbsolutePath(path) ? path : GetWritablePath() + path;
+    // The writable folder is made when something is first written into it, not when asked for.
+    std::string folder = full.substr(0, full.find_last_of('/') + 1);
+    if (folder == GetWritablePath() && !IsDirectoryExist(folder)) CreateDirectories(folder.substr(0, folder.size() - 1));
+    return full;
 }
 
 bool FileUtils::WriteDataToFile(const std::vector<uint8_t>& data, const std::string& path) const {
@@ -235,7 +239,6 @@ std::string FileUtils::GetWritablePath() const {
                 path = "/tmp/spanwise/";
         }
     }
-    if (!IsDirectoryExist(path)) CreateDirectories(path.substr(0, path.size() - 1));
     return path;
 }
 

@@ -53,7 +53,9 @@ public:
         _durableWriteListener = std::move(listener);
     }
 
-    // Folder the game may write to; ends with "/". Created on demand.
+    // Folder the game may write to; ends with "/". Asking does not create it: the writes above
+    // create it when they write into it, and the backend's start makes it for code that opens
+    // its files itself.
     void SetWritablePath(const std::string& path);
     std::string GetWritablePath() const;
 

@@ -29,6 +29,34 @@ void JpegErrorExit(j_common_ptr info) {
 
 void JpegSilent(j_common_ptr, int) {}
 
+// libjpeg reports errors by jumping out of the library. The jump lands in this one frame, which
+// holds no C++ object and changes nothing between setjmp and the call, and the steps it runs
+// keep their C++ objects (the pixel buffers) in the caller's frame, which the jump never
+// leaves. So no destructor is skipped and no local is left indeterminate.
+using JpegStep = void (*)(void* context);
+__attribute__((noinline)) bool RunJpegStep(JpegError& err, JpegStep step, void* context) {
+    if (setjmp(err.jump)) return false;
+    step(context);
+    return true;
+}
+
+struct JpegDecoding {
+    jpeg_decompress_struct info;
+    const uint8_t* data;
+    size_t size;
+    uint8_t* pixels;  // output_width * output_height * 4, filled row by row
+    uint8_t* row;     // output_width * 3
+};
+
+struct JpegEncoding {
+    jpeg_compress_struct info;
+    const uint8_t* rgba;
+    int width, height, quality;
+    unsigned char* buffer;
+    unsigned long size;
+    uint8_t* row;  // width * 3
+};
+
 bool SideOk(long w, long h) { return w > 0 && h > 0 && w <= Image::MAX_SIDE && h <= Image::MAX_SIDE; }
 
 std::string LowerExtension(const std::string& path) {
@@ -122,45 +150,58 @@ bool Image::_DecodePng(const uint8_t* data, size_t size, const std::string& name
 }
 
 bool Image::_DecodeJpeg(const uint8_t* data, size_t size, const std::string& name) {
-    jpeg_decompress_struct info;
     JpegError err;
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> row;
-    info.err = jpeg_std_error(&err.mgr);
+    JpegDecoding d;
+    std::memset(&d, 0, sizeof d);  // destroying a struct that was never created is then harmless
+    d.data = data;
+    d.size = size;
+    d.info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.emit_message = JpegSilent;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
+    auto fail = [&] {
+        jpeg_destroy_decompress(&d.info);
         Log("image", "could not decode jpeg %s: %s", name.c_str(), err.message);
         return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    if (!SideOk(info.image_width, info.image_height)) {
-        Log("image", "image too large %s: %ux%u", name.c_str(), info.image_width, info.image_height);
-        jpeg_destroy_decompress(&info);
+    };
+    auto header = [](void* c) {
+        auto& d = *static_cast<JpegDecoding*>(c);
+        jpeg_create_decompress(&d.info);
+        jpeg_mem_src(&d.info, d.data, static_cast<unsigned long>(d.size));
+        jpeg_read_header(&d.info, TRUE);
+    };
+    if (!RunJpegStep(err, header, &d)) return fail();
+    if (!SideOk(d.info.image_width, d.info.image_height)) {
+        Log("image", "image too large %s: %ux%u", name.c_str(), d.info.image_width, d.info.image_height);
+        jpeg_destroy_decompress(&d.info);
         return false;
     }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const size_t w = info.output_width, h = info.output_height;
-    pixels.resize(w * h * 4);
-    row.resize(w * 3);
-    while (info.output_scanline < info.output_height) {
-        size_t y = info.output_scanline;
-        JSAMPROW rows[1] = {row.data()};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-        uint8_t* out = &pixels[y * w * 4];
-        for (size_t x = 0; x < w; ++x) {
-            out[x * 4 + 0] = row[x * 3 + 0];
-            out[x * 4 + 1] = row[x * 3 + 1];
-            out[x * 4 + 2] = row[x * 3 + 2];
-            out[x * 4 + 3] = 255;
+    d.info.out_color_space = JCS_RGB;
+    if (!RunJpegStep(err, [](void* c) { jpeg_start_decompress(&static_cast<JpegDecoding*>(c)->info); }, &d))
+        return fail();
+    const size_t w = d.info.output_width, h = d.info.output_height;
+    std::vector<uint8_t> pixels(w * h * 4);
+    std::vector<uint8_t> row(w * 3);
+    d.pixels = pixels.data();
+    d.row = row.data();
+    auto scanlines = [](void* c) {
+        auto& d = *static_cast<JpegDecoding*>(c);
+        const size_t w = d.info.output_width;
+        while (d.info.output_scanline < d.info.output_height) {
+            size_t y = d.info.output_scanline;
+            JSAMPROW rows[1] = {d.row};
+            if (jpeg_read_scanlines(&d.info, rows, 1) != 1) break;
+            uint8_t* out = d.pixels + y * w * 4;
+            for (size_t x = 0; x < w; ++x) {
+                out[x * 4 + 0] = d.row[x * 3 + 0];
+                out[x * 4 + 1] = d.row[x * 3 + 1];
+                out[x * 4 + 2] = d.row[x * 3 + 2];
+                out[x * 4 + 3] = 255;
+            }
         }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+        jpeg_finish_decompress(&d.info);
+    };
+    if (!RunJpegStep(err, scanlines, &d)) return fail();
+    jpeg_destroy_decompress(&d.info);
     _width = static_cast<int>(w);
     _height = static_cast<int>(h);
     _hasAlpha = false;
@@ -200,44 +241,49 @@ bool Image::EncodePng(const uint8_t* rgba, int width, int height, std::vector<ui
 
 bool Image::EncodeJpeg(const uint8_t* rgba, int width, int height, int quality, std::vector<uint8_t>& out) {
     if (!rgba || !SideOk(width, height)) return false;
-    jpeg_compress_struct info;
     JpegError err;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    JpegEncoding e;
+    std::memset(&e, 0, sizeof e);
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    info.err = jpeg_std_error(&err.mgr);
+    e.rgba = rgba;
+    e.width = width;
+    e.height = height;
+    e.quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+    e.buffer = nullptr;
+    e.size = 0;
+    e.row = row.data();
+    e.info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.emit_message = JpegSilent;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        Log("image", "could not encode jpeg: %s", err.message);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        const uint8_t* in = rgba + static_cast<size_t>(info.next_scanline) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            row[x * 3 + 0] = in[x * 4 + 0];
-            row[x * 3 + 1] = in[x * 4 + 1];
-            row[x * 3 + 2] = in[x * 4 + 2];
+    auto encode = [](void* c) {
+        auto& e = *static_cast<JpegEncoding*>(c);
+        jpeg_create_compress(&e.info);
+        jpeg_mem_dest(&e.info, &e.buffer, &e.size);
+        e.info.image_width = static_cast<JDIMENSION>(e.width);
+        e.info.image_height = static_cast<JDIMENSION>(e.height);
+        e.info.input_components = 3;
+        e.info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&e.info);
+        jpeg_set_quality(&e.info, e.quality, TRUE);
+        jpeg_start_compress(&e.info, TRUE);
+        while (e.info.next_scanline < e.info.image_height) {
+            const uint8_t* in = e.rgba + static_cast<size_t>(e.info.next_scanline) * e.width * 4;
+            for (int x = 0; x < e.width; ++x) {
+                e.row[x * 3 + 0] = in[x * 4 + 0];
+                e.row[x * 3 + 1] = in[x * 4 + 1];
+                e.row[x * 3 + 2] = in[x * 4 + 2];
+            }
+            JSAMPROW rows[1] = {e.row};
+            jpeg_write_scanlines(&e.info, rows, 1);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    out.assign(buffer, buffer + size);
-    std::free(buffer);
-    return true;
+        jpeg_finish_compress(&e.info);
+    };
+    bool ok = RunJpegStep(err, encode, &e);
+    jpeg_destroy_compress(&e.info);
+    if (ok) out.assign(e.buffer, e.buffer + e.size);
+    std::free(e.buffer);
+    if (!ok) Log("image", "could not encode jpeg: %s", err.message);
+    return ok;
 }
 
 bool Image::SaveToFile(const std::string& path, int jpegQuality) const {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
 
 namespace engine {
 
@@ -10,12 +9,15 @@ Ref::~Ref() = default;
 
 void Ref::Retain() { ++_referenceCount; }
 
+// A release past the last one cannot be caught here: the object is gone, and reading its count
+// would read freed memory (the sanitizer build reports it). What is guarded is a destructor that
+// retains and releases its own object on the way (a cleanup handing `this` around): the count
+// stays far from zero while the object is destroyed, so it is not deleted a second time.
 void Ref::Release() {
-    if (_referenceCount == 0) {
-        Log("engine", "release of a dead object");
-        return;
+    if (--_referenceCount == 0) {
+        _referenceCount = DESTROYING;
+        delete this;
     }
-    if (--_referenceCount == 0) delete this;
 }
 
 Ref* Ref::Autorelease() {

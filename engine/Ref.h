@@ -19,6 +19,7 @@ public:
     unsigned GetReferenceCount() const { return _referenceCount; }
 
 private:
+    static constexpr unsigned DESTROYING = 1u << 30;
     unsigned _referenceCount = 1;
 };
 

@@ -36,6 +36,22 @@ TEST_F(EngineTest, TheAutoreleasePoolDrainsAtTheEndOfEachFrame) {
     EXPECT_EQ(destroyed, 2);
 }
 
+// A destructor that hands its own object around (retain, then release) must not delete it again.
+TEST(Ref, ADestructorRetainingAndReleasingItsObjectDestroysItOnce) {
+    struct SelfHolder : Ref {
+        explicit SelfHolder(int* destroyed) : destroyed(destroyed) {}
+        ~SelfHolder() override {
+            Retain();
+            Release();
+            ++*destroyed;
+        }
+        int* destroyed;
+    };
+    int destroyed = 0;
+    (new SelfHolder(&destroyed))->Release();
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(EngineTest, MainThreadFunctionsArriveInTheNextFrameBeforeUpdates) {
     std::vector<std::string> log;
     int game;
