@@ -7,7 +7,7 @@ namespace engine {
 Action::~Action() = default;
 
 Action* Action::Clone() const {
-    Log("engine", "action cannot be cloned");
+    LogWarning("engine", "action cannot be cloned");
     return nullptr;
 }
 

@@ -83,7 +83,7 @@ float EaseValue(EEase curve, float t) {
 
 ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner ? inner->GetDuration() : 0.f), _inner(inner) {
     if (!_inner) {
-        Log("engine", "ease without action");
+        LogWarning("engine", "ease without action");
         _inner = DelayTime::Create(0);
     }
     _inner->Retain();

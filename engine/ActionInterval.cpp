@@ -173,7 +173,7 @@ Sequence* Sequence::Create(const std::vector<FiniteTimeAction*>& list) {
     for (FiniteTimeAction* a : list)
         if (a) actions.push_back(a);
     if (actions.empty()) {
-        Log("engine", "empty sequence");
+        LogWarning("engine", "empty sequence");
         return Create(DelayTime::Create(0), DelayTime::Create(0));
     }
     if (actions.size() == 1) return Create(actions[0], DelayTime::Create(0));
@@ -387,7 +387,7 @@ Animation::~Animation() {
 
 void Animation::AddFrame(SpriteFrame* frame, float delayUnits) {
     if (!frame) {
-        Log("engine", "cannot add a null animation frame");
+        LogWarning("engine", "cannot add a null animation frame");
         return;
     }
     frame->Retain();
@@ -404,7 +404,7 @@ Animate::Animate(Animation* animation)
     : ActionInterval(animation ? animation->GetDuration() * float(std::max(1u, animation->GetLoops())) : 0.f),
       _animation(animation) {
     if (!_animation) {
-        Log("engine", "animate without animation");
+        LogWarning("engine", "animate without animation");
         _animation = engine::Create<Animation>();
     }
     _animation->Retain();

@@ -64,7 +64,7 @@ bool AudioEngine::Preload(const std::string& file) {
     State& s = _State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!_Backend(s).Preload(_Resolve(file))) {
-        Log("audio", "could not preload %s", file.c_str());
+        LogWarning("audio", "could not preload %s", file.c_str());
         return false;
     }
     return true;
@@ -91,7 +91,7 @@ int AudioEngine::Play2d(const std::string& file, bool loop, float volume) {
     if (!scheduler.IsUpdateScheduled(&s)) scheduler.ScheduleUpdate(&s, -1, false, [](float dt) { Update(dt); });
     if (!_Backend(s).Play(id, path, loop, volume)) {
         s.sounds.erase(id);
-        Log("audio", "could not play %s", file.c_str());
+        LogWarning("audio", "could not play %s", file.c_str());
         return AUDIO_INVALID_ID;
     }
     return id;

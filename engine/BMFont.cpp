@@ -89,7 +89,7 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
     const std::string folder = FolderOf(fntPath);
     int lineNumber = 0;
     size_t pos = 0;
-    auto bad = [&](const char* why) { Log("engine", "invalid font %s line %d: %s", fntPath.c_str(), lineNumber, why); };
+    auto bad = [&](const char* why) { LogWarning("engine", "invalid font %s line %d: %s", fntPath.c_str(), lineNumber, why); };
     while (pos <= text.size()) {
         size_t eol = text.find('\n', pos);
         std::string raw = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
@@ -158,7 +158,7 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
     else if (pages.empty() || pages[0].empty())
         fault = "no page";
     if (fault) {
-        Log("engine", "invalid font %s: %s", fntPath.c_str(), fault);
+        LogWarning("engine", "invalid font %s: %s", fntPath.c_str(), fault);
         font->Release();
         return nullptr;
     }
@@ -222,7 +222,7 @@ BMFont* BMFontCache::GetFont(const std::string& fntFile) {
     if (it != _fonts.end()) return it->second;
     std::string text;
     if (full.empty() || !FileUtils::Get().GetStringFromFile(full, text)) {
-        Log("engine", "could not read font %s", fntFile.c_str());
+        LogWarning("engine", "could not read font %s", fntFile.c_str());
         return nullptr;
     }
     // Pages are named relative to the file as the game named it, so they go through the same

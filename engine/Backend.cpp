@@ -25,7 +25,7 @@ bool Backend::Start(Application& app) {
     std::string writable = FileUtils::Get().GetWritablePath();
     if (!FileUtils::Get().IsDirectoryExist(writable)) FileUtils::Get().CreateDirectories(writable.substr(0, writable.size() - 1));
     if (!CreateWindow(_options.title, _options.width, _options.height)) {
-        Log("engine", "could not create the window");
+        LogError("engine", "could not create the window");
         _app = nullptr;
         return false;
     }
@@ -34,7 +34,7 @@ bool Backend::Start(Application& app) {
     director.SetRenderer(&GetRenderer());
     if (_options.dpi > 0) director.SetDPI(_options.dpi);
     if (!app.ApplicationDidFinishLaunching()) {
-        Log("engine", "application did not launch");
+        LogError("engine", "application did not launch");
         Shutdown();
         return false;
     }

@@ -70,7 +70,7 @@ Rect Director::GetSafeAreaRect() const { return _view ? _view->GetSafeAreaRect()
 
 void Director::SetAnimationInterval(double seconds) {
     if (seconds <= 0) {
-        Log("engine", "invalid animation interval");
+        LogWarning("engine", "invalid animation interval");
         return;
     }
     _animationInterval = seconds;

@@ -158,12 +158,12 @@ bool FileUtils::WriteDataToFile(const std::vector<uint8_t>& data, const std::str
     std::string full = _ResolveWritable(path);
     FILE* f = std::fopen(full.c_str(), "wb");
     if (!f) {
-        LogLevelled(LogLevel::Warning, "engine", "could not create %s: %s", full.c_str(), std::strerror(errno));
+        LogWarning("engine", "could not create %s: %s", full.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) LogLevelled(LogLevel::Warning, "engine", "could not write %s: %s", full.c_str(), std::strerror(errno));
+    if (!ok) LogWarning("engine", "could not write %s: %s", full.c_str(), std::strerror(errno));
     return ok;
 }
 
@@ -178,18 +178,18 @@ bool FileUtils::WriteDataToFileAtomic(const std::vector<uint8_t>& data, const st
     std::string temp = full + ".XXXXXX";
     int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
-        LogLevelled(LogLevel::Warning, "engine", "could not create %s: %s", temp.c_str(), std::strerror(errno));
+        LogWarning("engine", "could not create %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
-        LogLevelled(LogLevel::Warning, "engine", "could not write %s: %s", temp.c_str(), std::strerror(errno));
+        LogWarning("engine", "could not write %s: %s", temp.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), full.c_str()) != 0) {
-        LogLevelled(LogLevel::Warning, "engine", "could not rename %s to %s: %s", temp.c_str(), full.c_str(),
+        LogWarning("engine", "could not rename %s to %s: %s", temp.c_str(), full.c_str(),
                     std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
@@ -202,7 +202,7 @@ bool FileUtils::WriteDataToFileAtomic(const std::vector<uint8_t>& data, const st
 bool FileUtils::RenameFile(const std::string& oldPath, const std::string& newPath) const {
     std::string from = _ResolveWritable(oldPath), to = _ResolveWritable(newPath);
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        LogLevelled(LogLevel::Warning, "engine", "could not rename %s to %s: %s", from.c_str(), to.c_str(),
+        LogWarning("engine", "could not rename %s to %s: %s", from.c_str(), to.c_str(),
                     std::strerror(errno));
         return false;
     }
@@ -214,7 +214,7 @@ bool FileUtils::RenameFile(const std::string& oldPath, const std::string& newPat
 bool FileUtils::RemoveFile(const std::string& path) const {
     std::string full = _ResolveWritable(path);
     if (::unlink(full.c_str()) != 0) {
-        LogLevelled(LogLevel::Warning, "engine", "could not remove %s: %s", full.c_str(), std::strerror(errno));
+        LogWarning("engine", "could not remove %s: %s", full.c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -88,7 +88,7 @@ bool Image::InitWithFile(const std::string& file) {
     std::vector<uint8_t> bytes;
     if (!FileUtils::Get().GetDataFromFile(file, bytes)) {
         _Clear();
-        Log("image", "could not read image %s", file.c_str());
+        LogWarning("image", "could not read image %s", file.c_str());
         return false;
     }
     return InitWithData(bytes.data(), bytes.size(), file);
@@ -102,7 +102,7 @@ bool Image::InitWithData(const uint8_t* data, size_t size, const std::string& na
         case EFormat::JPEG:
             return _DecodeJpeg(data, size, nameForLog);
         default:
-            Log("image", "unknown image format %s", nameForLog.c_str());
+            LogWarning("image", "unknown image format %s", nameForLog.c_str());
             return false;
     }
 }
@@ -110,7 +110,7 @@ bool Image::InitWithData(const uint8_t* data, size_t size, const std::string& na
 bool Image::InitWithRawData(const uint8_t* rgba, int width, int height) {
     _Clear();
     if (!rgba || !SideOk(width, height)) {
-        Log("image", "invalid raw image %dx%d", width, height);
+        LogWarning("image", "invalid raw image %dx%d", width, height);
         return false;
     }
     _data.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
@@ -125,11 +125,11 @@ bool Image::_DecodePng(const uint8_t* data, size_t size, const std::string& name
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {
-        Log("image", "could not decode png %s: %s", name.c_str(), image.message);
+        LogWarning("image", "could not decode png %s: %s", name.c_str(), image.message);
         return false;
     }
     if (!SideOk(image.width, image.height)) {
-        Log("image", "image too large %s: %ux%u", name.c_str(), image.width, image.height);
+        LogWarning("image", "image too large %s: %ux%u", name.c_str(), image.width, image.height);
         png_image_free(&image);
         return false;
     }
@@ -137,7 +137,7 @@ bool Image::_DecodePng(const uint8_t* data, size_t size, const std::string& name
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        Log("image", "could not decode png %s: %s", name.c_str(), image.message);
+        LogWarning("image", "could not decode png %s: %s", name.c_str(), image.message);
         png_image_free(&image);
         return false;
     }
@@ -160,7 +160,7 @@ bool Image::_DecodeJpeg(const uint8_t* data, size_t size, const std::string& nam
     err.mgr.emit_message = JpegSilent;
     auto fail = [&] {
         jpeg_destroy_decompress(&d.info);
-        Log("image", "could not decode jpeg %s: %s", name.c_str(), err.message);
+        LogWarning("image", "could not decode jpeg %s: %s", name.c_str(), err.message);
         return false;
     };
     auto header = [](void* c) {
@@ -171,7 +171,7 @@ bool Image::_DecodeJpeg(const uint8_t* data, size_t size, const std::string& nam
     };
     if (!RunJpegStep(err, header, &d)) return fail();
     if (!SideOk(d.info.image_width, d.info.image_height)) {
-        Log("image", "image too large %s: %ux%u", name.c_str(), d.info.image_width, d.info.image_height);
+        LogWarning("image", "image too large %s: %ux%u", name.c_str(), d.info.image_width, d.info.image_height);
         jpeg_destroy_decompress(&d.info);
         return false;
     }
@@ -226,12 +226,12 @@ bool Image::EncodePng(const uint8_t* rgba, int width, int height, std::vector<ui
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr)) {
-        Log("image", "could not encode png: %s", image.message);
+        LogWarning("image", "could not encode png: %s", image.message);
         return false;
     }
     std::vector<uint8_t> bytes(size);
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba, 0, nullptr)) {
-        Log("image", "could not encode png: %s", image.message);
+        LogWarning("image", "could not encode png: %s", image.message);
         return false;
     }
     bytes.resize(size);
@@ -282,13 +282,13 @@ bool Image::EncodeJpeg(const uint8_t* rgba, int width, int height, int quality, 
     jpeg_destroy_compress(&e.info);
     if (ok) out.assign(e.buffer, e.buffer + e.size);
     std::free(e.buffer);
-    if (!ok) Log("image", "could not encode jpeg: %s", err.message);
+    if (!ok) LogWarning("image", "could not encode jpeg: %s", err.message);
     return ok;
 }
 
 bool Image::SaveToFile(const std::string& path, int jpegQuality) const {
     if (!IsValid()) {
-        Log("image", "could not save empty image %s", path.c_str());
+        LogWarning("image", "could not save empty image %s", path.c_str());
         return false;
     }
     std::string ext = LowerExtension(path);
@@ -299,11 +299,11 @@ bool Image::SaveToFile(const std::string& path, int jpegQuality) const {
     else if (ext == "jpg" || ext == "jpeg")
         ok = EncodeJpeg(_data.data(), _width, _height, jpegQuality, bytes);
     else {
-        Log("image", "unknown image extension %s", path.c_str());
+        LogWarning("image", "unknown image extension %s", path.c_str());
         return false;
     }
     if (!ok || !FileUtils::Get().WriteDataToFileAtomic(bytes, path)) {
-        Log("image", "could not save image %s", path.c_str());
+        LogError("image", "could not save image %s", path.c_str());
         return false;
     }
     return true;

@@ -143,7 +143,7 @@ void Label::_Layout() {
         return;
     }
     std::vector<uint32_t> codes;
-    if (!DecodeUtf8(_text, codes)) Log("engine", "invalid utf8 in label text");
+    if (!DecodeUtf8(_text, codes)) LogWarning("engine", "invalid utf8 in label text");
     const size_t n = codes.size();
     _letters.resize(n);
     std::vector<float> advance(n, 0.f);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -66,6 +67,20 @@ void LogLevelled(LogLevel level, const char* tag, const char* fmt, ...) {
     va_end(args);
 }
 
+void LogWarning(const char* tag, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    LogV(LogLevel::Warning, tag, fmt, args);
+    va_end(args);
+}
+
+void LogError(const char* tag, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    LogV(LogLevel::Error, tag, fmt, args);
+    va_end(args);
+}
+
 void SetLogToStderr(bool on) { State().toStderr = on; }
 
 int AddLogSink(LogSink sink) {
@@ -80,48 +95,6 @@ void RemoveLogSink(int id) {
     LogState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.sinks.erase(id);
-}
-
-// Sinks run under the log mutex, so the capture keeps its own lock only against readers.
-LogCapture::LogCapture() {
-    _id = AddLogSink([this](const LogEntry& e) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _entries.push_back(e);
-    });
-}
-
-LogCapture::~LogCapture() { RemoveLogSink(_id); }
-
-std::vector<LogEntry> LogCapture::Entries() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _entries;
-}
-
-std::vector<std::string> LogCapture::Messages() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::vector<std::string> out;
-    out.reserve(_entries.size());
-    for (const auto& e : _entries) out.push_back(e.message);
-    return out;
-}
-
-int LogCapture::Count(const std::string& message) const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    int n = 0;
-    for (const auto& e : _entries) n += (e.message == message);
-    return n;
-}
-
-int LogCapture::CountContaining(const std::string& part) const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    int n = 0;
-    for (const auto& e : _entries) n += (e.message.find(part) != std::string::npos);
-    return n;
-}
-
-void LogCapture::Clear() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _entries.clear();
 }
 
 }  // namespace engine

@@ -1,11 +1,10 @@
 #pragma once
-// The engine's log: a tag plus a printf-style message. Every fault the game treats as a
-// programming error or bad input is reported here, so tests capture it and assert the text.
+// The engine's log: a level, a tag and a printf-style message. Every fault the game treats as a
+// programming error or bad input is reported here, so tests capture it (tests/support/LogCapture.h)
+// and assert the text; a warning or error line no test expected fails the test.
 #include <cstdarg>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -19,6 +18,10 @@ struct LogEntry {
 
 void Log(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void LogLevelled(LogLevel level, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// Bad input or data the code works around (a damaged file, a missing frame, a misuse).
+void LogWarning(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A failure the player notices (no window, no shaders, a picture not written).
+void LogError(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void LogV(LogLevel level, const char* tag, const char* fmt, va_list args);
 
 // Printing to stderr can be turned off (tests and benchmarks); sinks still receive every line.
@@ -27,29 +30,6 @@ void SetLogToStderr(bool on);
 using LogSink = std::function<void(const LogEntry&)>;
 int AddLogSink(LogSink sink);
 void RemoveLogSink(int id);
-
-// Records every log line while it lives. Thread-safe.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<LogEntry> Entries() const;
-    std::vector<std::string> Messages() const;
-    // Number of lines whose message is exactly `message`.
-    int Count(const std::string& message) const;
-    bool Contains(const std::string& message) const { return Count(message) > 0; }
-    // Number of lines whose message contains `part`.
-    int CountContaining(const std::string& part) const;
-    void Clear();
-
-private:
-    int _id;
-    mutable std::mutex _mutex;
-    std::vector<LogEntry> _entries;
-};
 
 }  // namespace engine
 

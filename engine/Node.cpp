@@ -59,21 +59,21 @@ void Node::AddChild(Node* child, int localZOrder, const std::string& name) {
 // retains and send every walk of the tree round for ever.
 bool Node::_CanAdopt(const Node* child) const {
     if (!child) {
-        LogLevelled(LogLevel::Warning, "engine", "cannot add a null child");
+        LogWarning("engine", "cannot add a null child");
         return false;
     }
     if (child == this) {
-        LogLevelled(LogLevel::Warning, "engine", "cannot add a node to itself");
+        LogWarning("engine", "cannot add a node to itself");
         return false;
     }
     for (const Node* n = _parent; n; n = n->_parent) {
         if (n == child) {
-            LogLevelled(LogLevel::Warning, "engine", "cannot add an ancestor as a child");
+            LogWarning("engine", "cannot add an ancestor as a child");
             return false;
         }
     }
     if (child->_parent) {
-        LogLevelled(LogLevel::Warning, "engine", "child already added");
+        LogWarning("engine", "child already added");
         return false;
     }
     return true;
@@ -121,7 +121,7 @@ void Node::RemoveChild(Node* child, bool cleanup) {
 }
 
 void Node::RemoveChildByTag(int tag, bool cleanup) {
-    if (tag == INVALID_TAG) Log("engine", "invalid tag");
+    if (tag == INVALID_TAG) LogWarning("engine", "invalid tag");
     if (Node* child = GetChildByTag(tag)) RemoveChild(child, cleanup);
 }
 
@@ -426,7 +426,7 @@ void Node::Resume() {
 
 Action* Node::RunAction(Action* action) {
     if (!action) {
-        Log("engine", "cannot run a null action");
+        LogWarning("engine", "cannot run a null action");
         return nullptr;
     }
     Director::Get().GetActionManager().AddAction(action, this, !_running);

@@ -152,19 +152,19 @@ bool PlistParser::Parse(const char* data, size_t size, PlistValue& out, const st
     out = PlistValue();
     tinyxml2::XMLDocument doc;
     if (!data || doc.Parse(data, size) != tinyxml2::XML_SUCCESS) {
-        Log("engine", "invalid plist %s: %s", nameForLog.c_str(), data ? doc.ErrorName() : "no data");
+        LogWarning("engine", "invalid plist %s: %s", nameForLog.c_str(), data ? doc.ErrorName() : "no data");
         return false;
     }
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (root && std::strcmp(root->Name(), "plist") == 0) root = root->FirstChildElement();
     if (!root) {
-        Log("engine", "invalid plist %s: %s", nameForLog.c_str(), "empty document");
+        LogWarning("engine", "invalid plist %s: %s", nameForLog.c_str(), "empty document");
         return false;
     }
     Reader reader;
     PlistValue value;
     if (!reader.Value(root, value, 0)) {
-        Log("engine", "invalid plist %s: %s", nameForLog.c_str(), reader.error.c_str());
+        LogWarning("engine", "invalid plist %s: %s", nameForLog.c_str(), reader.error.c_str());
         return false;
     }
     out = std::move(value);
@@ -175,7 +175,7 @@ bool PlistParser::ParseFile(const std::string& file, PlistValue& out) {
     std::string text;
     if (!FileUtils::Get().GetStringFromFile(file, text)) {
         out = PlistValue();
-        Log("engine", "could not read plist %s", file.c_str());
+        LogWarning("engine", "could not read plist %s", file.c_str());
         return false;
     }
     return Parse(text.data(), text.size(), out, file);

@@ -14,7 +14,7 @@ RenderTexture::~RenderTexture() {
 
 RenderTexture* RenderTexture::Create(int width, int height) {
     if (width < 1 || height < 1 || width > Image::MAX_SIDE || height > Image::MAX_SIDE) {
-        Log("engine", "invalid render texture size %dx%d", width, height);
+        LogWarning("engine", "invalid render texture size %dx%d", width, height);
         return nullptr;
     }
     RenderTexture* rt = engine::Create<RenderTexture>();
@@ -60,7 +60,7 @@ bool RenderTexture::SaveToFile(const std::string& path, std::function<void(bool,
     Image image;
     bool ok = image.InitWithRawData(rgba.data(), _texture->GetPixelsWide(), _texture->GetPixelsHigh()) &&
               image.SaveToFile(path);
-    if (!ok) Log("engine", "could not save render texture %s", path.c_str());
+    if (!ok) LogError("engine", "could not save render texture %s", path.c_str());
     if (callback) {
         std::string full = FileUtils::Get().IsAbsolutePath(path) ? path : FileUtils::Get().GetWritablePath() + path;
         Director::Get().GetScheduler().PerformFunctionInMainThread([callback, ok, full] { callback(ok, full); });

@@ -41,7 +41,7 @@ void Renderer::PushScissor(const Rect& worldRect) {
 
 void Renderer::PopScissor() {
     if (_scissors.empty()) {
-        Log("engine", "scissor stack underflow");
+        LogWarning("engine", "scissor stack underflow");
         return;
     }
     _scissors.pop_back();
@@ -65,7 +65,7 @@ void Renderer::BeginRenderTarget(Texture2D& target, const Color4F& clear, const 
 
 void Renderer::EndRenderTarget() {
     if (_targets.empty()) {
-        Log("engine", "render target stack underflow");
+        LogWarning("engine", "render target stack underflow");
         return;
     }
     Texture2D* t = _targets.back();

@@ -26,7 +26,7 @@ Scale9Sprite* Scale9Sprite::CreateWithSpriteFrame(SpriteFrame* frame, const Rect
 Scale9Sprite* Scale9Sprite::CreateWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::Get().GetSpriteFrameByName(name);
     if (!frame) {
-        Log("engine", "sprite frame not found: %s", name.c_str());
+        LogWarning("engine", "sprite frame not found: %s", name.c_str());
         return nullptr;
     }
     return CreateWithSpriteFrame(frame, capInsets);

@@ -76,7 +76,7 @@ Sprite* Sprite::CreateWithSpriteFrame(SpriteFrame* frame) {
 Sprite* Sprite::CreateWithSpriteFrameName(const std::string& name) {
     SpriteFrame* frame = SpriteFrameCache::Get().GetSpriteFrameByName(name);
     if (!frame) {
-        Log("engine", "sprite frame not found: %s", name.c_str());
+        LogWarning("engine", "sprite frame not found: %s", name.c_str());
         return nullptr;
     }
     return CreateWithSpriteFrame(frame);
@@ -127,7 +127,7 @@ void Sprite::SetSpriteFrame(SpriteFrame* frame) {
 void Sprite::SetSpriteFrame(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::Get().GetSpriteFrameByName(frameName);
     if (!frame) {
-        Log("engine", "sprite frame not found: %s", frameName.c_str());
+        LogWarning("engine", "sprite frame not found: %s", frameName.c_str());
         return;
     }
     SetSpriteFrame(frame);

@@ -130,7 +130,7 @@ bool SpriteFrameCache::AddSpriteFramesWithFile(const std::string& plist) { retur
 
 bool SpriteFrameCache::AddSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     if (!texture) {
-        Log("engine", "no texture for sprite sheet %s", plist.c_str());
+        LogWarning("engine", "no texture for sprite sheet %s", plist.c_str());
         return false;
     }
     return _Load(plist, texture, "");
@@ -145,7 +145,7 @@ bool SpriteFrameCache::_Load(const std::string& plist, Texture2D* texture, const
     PlistValue root;
     if (!PlistParser::ParseFile(plist, root)) return false;
     if (!root.IsDict() || !root.Find("frames") || !root.Find("frames")->IsDict()) {
-        Log("engine", "invalid sprite sheet %s: %s", plist.c_str(), "no frames");
+        LogWarning("engine", "invalid sprite sheet %s: %s", plist.c_str(), "no frames");
         return false;
     }
     if (!texture) {
@@ -158,7 +158,7 @@ bool SpriteFrameCache::_Load(const std::string& plist, Texture2D* texture, const
         }
         texture = TextureCache::Get().AddImage(file);
         if (!texture) {
-            Log("engine", "could not load texture %s of sprite sheet %s", file.c_str(), plist.c_str());
+            LogWarning("engine", "could not load texture %s of sprite sheet %s", file.c_str(), plist.c_str());
             return false;
         }
     }
@@ -170,14 +170,14 @@ int SpriteFrameCache::AddSpriteFramesWithDictionary(const PlistValue& root, Text
                                                     const std::string& sheetName) {
     const PlistValue* frames = root.Find("frames");
     if (!texture || !frames || !frames->IsDict()) {
-        Log("engine", "invalid sprite sheet %s: %s", sheetName.c_str(), "no frames");
+        LogWarning("engine", "invalid sprite sheet %s: %s", sheetName.c_str(), "no frames");
         return 0;
     }
     int format = 0;
     if (const PlistValue* meta = root.Find("metadata"))
         if (const PlistValue* f = meta->Find("format")) format = f->AsInt();
     if (format < 0 || format > 3) {
-        Log("engine", "invalid sprite sheet %s: unsupported format %d", sheetName.c_str(), format);
+        LogWarning("engine", "invalid sprite sheet %s: unsupported format %d", sheetName.c_str(), format);
         return 0;
     }
     std::set<std::string>& names = _framesOfSheet[_KeyFor(sheetName)];
@@ -185,7 +185,7 @@ int SpriteFrameCache::AddSpriteFramesWithDictionary(const PlistValue& root, Text
     for (const auto& entry : frames->GetEntries()) {
         FrameData data;
         if (!entry.second.IsDict() || !ReadFrame(entry.second, format, data)) {
-            Log("engine", "invalid sprite frame %s in %s", entry.first.c_str(), sheetName.c_str());
+            LogWarning("engine", "invalid sprite frame %s in %s", entry.first.c_str(), sheetName.c_str());
             continue;
         }
         SpriteFrame* frame =

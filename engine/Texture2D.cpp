@@ -34,7 +34,7 @@ void Texture2D::SetBackendReleaseHook(BackendReleaseHook hook) { g_releaseHook =
 void Texture2D::_Assign(std::vector<uint8_t> pixels, int width, int height, bool premultiplied) {
     // Sizes are checked in 64 bits so a huge width * height cannot wrap around.
     if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) * 4 > pixels.size()) {
-        if (!(width == 0 && height == 0 && pixels.empty())) Log("engine", "invalid texture data");
+        if (!(width == 0 && height == 0 && pixels.empty())) LogWarning("engine", "invalid texture data");
         _pixels.clear();
         _width = _height = 0;
         return;

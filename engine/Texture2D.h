@@ -64,6 +64,8 @@ public:
     uintptr_t backendHandle = 0;
     uint64_t uploadedVersion = 0;
     uint64_t uploadedParamsVersion = 0;
+    bool uploadedResampled = false;  // went up resampled to powers of two (repeat wrap)
+    bool uploadedTooLarge = false;   // larger than the GPU takes: not uploaded
     uint64_t GetVersion() const { return _version; }
     uint64_t GetParamsVersion() const { return _paramsVersion; }
 

@@ -119,10 +119,14 @@ Texture2D* TextureCache::AddImage(const std::string& file) {
     std::string key = _KeyFor(file);
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second;
+    // A file that failed once fails again: it is not read, decoded and logged anew every frame
+    // something draws with it. Emptying the cache forgets the failures.
+    if (_failed.count(key)) return nullptr;
     Texture2D* texture = Decode(key, key);
     if (!texture || texture->IsEmpty()) {
         if (texture) texture->Release();
-        Log("engine", "could not load texture %s", file.c_str());
+        _failed.insert(key);
+        LogWarning("engine", "could not load texture %s", file.c_str());
         return nullptr;
     }
     _textures[key] = texture;
@@ -205,7 +209,7 @@ void TextureCache::_Deliver() {
             _textures[job->key] = texture;
         } else {
             if (job->result) job->result->Release();
-            Log("engine", "could not load texture %s", job->file.c_str());
+            LogWarning("engine", "could not load texture %s", job->file.c_str());
         }
         job->result = nullptr;
         for (Callback& cb : job->callbacks) cb(texture);
@@ -268,6 +272,7 @@ void TextureCache::RemoveUnusedTextures() {
 }
 
 void TextureCache::RemoveAllTextures() {
+    _failed.clear();
     std::map<std::string, Texture2D*> textures;
     textures.swap(_textures);
     for (auto& entry : textures) entry.second->Release();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -28,7 +29,8 @@ public:
     void SetScheduler(Scheduler* scheduler) { _scheduler = scheduler; }
 
     // The cached texture, or a newly decoded one; null (logged "could not load texture %s") when
-    // the file is missing or damaged.
+    // the file is missing or damaged. A file that failed is logged once: later requests give null
+    // without reading it again, until the cache is emptied.
     Texture2D* AddImage(const std::string& file);
     // Adds a decoded image under `key` (replacing nothing: an existing texture wins).
     Texture2D* AddImage(const Image& image, const std::string& key);
@@ -66,6 +68,7 @@ private:
     void _Deliver();
 
     std::map<std::string, Texture2D*> _textures;
+    std::set<std::string> _failed;  // keys whose file could not be loaded
     Scheduler* _scheduler = nullptr;
     std::unique_ptr<Async> _async;
 };

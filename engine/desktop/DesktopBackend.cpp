@@ -132,7 +132,7 @@ void DesktopBackend::WaitUntil(double seconds) {
     // the game was in the background (no frame drawn) has no picture to write and must fail.
     if (!_desktop.screenshotPath.empty() && !_screenshotTaken && GetFramesRun() >= _ScreenshotFrame()) {
         _screenshotTaken = true;
-        Log("desktop", "no screenshot %s: the window was in the background", _desktop.screenshotPath.c_str());
+        LogError("desktop", "no screenshot %s: the window was in the background", _desktop.screenshotPath.c_str());
         SetExitCode(1);
     }
     if (_desktop.bench) return;
@@ -292,7 +292,7 @@ bool DesktopBackend::SaveScreenshot(const std::string& path) const {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!_window.ReadPixels(rgba, w, h)) {
-        Log("desktop", "could not read the window for %s", path.c_str());
+        LogError("desktop", "could not read the window for %s", path.c_str());
         return false;
     }
     Image image;

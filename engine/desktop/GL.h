@@ -7,3 +7,18 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL2/SDL_opengl.h>
 #endif
+
+namespace engine {
+
+// Reads the GL error flag and logs each error with where it was seen ("GL error 0x0500 after
+// flush"). Called through GL_CHECK, which debug builds compile in after uploads and flushes and
+// release builds leave out: reading the flag makes the CPU wait for the driver.
+void CheckGLErrors(const char* where);
+
+}  // namespace engine
+
+#ifdef NDEBUG
+#define GL_CHECK(where) ((void)0)
+#else
+#define GL_CHECK(where) ::engine::CheckGLErrors(where)
+#endif

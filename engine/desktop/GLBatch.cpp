@@ -54,7 +54,7 @@ GLuint CompileShader(GLenum type, const char* source) {
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::string text(length > 0 ? size_t(length) : 1, '\0');
         glGetShaderInfoLog(shader, GLsizei(text.size()), nullptr, &text[0]);
-        Log("gl", "shader compile failed: %s", text.c_str());
+        LogError("gl", "shader compile failed: %s", text.c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -62,6 +62,15 @@ GLuint CompileShader(GLenum type, const char* source) {
 }
 
 }  // namespace
+
+void CheckGLErrors(const char* where) {
+    // Without a context glGetError can keep answering; a handful of errors says enough.
+    for (int i = 0; i < 8; ++i) {
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR) return;
+        LogError("gl", "GL error 0x%04x after %s", unsigned(error), where);
+    }
+}
 
 bool GLBatch::Init() {
     GLuint vs = CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
@@ -86,7 +95,7 @@ bool GLBatch::Init() {
     if (!ok) {
         char text[1024] = {};
         glGetProgramInfoLog(program, sizeof text - 1, nullptr, text);
-        Log("gl", "shader link failed: %s", text);
+        LogError("gl", "shader link failed: %s", text);
         glDeleteProgram(program);
         return false;
     }
@@ -118,6 +127,7 @@ bool GLBatch::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    GL_CHECK("creating the batch");
 
     _vertices.reserve(MAX_QUADS * 4);
     _blendApplied = false;
@@ -177,26 +187,6 @@ void GLBatch::SetScissor(int x, int y, int width, int height) {
     }
 }
 
-void GLBatch::AddQuads(GLuint texture, EGLBlend blend, const GLVertex* vertices, size_t count) {
-    if (texture == 0) texture = _white;
-    if (texture != _texture || blend != _blend) {
-        Flush();
-        _texture = texture;
-        _blend = blend;
-    }
-    while (count > 0) {
-        size_t room = MAX_QUADS - _vertices.size() / 4;
-        if (room == 0) {
-            Flush();
-            continue;
-        }
-        size_t n = count < room ? count : room;
-        _vertices.insert(_vertices.end(), vertices, vertices + n * 4);
-        vertices += n * 4;
-        count -= n;
-    }
-}
-
 void GLBatch::AddQuadBytes(GLuint texture, EGLBlend blend, const void* quads, size_t count) {
     if (texture == 0) texture = _white;
     if (texture != _texture || blend != _blend) {
@@ -223,10 +213,6 @@ void GLBatch::AddQuadBytes(GLuint texture, EGLBlend blend, const void* quads, si
 void GLBatch::_ApplyBlend(EGLBlend blend) {
     switch (blend) {
         case EGLBlend::PREMULTIPLIED: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-        case EGLBlend::STRAIGHT:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
         case EGLBlend::ADDITIVE: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE); break;
         case EGLBlend::OPAQUE_COPY: glDisable(GL_BLEND); break;
     }
@@ -265,6 +251,7 @@ void GLBatch::Flush() {
     ++_drawCalls;
     _quads += int(quads);
     _vertices.clear();
+    GL_CHECK("flush");
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ struct GLVertex {
     float u, v;
 };
 
-enum class EGLBlend { PREMULTIPLIED, STRAIGHT, ADDITIVE, OPAQUE_COPY };
+enum class EGLBlend { PREMULTIPLIED, ADDITIVE, OPAQUE_COPY };
 
 class GLBatch {
 public:
@@ -32,9 +32,8 @@ public:
     void SetViewport(int pixelWidth, int pixelHeight, const AffineTransform& designToPixel);
     void Clear(const Color4F& colour);
 
-    // Adds `count` quads (4 vertices each, in design space). Texture 0 draws the white texture.
-    void AddQuads(GLuint texture, EGLBlend blend, const GLVertex* vertices, size_t count);
-    // The same from bytes laid out as GLVertex (the engine's Quad array).
+    // Adds `count` quads from bytes laid out as GLVertex (the engine's Quad array: 4 vertices each,
+    // in design space). Texture 0 draws the white texture.
     void AddQuadBytes(GLuint texture, EGLBlend blend, const void* quads, size_t count);
     // Scissor in pixels of the current target; width < 0 turns clipping off.
     void SetScissor(int x, int y, int width, int height);

@@ -39,6 +39,40 @@ EGLBlend ToGL(EBlendMode mode) {
 GLint ToGL(ETexFilter f) { return f == ETexFilter::NEAREST ? GL_NEAREST : GL_LINEAR; }
 GLint ToGL(ETexWrap w) { return w == ETexWrap::REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
 
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+int NextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+bool Repeats(const TexParams& p) { return p.wrapS == ETexWrap::REPEAT || p.wrapT == ETexWrap::REPEAT; }
+
+// OpenGL ES 2 (and WebGL 1) samples a repeat-wrapped texture only when both sides are powers of
+// two, so such a texture goes up resampled to the next powers of two: texture coordinates address
+// the whole image either way, and the bilinear resampling wraps around its edges as the repeat does.
+std::vector<uint8_t> ResampleToPowerOfTwo(const std::vector<uint8_t>& src, int w, int h, int pw, int ph) {
+    std::vector<uint8_t> out(size_t(pw) * size_t(ph) * 4);
+    for (int y = 0; y < ph; ++y) {
+        float fy = (float(y) + 0.5f) * float(h) / float(ph) - 0.5f;
+        int y0 = int(std::floor(fy));
+        float ty = fy - float(y0);
+        int ya = (y0 % h + h) % h, yb = ((y0 + 1) % h + h) % h;
+        for (int x = 0; x < pw; ++x) {
+            float fx = (float(x) + 0.5f) * float(w) / float(pw) - 0.5f;
+            int x0 = int(std::floor(fx));
+            float tx = fx - float(x0);
+            int xa = (x0 % w + w) % w, xb = ((x0 + 1) % w + w) % w;
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) { return float(src[(size_t(py) * size_t(w) + size_t(px)) * 4 + c]); };
+                float v = (at(xa, ya) * (1 - tx) + at(xb, ya) * tx) * (1 - ty) + (at(xa, yb) * (1 - tx) + at(xb, yb) * tx) * ty;
+                out[(size_t(y) * size_t(pw) + size_t(x)) * 4 + c] = uint8_t(std::lround(std::min(255.f, std::max(0.f, v))));
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 GLRenderer::GLRenderer() = default;
@@ -57,6 +91,9 @@ GLRenderer::~GLRenderer() {
 
 bool GLRenderer::Init() {
     if (!_batch.Init()) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) _maxTextureSize = maxSize;
     _generation = g_nextGeneration++;
     g_live = this;
     Texture2D::SetBackendReleaseHook(&GLRenderer::_ReleaseTexture);
@@ -86,6 +123,21 @@ GLuint GLRenderer::_Bind(Texture2D* texture) {
     }
     bool pixels = texture->uploadedVersion != texture->GetVersion();
     bool params = texture->uploadedParamsVersion != texture->GetParamsVersion();
+    const int w = texture->GetPixelsWide(), h = texture->GetPixelsHigh();
+    if (pixels && (w > _maxTextureSize || h > _maxTextureSize)) {
+        // Logged once per version; the texture draws nothing rather than whatever the driver makes of it.
+        LogWarning("gl", "texture %s is %dx%d, larger than the %d pixels this GPU takes", texture->GetKey().c_str(), w,
+                   h, _maxTextureSize);
+        texture->uploadedVersion = texture->GetVersion();
+        texture->uploadedParamsVersion = texture->GetParamsVersion();
+        texture->uploadedTooLarge = true;
+        return 0;
+    }
+    if (texture->uploadedTooLarge && !pixels) return 0;
+    texture->uploadedTooLarge = false;
+    // Turning repeat on or off for a texture that is not a power of two changes what goes up.
+    const bool pot = IsPowerOfTwo(w) && IsPowerOfTwo(h);
+    if (params && !pot && Repeats(texture->GetTexParameters()) != texture->uploadedResampled) pixels = true;
     if (pixels || params) {
         // Changing a texture the pending batch samples would change quads already submitted.
         _batch.Flush();
@@ -94,10 +146,17 @@ GLuint GLRenderer::_Bind(Texture2D* texture) {
     if (pixels) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // Rows go up top row first, so texture coordinate (0, 0) is the top-left texel.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->GetPixelsWide(), texture->GetPixelsHigh(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->GetPixels().data());
+        texture->uploadedResampled = !pot && Repeats(texture->GetTexParameters());
+        if (texture->uploadedResampled) {
+            const int pw = NextPowerOfTwo(w), ph = NextPowerOfTwo(h);
+            std::vector<uint8_t> resampled = ResampleToPowerOfTwo(texture->GetPixels(), w, h, pw, ph);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, resampled.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->GetPixels().data());
+        }
         texture->uploadedVersion = texture->GetVersion();
         ++_uploads;
+        GL_CHECK("texture upload");
     }
     if (params) {
         const TexParams& p = texture->GetTexParameters();
@@ -168,7 +227,7 @@ void GLRenderer::_BeginRenderTarget(Texture2D& target, const Color4F& clear, con
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colour, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log("gl", "render target %dx%d is not complete", s.width, s.height);
+        LogError("gl", "render target %dx%d is not complete", s.width, s.height);
     _surfaces.push_back(s);
     _ApplySurface(_surfaces.back());
     _batch.Clear(clear);

@@ -22,6 +22,10 @@ public:
     int GetGPUDrawCalls() const { return _lastDrawCalls; }
     int GetGPUQuads() const { return _lastQuads; }
     int GetTextureUploads() const { return _uploads; }
+    // The largest texture side the GPU takes (queried at Init); a larger texture is logged and not
+    // drawn. Tests lower it to see what a smaller GPU does.
+    int GetMaxTextureSize() const { return _maxTextureSize; }
+    void SetMaxTextureSize(int pixels) { _maxTextureSize = pixels; }
 
 protected:
     void _BeginFrame(const Color4F& clear, const Size& framePixels, const AffineTransform& designToPixel) override;
@@ -49,6 +53,7 @@ private:
     std::vector<Surface> _surfaces;  // [0] is the window; render targets above it
     uint32_t _generation = 0;
     int _lastDrawCalls = 0, _lastQuads = 0, _uploads = 0;
+    int _maxTextureSize = 2048;  // the least OpenGL ES 2 promises, until Init asks
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ bool InstallMixerAudio() {
     auto backend = std::make_unique<MixerAudioBackend>();
     if (!backend->Open()) {
         static bool logged = false;
-        if (!logged) Log("audio", "no audio device, sounds are off");
+        if (!logged) LogWarning("audio", "no audio device, sounds are off");
         logged = true;
         return false;
     }
@@ -64,7 +64,7 @@ Mix_Chunk* MixerAudioBackend::_Load(const std::string& path) {
     Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!chunk) {
-        Log("audio", "could not load sound %s: %s", path.c_str(), Mix_GetError());
+        LogWarning("audio", "could not load sound %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     _chunks[path] = chunk;
@@ -79,7 +79,7 @@ bool MixerAudioBackend::Play(int id, const std::string& path, bool loop, float v
     if (!chunk) return false;
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= int(_channelIds.size())) {
-        Log("audio", "no free channel for %s", path.c_str());
+        LogWarning("audio", "no free channel for %s", path.c_str());
         return false;
     }
     Mix_Volume(channel, ToMixerVolume(volume));

@@ -15,7 +15,7 @@ bool SDLWindow::Open(const WindowOptions& options) {
     Close();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Log("desktop", "no display: %s", SDL_GetError());
+            LogError("desktop", "no display: %s", SDL_GetError());
             return false;
         }
         _ownsVideo = true;
@@ -63,13 +63,13 @@ bool SDLWindow::Open(const WindowOptions& options) {
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
     if (!_window) {
-        Log("desktop", "could not open a window: %s", SDL_GetError());
+        LogError("desktop", "could not open a window: %s", SDL_GetError());
         Close();
         return false;
     }
     _context = SDL_GL_CreateContext(_window);
     if (!_context) {
-        Log("desktop", "could not create an OpenGL context: %s", SDL_GetError());
+        LogError("desktop", "could not create an OpenGL context: %s", SDL_GetError());
         Close();
         return false;
     }

@@ -13,6 +13,7 @@
 #include "engine/desktop/DesktopBackend.h"
 #include "tests/TestFolders.h"
 #include "tests/desktop/DesktopTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include "engine/Ref.h"
 #include "engine/Texture2D.h"
+#include "engine/desktop/GL.h"
 #include "engine/desktop/GLRenderer.h"
 #include "engine/desktop/SDLWindow.h"
 #include "tests/desktop/DesktopTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -226,3 +228,64 @@ TEST_F(GLRendererTest, TextureOutlivingItsWindowUploadsIntoTheNext) {
 }
 
 }  // namespace
+
+// OpenGL ES 2 repeats only power-of-two textures: a six-texel strip goes up eight wide and tiles
+// the same; back to clamping it goes up at its own size.
+TEST_F(GLRendererTest, ARepeatWrappedTextureGoesUpAsPowersOfTwoAndStillTiles) {
+    SKIP_WITHOUT_DISPLAY(opened);
+    Texture2D* tex = Stripes(6);
+    auto uploadedWidth = [&] {
+        GLint w = 0;
+        glBindTexture(GL_TEXTURE_2D, GLuint(tex->backendHandle & 0xffffffffu));
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        return w;
+    };
+    for (ETexWrap wrap : {ETexWrap::REPEAT, ETexWrap::CLAMP_TO_EDGE}) {
+        tex->SetTexParameters({ETexFilter::NEAREST, ETexFilter::NEAREST, wrap, wrap});
+        Begin();
+        renderer.DrawQuad(tex, MakeQuad(AffineTransform{}, Rect(0, 32, 64, 32), Color4B(255, 255, 255, 255),
+                                        Rect(0, 0, wrap == ETexWrap::REPEAT ? 4 : 1, 1)));
+        End();
+        const int tiles = wrap == ETexWrap::REPEAT ? 4 : 1;
+        for (int tile = 0; tile < tiles; ++tile) {
+            int width = 64 / tiles;
+            EXPECT_TRUE(Near(At(tile * width + width / 4, 48), Color4B(255, 0, 0, 255))) << "tile " << tile;
+            EXPECT_TRUE(Near(At(tile * width + width * 3 / 4, 48), Color4B(0, 0, 255, 255))) << "tile " << tile;
+        }
+        EXPECT_EQ(uploadedWidth(), wrap == ETexWrap::REPEAT ? 8 : 6);
+    }
+    tex->Release();
+}
+
+TEST_F(GLRendererTest, ATextureLargerThanTheGPUTakesIsLoggedOnceAndNotDrawn) {
+    SKIP_WITHOUT_DISPLAY(opened);
+    EXPECT_GE(renderer.GetMaxTextureSize(), 2048) << "asked of the driver at start";
+    renderer.SetMaxTextureSize(32);
+    Texture2D* big = Texture2D::CreateSolid(40, 8, Color4B(255, 0, 0, 255), "big");
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        Begin();
+        renderer.DrawQuad(big, MakeQuad(AffineTransform{}, Rect(0, 0, 64, 64), Color4B(255, 255, 255, 255)));
+        End();
+    }
+    EXPECT_EQ(log.Count("texture big is 40x8, larger than the 32 pixels this GPU takes"), 1);
+    EXPECT_EQ(log.LevelOf("texture big is 40x8, larger than the 32 pixels this GPU takes"), LogLevel::Warning);
+    EXPECT_TRUE(Near(At(10, 10), Color4B(0, 0, 0, 255)));
+}
+
+// Debug builds read the error flag after each flush; release builds do not wait for the driver.
+TEST_F(GLRendererTest, AGLErrorIsLoggedAfterTheFlushInDebugBuilds) {
+    SKIP_WITHOUT_DISPLAY(opened);
+    LogCapture log;
+    Begin();
+    glTexParameteri(GL_TEXTURE_2D, 0x1234, 0);  // not a parameter: GL_INVALID_ENUM
+    renderer.DrawQuad(nullptr, MakeQuad(AffineTransform{}, Rect(0, 0, 8, 8), Color4B(255, 255, 255, 255)));
+    End();
+#ifdef NDEBUG
+    EXPECT_EQ(log.CountContaining("GL error"), 0);
+    glGetError();
+#else
+    EXPECT_EQ(log.Count("GL error 0x0500 after flush"), 1);
+    EXPECT_EQ(log.LevelOf("GL error 0x0500 after flush"), LogLevel::Error);
+#endif
+}

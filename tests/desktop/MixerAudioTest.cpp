@@ -13,6 +13,7 @@
 #include "engine/desktop/MixerAudio.h"
 #include "tests/TestFolders.h"
 #include "tests/desktop/DesktopTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "game/screens/MsgBox.h"
 #include "game/screens/kvInterface.h"
 #include "game/screens/SpanGame.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Log.h"
 #include "engine/headless/SilentAudioBackend.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

@@ -5,6 +5,7 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -82,13 +83,13 @@ TEST(BMFontTest, CacheLoadsOncePagesBesideTheFont) {
     testutil::WriteText(dir + "fonts/test.fnt", FONT);
     testutil::WritePng(dir + "fonts/test_0.png", 64, 64, 255, 255, 255);
     testutil::WritePng(dir + "fonts/test_1.png", 64, 64, 255, 255, 255);
+    LogCapture log;  // the font's bad lines, checked where it is parsed
     BMFont* font = BMFontCache::Get().GetFont("fonts/test.fnt");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(BMFontCache::Get().GetFont("fonts/test.fnt"), font);
     EXPECT_TRUE(BMFontCache::Get().IsLoaded("fonts/test.fnt"));
     EXPECT_EQ(font->GetPageTexture(1), TextureCache::Get().GetTextureForKey("fonts/test_1.png"));
     EXPECT_EQ(font->GetPageTexture(2), nullptr);
-    LogCapture log;
     EXPECT_EQ(BMFontCache::Get().GetFont("fonts/none.fnt"), nullptr);
     EXPECT_TRUE(log.Contains("could not read font fonts/none.fnt"));
     BMFontCache::Get().RemoveAll();

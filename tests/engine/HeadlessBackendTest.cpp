@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "tests/engine/EngineTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

@@ -10,6 +10,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "../TestFolders.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

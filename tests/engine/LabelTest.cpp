@@ -7,6 +7,7 @@
 #include "engine/TextureCache.h"
 #include "engine/headless/RecordingRenderer.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -163,6 +164,31 @@ TEST_F(LabelTest, BadTextAndFontAreLogged) {
     EXPECT_TRUE(DecodeUtf8("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", cps));
     EXPECT_EQ(cps, (std::vector<uint32_t>{0xe9, 0x20ac, 0x1f600}));
     EXPECT_FALSE(DecodeUtf8("\xc0\x80\xed\xa0\x80", cps));  // overlong, surrogate
+}
+
+}  // namespace
+
+namespace {
+
+// A label whose font image is damaged draws nothing, and says so once, however often it draws.
+TEST_F(LabelTest, ADamagedFontImageIsLoggedOnceNotEveryFrame) {
+    testutil::WriteText(dir + "fonts/t_0.png", "not a picture");
+    LogCapture log;
+    Label* label = Label::CreateWithBMFont("fonts/t.fnt", "ABC");
+    ASSERT_NE(label, nullptr);
+    label->Retain();
+    RecordingRenderer renderer;
+    auto draw = [&] {
+        renderer.BeginFrame(Color4F(), Size(100, 100), AffineTransform::IDENTITY);
+        label->Visit(renderer, AffineTransform::IDENTITY);
+        renderer.EndFrame();
+    };
+    draw();
+    const size_t afterOne = log.Entries().size();
+    EXPECT_EQ(log.Count("could not load texture fonts/t_0.png"), 1);
+    for (int i = 0; i < 30; ++i) draw();
+    EXPECT_EQ(log.Entries().size(), afterOne);
+    label->Release();
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
-#include "engine/Log.h"
-
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <string>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "tests/support/LogCapture.h"
 
 TEST(Log, CaptureSeesFormattedLinesAndStopsWhenDestroyed) {
     auto* capture = new engine::LogCapture();
@@ -15,4 +20,23 @@ TEST(Log, CaptureSeesFormattedLinesAndStopsWhenDestroyed) {
     delete capture;
     engine::LogCapture later;
     EXPECT_FALSE(later.Contains("invalid GetIsland(12/10,3/8)"));
+}
+
+// Faults carry a level: bad input or data is a warning, a failure the player sees an error; a
+// warning or error no capture records fails the test that logged it.
+TEST(Log, FaultsHaveALevelAndAnUncapturedOneFailsTheTest) {
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(engine::TextureCache::Get().AddImage("no such picture.png"), nullptr);
+        EXPECT_EQ(log.LevelOf("could not load texture no such picture.png"), engine::LogLevel::Warning);
+        engine::HeadlessBackend backend;
+        struct Refusing : engine::Application {
+            bool ApplicationDidFinishLaunching() override { return false; }
+        } app;
+        EXPECT_FALSE(backend.Start(app));
+        EXPECT_EQ(log.LevelOf("application did not launch"), engine::LogLevel::Error);
+    }
+    EXPECT_NONFATAL_FAILURE(engine::LogWarning("t", "a stray warning"), "unexpected log line W/t: a stray warning");
+    EXPECT_NONFATAL_FAILURE(engine::LogError("t", "a stray error"), "unexpected log line E/t: a stray error");
+    engine::Log("t", "plain information passes");
 }

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "tests/engine/EngineTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using enginetest::EngineTest;

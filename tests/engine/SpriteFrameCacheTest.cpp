@@ -6,6 +6,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -109,6 +110,7 @@ TEST_F(SpriteFrameCacheTest, Format3WithAliasesAndTextureFromSheetName) {
 }
 
 TEST_F(SpriteFrameCacheTest, RemoveFramesOfOneSheet) {
+    LogCapture log;  // the sheet's damaged frame is logged at each load
     ASSERT_TRUE(SpriteFrameCache::Get().AddSpriteFramesWithFile("ui/1_0.plist"));
     ASSERT_TRUE(SpriteFrameCache::Get().AddSpriteFramesWithFile("ui_0.plist"));
     EXPECT_EQ(SpriteFrameCache::Get().GetSpriteFrameNames("ui/1_0.plist"),
@@ -124,6 +126,7 @@ TEST_F(SpriteFrameCacheTest, RemoveFramesOfOneSheet) {
     // Loading again reads the sheet again.
     ASSERT_TRUE(SpriteFrameCache::Get().AddSpriteFramesWithFile("ui/1_0.plist"));
     EXPECT_TRUE(SpriteFrameCache::Get().HasSpriteFrame("img/plain.png"));
+    EXPECT_EQ(log.Count("invalid sprite frame img/broken.png in ui/1_0.plist"), 2);
 }
 
 TEST_F(SpriteFrameCacheTest, DamagedSheetsAreLoggedAndAddNothing) {

@@ -7,6 +7,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/headless/RecordingRenderer.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

@@ -7,6 +7,7 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

@@ -13,6 +13,7 @@
 #include "engine/headless/SoftwareRenderer.h"
 #include "tests/engine/AssetTestUtil.h"
 #include "tests/engine/EngineTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

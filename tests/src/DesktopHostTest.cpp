@@ -14,6 +14,7 @@
 #include "framework/core/kvPlatformHost.h"
 #include "framework/online/kvNotifications.h"
 #include "src/DesktopHost.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvGame.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "engine/headless/SilentAudioBackend.h"
 #include "framework/core/kvAudio.h"
 #include "framework/core/kvContent.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

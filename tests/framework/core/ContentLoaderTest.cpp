@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvContentLoader.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

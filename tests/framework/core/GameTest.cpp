@@ -36,6 +36,7 @@
 #include "framework/ui/kvSwipes.h"
 #include "framework/ui/kvUI.h"
 #include "TestFolders.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvResolutionChangeListener.h"
 #include "tests/framework/core/HeadlessGame.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

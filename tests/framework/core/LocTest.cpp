@@ -12,6 +12,7 @@
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvUI.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -240,6 +241,7 @@ TEST_F(LocTest, BrokenTablesGiveWhatTheyCan) {
         {"", {}},
         {std::string("c,id,en\n,a,A\0B\n", 15), {{"a", "A"}}},
     };
+    engine::LogCapture log;  // the open quote is logged; the CSV reader's test checks the line
     for (const Case& c : cases) {
         testutil::WriteText(_dir + "loc/broken.csv", c.text);
         std::map<std::string, std::string> texts;

@@ -16,6 +16,7 @@
 #include "framework/core/kvPlatformHost.h"
 #include "framework/online/kvNotifications.h"
 #include "framework/online/kvShare.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "TestFolders.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

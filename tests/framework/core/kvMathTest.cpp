@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "tests/support/LogCapture.h"
 
 using engine::Vec2;
 

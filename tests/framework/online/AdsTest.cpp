@@ -14,6 +14,7 @@
 #include "engine/Ref.h"
 #include "engine/Log.h"
 #include "framework/online/kvAnalytics.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/core/kvPlatformHost.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

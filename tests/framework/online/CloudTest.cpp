@@ -17,6 +17,7 @@
 #include "framework/online/kvCloudSave.h"
 #include "framework/online/kvGPG.h"
 #include "framework/online/kvLeaderboards.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

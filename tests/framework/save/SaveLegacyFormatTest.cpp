@@ -11,6 +11,7 @@
 #include "framework/save/kvSaveLegacy.h"
 #include "ChildProcess.h"
 #include "TestFolders.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -380,7 +381,9 @@ TEST_F(LegacyFile, CloseThatFailedIsReportedByEndSave) {
     kvSaveLegacy save;
     ASSERT_TRUE(save.BeginSave(&multi));
     save.WriteInt("A", 1);
+    engine::LogCapture log;
     EXPECT_FALSE(save.EndSave());
+    EXPECT_EQ(log.CountContaining("could not write save"), 1);
     kvSaveRWWrapperFilenameLegacy fine("fine");
     ASSERT_TRUE(save.BeginSave(&fine));
     EXPECT_TRUE(save.EndSave());

@@ -7,6 +7,7 @@
 #include "framework/save/kvSaveRWWrapperFilename.h"
 #include "TestFolders.h"
 #include "ChildProcess.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "framework/save/kvSave.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "framework/save/kvEncryptedInt.h"
 #include "framework/save/kvSerializer.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

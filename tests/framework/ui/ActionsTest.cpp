@@ -18,6 +18,7 @@
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUI.h"
 #include "tests/engine/EngineTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

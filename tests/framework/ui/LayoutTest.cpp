@@ -10,6 +10,7 @@
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUILayout.h"
 #include "tests/framework/core/HeadlessGame.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "framework/ui/kvStage2d.h"
+#include "tests/support/LogCapture.h"
 
 TEST(Stage2dTest, PointInNodeGrowsEachSideAndExcludesTheUpperEdges) {
     engine::Node* node = engine::Node::Create();

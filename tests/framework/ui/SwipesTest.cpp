@@ -13,6 +13,7 @@
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvSwipes.h"
 #include "tests/framework/core/HeadlessGame.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvLabel.h"
 #include "tests/engine/AssetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using engine::Color3B;
 using engine::Color4B;

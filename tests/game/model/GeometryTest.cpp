@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "game/model/LevelConfig.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

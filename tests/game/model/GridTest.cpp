@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "game/model/Grid.h"
 #include "tests/game/model/ModelTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using namespace modeltest;
 

@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/online/kvAnalytics.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "game/model/kvRandom.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "game/model/LevelConfig.h"
 #include "game/model/PackTable.h"
 #include "game/screens/TextIds.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

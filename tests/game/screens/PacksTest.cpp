@@ -15,6 +15,7 @@
 #include "game/screens/GlobalsCommon.h"
 #include "game/screens/SaveLegacy.h"
 #include "TestFolders.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

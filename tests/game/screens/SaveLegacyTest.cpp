@@ -24,6 +24,7 @@
 #include "game/screens/Packs.h"
 #include "ChildProcess.h"
 #include "TestFolders.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

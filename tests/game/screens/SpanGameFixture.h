@@ -19,6 +19,7 @@
 #include "game/screens/GMGame.h"
 #include "game/screens/GMMainMenu.h"
 #include "game/screens/SpanGame.h"
+#include "tests/support/LogCapture.h"
 
 // Every sound the game starts, by file.
 class RecordingAudio : public engine::AudioBackend {

@@ -34,6 +34,7 @@
 #include "game/screens/SaveLegacy.h"
 #include "game/screens/Sounds.h"
 #include "framework/ui/kvUILayout.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

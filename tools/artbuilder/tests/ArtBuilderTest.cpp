@@ -15,6 +15,7 @@
 #include "engine/TextureCache.h"
 #include "tools/artbuilder/ArtBuilder.h"
 #include "tools/artbuilder/Sheet.h"
+#include "tests/support/LogCapture.h"
 
 namespace artbuilder {
 namespace {

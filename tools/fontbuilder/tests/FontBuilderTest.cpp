@@ -22,6 +22,7 @@
 #include "tools/fontbuilder/FontBuilder.h"
 #include "tools/fontbuilder/Icons.h"
 #include "tools/fontbuilder/Raster.h"
+#include "tests/support/LogCapture.h"
 
 namespace fontbuilder {
 namespace {
