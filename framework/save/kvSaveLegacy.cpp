@@ -251,6 +251,9 @@ kvSaveFolderLock::~kvSaveFolderLock() {
 bool kvSaveFolderLock::Acquire(const std::string& folder) {
     if (_fd >= 0) return true;
     std::string path = folder + "save.lock";
+    // The lock is the first thing written into the writable folder: on a first run it is made here.
+    engine::FileUtils& files = engine::FileUtils::Get();
+    if (folder == files.GetWritablePath() && !files.IsDirectoryExist(folder)) files.CreateDirectories(folder);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         engine::LogLevelled(engine::LogLevel::Error, kTag, "could not create %s: %s", path.c_str(),

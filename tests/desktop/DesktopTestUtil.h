@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 
 #include "engine/desktop/DesktopBackend.h"
+#include "tests/support/LogCapture.h"
 
 namespace engine {
 

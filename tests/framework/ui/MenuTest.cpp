@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "tests/framework/ui/UITestGame.h"
+#include "tests/support/LogCapture.h"
 
 using uitest::Heard;
 

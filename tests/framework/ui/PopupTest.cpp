@@ -11,6 +11,7 @@
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvLabel.h"
 #include "tests/framework/ui/UITestGame.h"
+#include "tests/support/LogCapture.h"
 
 using uitest::Heard;
 
