@@ -12,6 +12,7 @@
 #include "framework/online/kvCloudSave.h"
 #include "framework/ui/kvUIPopup.h"
 #include "game/screens/SaveLegacy.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
