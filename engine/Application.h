@@ -26,7 +26,7 @@ public:
 };
 
 struct BackendOptions {
-    std::string title = "Spanwise";
+    std::string title;  // the window title; the program names itself
     int width = 960;   // frame size in pixels
     int height = 640;
     // Stop after this many frames (< 0: run until the director ends).

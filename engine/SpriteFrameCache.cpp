@@ -5,10 +5,10 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/PlistParser.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/internal/PlistParser.h"
 
 namespace engine {
 namespace {

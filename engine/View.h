@@ -26,7 +26,7 @@ enum class EResolutionPolicy {
 
 class View : public Ref {
 public:
-    explicit View(std::string name = "Spanwise", const Size& frameSize = Size(960, 640));
+    explicit View(std::string name = "", const Size& frameSize = Size(960, 640));
     static View* Create(const std::string& name, const Size& frameSize = Size(960, 640)) {
         return engine::Create<View>(name, frameSize);
     }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "engine/PlistParser.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
+#include "engine/internal/PlistParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static engine::Texture2D* texture = [] {

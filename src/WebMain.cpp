@@ -106,6 +106,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height, int p
     setenv("SPANWISE_DATA_DIR", (std::string(PERSIST_FOLDER) + "/spanwise").c_str(), 1);
 
     engine::BackendOptions backend;
+    backend.title = "Spanwise";
     backend.width = width > 0 ? width : 720;
     backend.height = height > 0 ? height : 1280;
     engine::DesktopOptions desktop;

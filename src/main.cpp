@@ -296,6 +296,7 @@ int main(int argc, char** argv) {
     if (!FindResources()) return 1;
 
     engine::BackendOptions backend;
+    backend.title = "Spanwise";
     backend.frames = options.frames;
     backend.width = options.width;
     backend.height = options.height;

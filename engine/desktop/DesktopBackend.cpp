@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/desktop/GLRenderer.h"
 #include "engine/desktop/MixerAudio.h"
 
 namespace engine {
@@ -63,7 +64,11 @@ EKeyCode ToEngineKey(SDL_Keycode sym, SDL_Scancode scancode) {
 }  // namespace
 
 DesktopBackend::DesktopBackend(const BackendOptions& options, const DesktopOptions& desktop)
-    : Backend(options), _desktop(desktop) {}
+    : Backend(options), _desktop(desktop), _renderer(std::make_unique<GLRenderer>()) {}
+
+Renderer& DesktopBackend::GetRenderer() { return *_renderer; }
+
+GLRenderer& DesktopBackend::GetGLRenderer() { return *_renderer; }
 
 DesktopBackend::~DesktopBackend() {
     if (_desktop.bench) {

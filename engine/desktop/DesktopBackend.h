@@ -1,18 +1,22 @@
 #pragma once
 // The desktop platform: an SDL window with an OpenGL renderer, mouse and touch input, the back key
 // on Escape, sounds through SDL2_mixer, frame pacing, screenshots and a frame-time measurement.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Backend.h"
-#include "engine/desktop/GLRenderer.h"
 #include "engine/desktop/SDLWindow.h"
 
 union SDL_Event;
 
 namespace engine {
+
+// Kept out of this header so that programs and tests that open a window do not see OpenGL.
+class GLRenderer;
 
 struct DesktopOptions {
     bool hidden = false;        // draw without showing the window (tests)
@@ -48,14 +52,14 @@ public:
 
     bool CreateWindow(const std::string& title, int width, int height) override;
     void PollEvents() override;
-    Renderer& GetRenderer() override { return *_renderer; }
+    Renderer& GetRenderer() override;
     void Present() override;
     double GetTime() const override;
     void WaitUntil(double seconds) override;
     bool IsPacedByDisplay() const override;
 
     SDLWindow& GetWindow() { return _window; }
-    GLRenderer& GetGLRenderer() { return *_renderer; }
+    GLRenderer& GetGLRenderer();
     // Reads what the window shows now (the frame just drawn, before it is presented).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
         return _window.ReadPixels(rgba, width, height);
@@ -73,7 +77,7 @@ private:
 
     DesktopOptions _desktop;
     SDLWindow _window;
-    std::unique_ptr<GLRenderer> _renderer = std::make_unique<GLRenderer>();
+    std::unique_ptr<GLRenderer> _renderer;
     bool _mouseDown = false;
     std::map<int64_t, int> _fingers;
     int _nextFingerId = 1;

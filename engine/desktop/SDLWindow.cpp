@@ -46,8 +46,8 @@ bool SDLWindow::Open(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 
-    int width = options.width > 0 ? options.width : 720;
-    int height = options.height > 0 ? options.height : 1280;
+    int width = options.width > 0 ? options.width : 960;
+    int height = options.height > 0 ? options.height : 640;
     SDL_Rect usable;
     if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         // Leave room for the title bar; keep the shape.

@@ -1,6 +1,6 @@
 #pragma once
 // The SDL window with its OpenGL context. Opening scales the requested size down to fit the display
-// (keeping its shape), so the phone-shaped default fits a laptop screen.
+// (keeping its shape), so a phone-shaped window fits a laptop screen.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +10,9 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowOptions {
-    int width = 720;
-    int height = 1280;
-    std::string title = "Spanwise";
+    int width = 960;
+    int height = 640;
+    std::string title;
     bool resizable = true;
     bool hidden = false;       // tests draw without showing the window
     bool fitToDisplay = true;  // shrink to the display's usable area

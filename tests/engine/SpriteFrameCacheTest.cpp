@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "engine/PlistParser.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "engine/internal/PlistParser.h"
 #include "tests/engine/AssetTestUtil.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // Apple XML property lists, as sprite-sheet tools write them: dictionaries, arrays, strings,
 // numbers, booleans (and date/data kept as text). Also the "{x,y}" and "{{x,y},{w,h}}" strings
-// that sheets use for points, sizes and rectangles.
+// that sheets use for points, sizes and rectangles. Internal: the sprite-frame cache reads sheets
+// through it; the layers above the engine never include it.
 #include <cstddef>
 #include <string>
 #include <utility>

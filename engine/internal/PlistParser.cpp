@@ -1,4 +1,4 @@
-#include "engine/PlistParser.h"
+#include "engine/internal/PlistParser.h"
 
 #include <tinyxml2.h>
 
