@@ -22,7 +22,7 @@
 #include "src/OnlineSwitches.h"
 #ifdef SPANWISE_HAVE_DESKTOP
 #include "engine/desktop/DesktopBackend.h"
-#include "engine/desktop/Showcase.h"
+#include "samples/showcase/Showcase.h"
 #endif
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
 #include "engine/desktop/DesktopBackend.h"
-#include "engine/desktop/Showcase.h"
+#include "samples/showcase/Showcase.h"
 #include "tests/desktop/DesktopTestUtil.h"
 
 namespace {

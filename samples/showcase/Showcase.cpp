@@ -1,4 +1,4 @@
-#include "engine/desktop/Showcase.h"
+#include "samples/showcase/Showcase.h"
 
 #include <cmath>
 #include <string>
@@ -16,7 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
-#include "engine/desktop/ShowcaseImages.h"
+#include "samples/showcase/ShowcaseImages.h"
 
 namespace engine {
 

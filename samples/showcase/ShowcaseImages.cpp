@@ -1,4 +1,4 @@
-#include "engine/desktop/ShowcaseImages.h"
+#include "samples/showcase/ShowcaseImages.h"
 
 #include <algorithm>
 #include <cmath>
