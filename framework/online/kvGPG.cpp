@@ -89,7 +89,7 @@ void kvGPG::OnAuthActionFinished(kvGPGAuthOperation operation, bool success, con
         _SetConnectionState(success ? GPG_CONNECTED : GPG_DISCONNECTED);
         event.ok = success;
         if (!success) {
-            event.message = Text("no_connection") + "\n" + status;
+            event.status = status;
             if (!requested && kvGame::_googleplay_instant && _services) {
                 _signInRequested = true;
                 _services->StartAuthorizationUI();
@@ -180,12 +180,13 @@ void kvGPG::Update(float dt) {
         loads.swap(_loadResults);
     }
     for (const ConnectionEvent& event : connections) {
+        const std::string message = event.ok || event.signOut ? std::string() : Text("no_connection") + "\n" + event.status;
         _ResetMerge();  // a new account, or none: its cloud copy must be loaded again
         for (kvGPGCbk* receiver : std::list<kvGPGCbk*>(_callbacks)) {
             if (event.signOut) {
                 receiver->kvGPGDisconnected();
             } else {
-                receiver->kvGPGConnected(event.ok, event.message);
+                receiver->kvGPGConnected(event.ok, message);
             }
         }
     }

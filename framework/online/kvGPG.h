@@ -105,7 +105,9 @@ private:
     struct ConnectionEvent {
         bool signOut = false;
         bool ok = false;
-        std::string message;
+        // The provider's status of a failed sign-in; the localized message around it is made on
+        // the main thread, where the text table lives.
+        std::string status;
     };
 
     // Logged, so every step the main menu could show is on record.
