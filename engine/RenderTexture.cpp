@@ -48,6 +48,7 @@ void RenderTexture::Render(Node* node, const Color4F& clear) {
 bool RenderTexture::SaveToFile(const std::string& path, std::function<void(bool, const std::string&)> callback) {
     // Texture pixels are premultiplied: undo it for PNG; JPEG has no alpha, so the premultiplied
     // colour is the image over black, which is what a viewer would show.
+    _Renderer().ReadRenderTarget(*_texture);
     std::vector<uint8_t> rgba = _texture->GetPixels();
     bool jpeg = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".jpg") == 0 ||
                                      (path.size() >= 5 && path.compare(path.size() - 5, 5, ".jpeg") == 0));

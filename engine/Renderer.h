@@ -56,10 +56,13 @@ public:
     bool GetScissor(Rect* out) const;
     // Off-screen rendering: everything drawn between begin and end goes to `target` (its size
     // sets the target size); `designToTarget` maps world coordinates to the target's pixels
-    // (y up). EndRenderTarget leaves the image in the texture's pixels (top row first) and bumps
-    // its version, so it can be saved or drawn.
+    // (y up). EndRenderTarget leaves the image where the renderer draws from: a CPU renderer in
+    // the texture's pixels (top row first), a GPU renderer in its GPU texture only, so drawing it
+    // costs no read-back. ReadRenderTarget brings a GPU target's image into the pixels (saving it
+    // to a file); a no-op where the pixels already hold it.
     void BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget);
     void EndRenderTarget();
+    void ReadRenderTarget(Texture2D& target) { _ReadRenderTarget(target); }
     void EndFrame();
 
     const RenderStats& GetFrameStats() const { return _frame; }
@@ -76,6 +79,7 @@ protected:
     virtual void _SetScissor(bool enabled, const Rect& worldRect) = 0;
     virtual void _BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget) = 0;
     virtual void _EndRenderTarget(Texture2D& target) = 0;
+    virtual void _ReadRenderTarget(Texture2D&) {}
     virtual void _EndFrame() = 0;
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/Texture2D.h"
 
+#include "engine/Image.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -60,8 +61,27 @@ void Texture2D::SetPixels(std::vector<uint8_t> pixels, int width, int height, bo
     ++_version;
 }
 
+bool Texture2D::ReleasePixels() {
+    if (_keepsPixels || _sourceFile.empty() || IsEmpty()) return false;
+    std::vector<uint8_t>().swap(_pixels);
+    return true;
+}
+
+bool Texture2D::ReloadPixels() {
+    if (HasPixels() || IsEmpty()) return true;
+    Image image;
+    if (_sourceFile.empty() || !image.InitWithFile(_sourceFile) || image.GetWidth() != _width ||
+        image.GetHeight() != _height) {
+        LogError("engine", "could not reload texture %s", _key.c_str());
+        return false;
+    }
+    const int w = _width, h = _height;
+    _Assign(std::move(image.GetData()), w, h, false);
+    return true;
+}
+
 Color4B Texture2D::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= _width || y >= _height) return Color4B(0, 0, 0, 0);
+    if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) return Color4B(0, 0, 0, 0);
     size_t i = (size_t(y) * size_t(_width) + size_t(x)) * 4;
     return Color4B(_pixels[i], _pixels[i + 1], _pixels[i + 2], _pixels[i + 3]);
 }

@@ -41,7 +41,24 @@ public:
     int GetPixelsHigh() const { return _height; }
     // Size in points: the pixel size, since one design unit is one pixel for our content.
     Size GetContentSize() const { return Size(float(_width), float(_height)); }
+    // The CPU copy of the pixels. A GPU renderer frees it once the texture is on the GPU when the
+    // texture was read from a file (the file is read again should a new context need the pixels)
+    // and was not asked to keep them: a second copy of every picture would double the memory.
+    // Generated textures and render targets always keep theirs.
     const std::vector<uint8_t>& GetPixels() const { return _pixels; }
+    bool HasPixels() const { return !_pixels.empty(); }
+    // For whoever reads pixels after the first draw (screenshots of a texture, pixel tests).
+    void SetKeepsPixels(bool keep) { _keepsPixels = keep; }
+    bool KeepsPixels() const { return _keepsPixels; }
+    // The full path the pixels were decoded from (empty for generated textures).
+    const std::string& GetSourceFile() const { return _sourceFile; }
+    void SetSourceFile(std::string path) { _sourceFile = std::move(path); }
+    // Frees the CPU copy when the texture has a source file and does not keep its pixels; size and
+    // version stay. True when the copy is gone.
+    bool ReleasePixels();
+    // Reads the source file again into a released copy (same size, same version). False, logged
+    // "could not reload texture %s", when the file is gone or changed size.
+    bool ReloadPixels();
     // Premultiplied RGBA of one texel; (0,0,0,0) outside.
     Color4B GetPixel(int x, int y) const;
     bool HasPremultipliedAlpha() const { return true; }
@@ -80,6 +97,8 @@ private:
     void _Assign(std::vector<uint8_t> pixels, int width, int height, bool premultiplied);
 
     std::vector<uint8_t> _pixels;
+    bool _keepsPixels = false;
+    std::string _sourceFile;
     int _width = 0;
     int _height = 0;
     std::string _key;

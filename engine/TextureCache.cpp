@@ -22,7 +22,9 @@ namespace {
 Texture2D* Decode(const std::string& path, const std::string& key) {
     Image image;
     if (!image.InitWithFile(path)) return nullptr;
-    return new Texture2D(std::move(image.GetData()), image.GetWidth(), image.GetHeight(), false, key);
+    auto* texture = new Texture2D(std::move(image.GetData()), image.GetWidth(), image.GetHeight(), false, key);
+    if (FileUtils::Get().IsAbsolutePath(path)) texture->SetSourceFile(path);
+    return texture;
 }
 
 // The decoding thread's read: a full path straight from the disk, never through FileUtils,
@@ -39,7 +41,9 @@ Texture2D* DecodeFullPath(const std::string& path) {
     }
     Image image;
     if (bytes.empty() || !image.InitWithData(bytes.data(), bytes.size(), path)) return nullptr;
-    return new Texture2D(std::move(image.GetData()), image.GetWidth(), image.GetHeight(), false, path);
+    auto* texture = new Texture2D(std::move(image.GetData()), image.GetWidth(), image.GetHeight(), false, path);
+    texture->SetSourceFile(path);
+    return texture;
 }
 
 struct Job {

@@ -143,6 +143,13 @@ GLuint GLRenderer::_Bind(Texture2D* texture) {
         _batch.Flush();
         glBindTexture(GL_TEXTURE_2D, name);
     }
+    if (pixels && !texture->ReloadPixels()) {
+        // Nothing to send: the texture draws nothing rather than stale or undefined texels.
+        texture->uploadedVersion = texture->GetVersion();
+        texture->uploadedParamsVersion = texture->GetParamsVersion();
+        texture->uploadedTooLarge = true;
+        return 0;
+    }
     if (pixels) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // Rows go up top row first, so texture coordinate (0, 0) is the top-left texel.
@@ -157,6 +164,7 @@ GLuint GLRenderer::_Bind(Texture2D* texture) {
         texture->uploadedVersion = texture->GetVersion();
         ++_uploads;
         GL_CHECK("texture upload");
+        texture->ReleasePixels();
     }
     if (params) {
         const TexParams& p = texture->GetTexParameters();
@@ -217,15 +225,38 @@ void GLRenderer::_BeginRenderTarget(Texture2D& target, const Color4F& clear, con
     Surface s;
     s.width = std::max(1, target.GetPixelsWide());
     s.height = std::max(1, target.GetPixelsHigh());
-    s.transform = designToTarget;
-    glGenTextures(1, &s.colour);
-    glBindTexture(GL_TEXTURE_2D, s.colour);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Drawn upside down, so row 0 of the GPU texture is the top row, as uploaded textures have it.
+    AffineTransform flip;
+    flip.d = -1;
+    flip.ty = float(s.height);
+    s.transform = flip.Concat(designToTarget);
+    // The target draws into its own GPU texture, which later draws of it sample: the image
+    // stays on the GPU (ReadRenderTarget fetches it when it must be saved).
+    GLuint colour = 0;
+    if (target.backendHandle && HandleGeneration(target.backendHandle) == _generation) {
+        colour = HandleName(target.backendHandle);
+    } else {
+        glGenTextures(1, &colour);
+        target.backendHandle = MakeHandle(_generation, colour);
+        target.uploadedVersion = 0;
+        target.uploadedParamsVersion = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, colour);
+    if (target.uploadedVersion != target.GetVersion() || target.uploadedResampled || target.uploadedTooLarge) {
+        // Storage only: the clear below sets every texel.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        target.uploadedVersion = target.GetVersion();
+        target.uploadedResampled = false;
+        target.uploadedTooLarge = false;
+        target.uploadedParamsVersion = 0;
+    }
+    if (target.uploadedParamsVersion == 0) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     glGenFramebuffers(1, &s.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colour, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         LogError("gl", "render target %dx%d is not complete", s.width, s.height);
     _surfaces.push_back(s);
@@ -233,23 +264,37 @@ void GLRenderer::_BeginRenderTarget(Texture2D& target, const Color4F& clear, con
     _batch.Clear(clear);
 }
 
-void GLRenderer::_EndRenderTarget(Texture2D& target) {
+void GLRenderer::_EndRenderTarget(Texture2D&) {
     if (!IsReady() || _surfaces.size() < 2) return;
     _batch.Flush();
     Surface s = _surfaces.back();
     _surfaces.pop_back();
-    std::vector<uint8_t> bottomUp(size_t(s.width) * size_t(s.height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> topDown(bottomUp.size());
-    size_t row = size_t(s.width) * 4;
-    for (int y = 0; y < s.height; ++y)
-        std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(s.height - 1 - y) * row], row);
     glDeleteFramebuffers(1, &s.framebuffer);
-    glDeleteTextures(1, &s.colour);
-    // Blending premultiplied quads into a cleared target leaves premultiplied pixels.
-    target.SetPixels(std::move(topDown), s.width, s.height, true);
     _ApplySurface(_surfaces.back());
+}
+
+void GLRenderer::_ReadRenderTarget(Texture2D& target) {
+    if (!IsReady() || !target.backendHandle || HandleGeneration(target.backendHandle) != _generation ||
+        target.uploadedVersion != target.GetVersion() || target.IsEmpty())
+        return;  // never drawn into here: the pixels are the image
+    _batch.Flush();
+    const int w = target.GetPixelsWide(), h = target.GetPixelsHigh();
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, HandleName(target.backendHandle), 0);
+    // Row 0 is the top row (the target is drawn upside down).
+    std::vector<uint8_t> topDown(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, topDown.data());
+    glDeleteFramebuffers(1, &framebuffer);
+    GL_CHECK("render target read-back");
+    // Blending premultiplied quads into a cleared target leaves premultiplied pixels; the GPU
+    // already holds them, so the new version needs no upload.
+    target.SetPixels(std::move(topDown), w, h, true);
+    target.uploadedVersion = target.GetVersion();
+    if (_surfaces.empty()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else _ApplySurface(_surfaces.back());
 }
 
 void GLRenderer::_EndFrame() {

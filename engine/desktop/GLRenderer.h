@@ -33,6 +33,7 @@ protected:
     void _SetScissor(bool enabled, const Rect& worldRect) override;
     void _BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget) override;
     void _EndRenderTarget(Texture2D& target) override;
+    void _ReadRenderTarget(Texture2D& target) override;
     void _EndFrame() override;
 
 private:

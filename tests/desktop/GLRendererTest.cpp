@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/desktop/GL.h"
 #include "engine/desktop/GLRenderer.h"
 #include "engine/desktop/SDLWindow.h"
 #include "tests/desktop/DesktopTestUtil.h"
+#include "tests/TestFolders.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -157,6 +161,9 @@ TEST_F(GLRendererTest, RenderTargetLeavesTopRowFirstPixelsInTheTexture) {
     // The window is untouched by the target and drawing there goes on.
     renderer.DrawQuad(target, MakeQuad(AffineTransform{}, Rect(0, 0, 16, 8), Color4B(255, 255, 255, 255)));
     End();
+    EXPECT_EQ(target->GetPixel(3, 1).a, 0) << "drawing the target read nothing back";
+    EXPECT_EQ(renderer.GetTextureUploads(), 0) << "nor sent its pixels up";
+    renderer.ReadRenderTarget(*target);
     ASSERT_EQ(target->GetPixelsWide(), 16);
     EXPECT_EQ(target->GetPixel(3, 1), Color4B(255, 0, 0, 255)) << "row 1 from the top is red";
     EXPECT_EQ(target->GetPixel(3, 6).a, 0) << "the bottom half stayed clear";
@@ -225,6 +232,59 @@ TEST_F(GLRendererTest, TextureOutlivingItsWindowUploadsIntoTheNext) {
     EXPECT_TRUE(Near(At(32, 32), Color4B(0, 255, 255, 255)));
     tex->Release();  // freed through the live renderer's hook
     EXPECT_EQ(second.GetTextureUploads(), 1);
+}
+
+// A picture read from a file is on the GPU only once drawn; what needs its pixels again (repeat
+// wrap on a picture that is not a power of two) reads the file. One asked to keep them, and a
+// generated texture, keep theirs.
+TEST_F(GLRendererTest, APictureFromAFileFreesItsPixelsOnceUploadedUnlessAskedToKeepThem) {
+    SKIP_WITHOUT_DISPLAY(opened);
+    ScopedTempFolder folder("glpixels");
+    ASSERT_TRUE(folder.Made());
+    Texture2D* stripes = Stripes(6);
+    Image image;
+    ASSERT_TRUE(image.InitWithRawData(stripes->GetPixels().data(), 6, 1));
+    stripes->Release();
+    ASSERT_TRUE(image.SaveToFile(folder.Path() + "strip.png") && image.SaveToFile(folder.Path() + "kept.png"));
+    Texture2D* fromFile = TextureCache::Get().AddImage(folder.Path() + "strip.png");
+    Texture2D* kept = TextureCache::Get().AddImage(folder.Path() + "kept.png");
+    ASSERT_TRUE(fromFile && kept);
+    kept->SetKeepsPixels(true);
+    Texture2D* generated = Texture2D::CreateSolid(2, 2, Color4B(0, 255, 0, 255));
+    const Color4B white(255, 255, 255, 255), red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    Begin();
+    renderer.DrawQuad(fromFile, MakeQuad(AffineTransform{}, Rect(0, 32, 64, 32), white));
+    renderer.DrawQuad(kept, MakeQuad(AffineTransform{}, Rect(0, 0, 32, 32), white));
+    renderer.DrawQuad(generated, MakeQuad(AffineTransform{}, Rect(32, 0, 32, 32), white));
+    End();
+    EXPECT_TRUE(Near(At(8, 48), red));
+    EXPECT_TRUE(Near(At(56, 48), blue));
+    EXPECT_FALSE(fromFile->HasPixels());
+    EXPECT_EQ(fromFile->GetPixelsWide(), 6);
+    EXPECT_EQ(fromFile->GetPixel(0, 0), Color4B(0, 0, 0, 0)) << "no stale read of a freed copy";
+    EXPECT_TRUE(kept->HasPixels());
+    EXPECT_EQ(kept->GetPixel(0, 0), red);
+    EXPECT_TRUE(generated->HasPixels());
+
+    fromFile->SetTexParameters({ETexFilter::NEAREST, ETexFilter::NEAREST, ETexWrap::REPEAT, ETexWrap::REPEAT});
+    Begin();
+    renderer.DrawQuad(fromFile, MakeQuad(AffineTransform{}, Rect(0, 32, 64, 32), white, Rect(0, 0, 2, 1)));
+    End();
+    EXPECT_TRUE(Near(At(8, 48), red));
+    EXPECT_TRUE(Near(At(24, 48), blue));
+    EXPECT_TRUE(Near(At(40, 48), red));
+    EXPECT_FALSE(fromFile->HasPixels()) << "freed again after the resampled upload";
+
+    // The file gone, the next upload has nothing to send: logged, and nothing drawn.
+    ASSERT_EQ(std::remove((folder.Path() + "strip.png").c_str()), 0);
+    LogCapture log;
+    fromFile->SetTexParameters({ETexFilter::NEAREST, ETexFilter::NEAREST, ETexWrap::CLAMP_TO_EDGE, ETexWrap::CLAMP_TO_EDGE});
+    Begin();
+    renderer.DrawQuad(fromFile, MakeQuad(AffineTransform{}, Rect(0, 32, 64, 32), white));
+    End();
+    EXPECT_EQ(log.Count("could not reload texture " + folder.Path() + "strip.png"), 1);
+    EXPECT_TRUE(Near(At(8, 48), Color4B(0, 0, 0, 255)));
+    TextureCache::Get().RemoveAllTextures();
 }
 
 }  // namespace
