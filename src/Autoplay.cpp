@@ -472,7 +472,6 @@ int RunParent(const AutoplayOptions& options, const char* argv0) {
     std::vector<Child> children;
     int nextPack = o.firstPack;
     int running = 0;
-    int crashed = 0;
     while (nextPack <= o.lastPack || running > 0) {
         while (nextPack <= o.lastPack && running < o.threads) {
             Child child;
@@ -514,7 +513,6 @@ int RunParent(const AutoplayOptions& options, const char* argv0) {
             int status = 0;
             ::waitpid(c.pid, &status, 0);
             if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
-                ++crashed;
                 ++totals.failures;
                 totals.failureLines.push_back("pack " + std::to_string(c.pack) + ": its process ended abnormally (" +
                                               (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
@@ -529,11 +527,12 @@ int RunParent(const AutoplayOptions& options, const char* argv0) {
     for (const std::string& line : totals.failureLines) std::printf("autoplay: FAILED %s\n", line.c_str());
     const bool allPlayed = totals.levels == totals.expected;
     std::printf("autoplay: %d/%d levels solved, %ld moves, %d failures, %.1f s wall, %d processes (%.0f levels/s)\n",
-                totals.levels, totals.expected, totals.moves, totals.failures + (allPlayed ? 0 : 0), seconds,
+                totals.levels, totals.expected, totals.moves, totals.failures, seconds,
                 o.threads, seconds > 0 ? totals.levels / seconds : 0.0);
     std::error_code ec;
     if (totals.failures == 0 && allPlayed) std::filesystem::remove_all(o.folder, ec);
-    return totals.failures == 0 && allPlayed && crashed == 0 ? 0 : 1;
+    // A process that ended abnormally is counted among the failures.
+    return totals.failures == 0 && allPlayed ? 0 : 1;
 }
 
 }  // namespace
