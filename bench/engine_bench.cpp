@@ -1,70 +1,102 @@
-// Engine core costs: one scene walk of 600 sprite-like nodes, and one action-manager step with
-// 1,000 running actions.
+// Engine core costs: the sprite benchmark scene (samples/benchscene, the scene the desktop
+// benchmark draws) walked alone and as a whole frame, and one action-manager step with 1,000
+// running actions.
 #include <benchmark/benchmark.h>
 
 #include "engine/ActionEase.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "samples/benchscene/BenchScene.h"
 
 namespace {
 
 using namespace engine;
 
-// Draws one textured quad, as a sprite does.
-class QuadNode : public Node {
+// Draws nothing, and counts the runs of quads sharing a texture and blend mode: the draw calls a
+// batching renderer (the desktop's) would make for the frame.
+class RunCountingRenderer : public NullRenderer {
 public:
-    explicit QuadNode(Texture2D* texture) : _texture(texture) { SetContentSize(Size(32, 32)); }
-    void Draw(Renderer& r, const AffineTransform& world) override {
-        r.DrawQuad(_texture, MakeQuad(world, Rect(Vec2::ZERO, GetContentSize()),
-                                      Color4B(GetDisplayedColor(), GetDisplayedOpacity())));
+    int GetTextureRuns() const { return _runs; }
+
+protected:
+    void _BeginFrame(const Color4F&, const Size&, const AffineTransform&) override {
+        _runs = 0;
+        _last = nullptr;
+    }
+    void _DrawQuads(Texture2D* texture, const Quad*, size_t, EBlendMode mode) override {
+        if (_runs == 0 || texture != _last || mode != _lastMode) ++_runs;
+        _last = texture;
+        _lastMode = mode;
     }
 
 private:
-    Texture2D* _texture;
+    int _runs = 0;
+    Texture2D* _last = nullptr;
+    EBlendMode _lastMode = EBlendMode::ALPHA;
 };
 
-// 20 groups of 30 nodes under the scene, each group rotated and scaled.
-Scene* BuildScene(Texture2D* texture) {
-    Scene* scene = Scene::Create();
-    for (int g = 0; g < 20; ++g) {
-        Node* group = Node::Create();
-        group->SetPosition(float(g * 20), float(g * 10));
-        group->SetRotation(float(g * 7));
-        group->SetScale(0.5f + 0.05f * float(g));
-        group->SetCascadeOpacityEnabled(true);
-        scene->AddChild(group, g % 3 - 1);
-        for (int i = 0; i < 30; ++i) {
-            auto* n = Create<QuadNode>(texture);
-            n->SetPosition(float(i * 11), float(i * 5));
-            n->SetAnchorPoint(Vec2(0.5f, 0.5f));
-            group->AddChild(n, i % 5 - 2);
-        }
-    }
-    return scene;
-}
-
-void BM_SceneWalk600(benchmark::State& state) {
+// The benchmark scene running in the director at its design size, drawn into `renderer`; false
+// (the benchmark marked as failed) when it could not be built or does not draw what it should.
+bool StartBenchScene(benchmark::State& state, Renderer& renderer) {
     SetLogToStderr(false);
+    FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
     Director& d = Director::Get();
     d.Reset();
-    d.SetView(View::Create("bench", Size(960, 640)));
-    NullRenderer renderer;
+    View* view = View::Create("bench", Size(BenchScene::WIDTH, BenchScene::HEIGHT));
+    view->SetDesignResolutionSize(BenchScene::WIDTH, BenchScene::HEIGHT, EResolutionPolicy::SHOW_ALL);
+    d.SetView(view);
     d.SetRenderer(&renderer);
-    Texture2D* texture = Texture2D::CreateSolid(32, 32, Color4B(255, 255, 255, 255));
-    texture->Retain();
-    d.RunWithScene(BuildScene(texture));
-    AutoreleasePool::Get().Drain();
-    for (auto _ : state) {
-        renderer.BeginFrame(Color4F(), Size(960, 640), AffineTransform::IDENTITY);
-        d.GetRunningScene()->Visit(renderer, AffineTransform::IDENTITY);
-        renderer.EndFrame();
+    BenchScene* scene = BenchScene::Create();
+    if (!scene) {
+        state.SkipWithError("the benchmark scene could not be built (its font is missing)");
+        return false;
     }
-    state.counters["quads"] = double(renderer.GetFrameStats().quads);
-    d.Reset();
-    texture->Release();
+    d.RunWithScene(scene);
+    d.DrawScene(1.f / 60.f);
+    if (renderer.GetFrameStats().quads != uint64_t(BenchScene::QUADS)) {
+        state.SkipWithError("the benchmark scene did not draw its quads");
+        return false;
+    }
+    return true;
 }
-BENCHMARK(BM_SceneWalk600);
+
+void ReportFrame(benchmark::State& state, const RunCountingRenderer& renderer) {
+    state.counters["quads"] = double(renderer.GetFrameStats().quads);
+    state.counters["submissions"] = double(renderer.GetFrameStats().drawCalls);
+    state.counters["textureRuns"] = double(renderer.GetTextureRuns());
+}
+
+// The scene walk alone: every node visited, its quads built and submitted, over transforms that
+// stay as they are.
+void BM_BenchSceneWalk(benchmark::State& state) {
+    RunCountingRenderer renderer;
+    if (StartBenchScene(state, renderer)) {
+        Director& d = Director::Get();
+        for (auto _ : state) {
+            renderer.BeginFrame(Color4F(), Size(BenchScene::WIDTH, BenchScene::HEIGHT), AffineTransform::IDENTITY);
+            d.GetRunningScene()->Visit(renderer, AffineTransform::IDENTITY);
+            renderer.EndFrame();
+        }
+        ReportFrame(state, renderer);
+    }
+    Director::Get().Reset();
+}
+BENCHMARK(BM_BenchSceneWalk);
+
+// A whole frame as the desktop benchmark times it, without the GPU: the scheduler's update (every
+// sprite turns), the walk recomputing the changed transforms, the submission.
+void BM_BenchSceneFrame(benchmark::State& state) {
+    RunCountingRenderer renderer;
+    if (StartBenchScene(state, renderer)) {
+        Director& d = Director::Get();
+        for (auto _ : state) d.DrawScene(1.f / 60.f);
+        ReportFrame(state, renderer);
+    }
+    Director::Get().Reset();
+}
+BENCHMARK(BM_BenchSceneFrame);
 
 void BM_ActionUpdate1000(benchmark::State& state) {
     SetLogToStderr(false);

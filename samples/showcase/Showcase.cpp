@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -16,6 +15,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
+#include "samples/benchscene/BenchScene.h"
 #include "samples/showcase/ShowcaseImages.h"
 
 namespace engine {
@@ -213,44 +213,14 @@ void Showcase::Update(float dt) {
     if (_progress) _progress->SetPercentage(std::fmod(PROGRESS_START + _time * 100 / PROGRESS_SECONDS, 100.f));
 }
 
-namespace {
-// Every sprite turns each frame, so each frame recomputes their transforms as a busy screen would.
-class SpriteBenchScene : public Scene {
-public:
-    void Update(float dt) override {
-        for (Sprite* s : sprites) s->SetRotation(s->GetRotation() + 90 * dt);
-    }
-    std::vector<Sprite*> sprites;
-};
-}  // namespace
-
-Scene* CreateSpriteBenchScene(int sprites, int letters) {
-    SpriteBenchScene* scene = engine::Create<SpriteBenchScene>();
-    scene->SetContentSize(Size(Showcase::WIDTH, Showcase::HEIGHT));
-    scene->ScheduleUpdate();
-    Texture2D* square = MakeTexture(showcase::WhiteSquare(16), "bench/square");
-    for (int i = 0; i < sprites; ++i) {
-        Sprite* s = Sprite::CreateWithTexture(square);
-        s->SetPosition(Vec2(20 + float(i % 20) * 34, 40 + float(i / 20) * 40));
-        s->SetRotation(float(i * 7 % 360));
-        s->SetColor(Color3B(uint8_t(60 + i * 13 % 196), uint8_t(60 + i * 29 % 196), uint8_t(60 + i * 47 % 196)));
-        scene->AddChild(s);
-        scene->sprites.push_back(s);
-    }
-    std::string text;
-    for (int i = 0; i < letters; ++i) text += char('A' + i % 26);
-    if (Label* label = Label::CreateWithBMFont(Showcase::FONT, text, ETextHAlignment::CENTER, 700)) {
-        label->SetPosition(Vec2(360, 1100));
-        scene->AddChild(label);
-    }
-    return scene;
-}
+// The app fits one design size to the window for both scenes.
+static_assert(BenchScene::WIDTH == Showcase::WIDTH && BenchScene::HEIGHT == Showcase::HEIGHT);
 
 bool ShowcaseApp::ApplicationDidFinishLaunching() {
     FitDesign();
     Director& d = Director::Get();
     d.SetClearColor(Showcase::BACKGROUND);
-    Scene* scene = _bench ? CreateSpriteBenchScene(400, 200) : Showcase::Create();
+    Scene* scene = _bench ? static_cast<Scene*>(BenchScene::Create()) : Showcase::Create();
     if (!scene) return false;
     d.RunWithScene(scene);
     return true;

@@ -79,10 +79,8 @@ private:
     int _presses = 0;
 };
 
-// A benchmark scene: `sprites` small sprites from one texture and `letters` label letters.
-Scene* CreateSpriteBenchScene(int sprites, int letters);
-
-// Shows the showcase (or the sprite benchmark) in a 720 x 1280 design space fitted to the window.
+// Shows the showcase (or the sprite benchmark scene, samples/benchscene) in a 720 x 1280 design space
+// fitted to the window.
 class ShowcaseApp : public Application {
 public:
     explicit ShowcaseApp(bool benchScene = false) : _bench(benchScene) {}
