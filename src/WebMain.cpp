@@ -62,19 +62,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* spanwise_solution() {
     static std::string text;
     text.clear();
     if (!GMGame::Get) return text.c_str();
-    const Grid& grid = GMGame::Get->GetGrid();
-    for (int i = 0; i < grid.GetNbCells(); ++i) {
-        const Island* island = grid.GetIsland(i);
-        if (!island || !island->IsIsland()) continue;
-        for (const Bridge& b : island->solvedBridges) {
-            // Both ends keep a copy: the one with the smaller key speaks for the pair.
-            if (b.island1 != island || !b.island2) continue;
-            const XY& a = b.island1->pos;
-            const XY& z = b.island2->pos;
-            text += std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(z.x) + "," +
-                    std::to_string(z.y) + "," + std::to_string(b.count) + ";";
-        }
-    }
+    for (const SolutionMove& m : GMGame::Get->GetGrid().GetSolutionMoves())
+        text += std::to_string(m.from.x) + "," + std::to_string(m.from.y) + "," + std::to_string(m.to.x) + "," +
+                std::to_string(m.to.y) + "," + std::to_string(m.count) + ";";
     return text.c_str();
 }
 

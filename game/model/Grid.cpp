@@ -254,6 +254,19 @@ bool Grid::IsCompleted() const {
     return true;
 }
 
+std::vector<SolutionMove> Grid::GetSolutionMoves() const {
+    std::vector<SolutionMove> moves;
+    for (const Island& island : _islands) {
+        if (!island.IsIsland()) continue;
+        // Both ends keep a copy of each bridge: the one with the smaller key speaks for the pair.
+        for (const Bridge& bridge : island.solvedBridges) {
+            if (bridge.island1 != &island || !bridge.island2) continue;
+            moves.push_back({island.pos, bridge.island2->pos, bridge.count});
+        }
+    }
+    return moves;
+}
+
 bool Grid::FindPlayerMistake(XY& outA, XY& outB) const {
     const int forward = _config.nbDirections / 2;
     for (const Island& island : _islands) {

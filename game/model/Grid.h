@@ -13,6 +13,13 @@ enum EConnectionPossibility {
     CONNECTION_TWO_ONES = 3,  // allowed to the player; the solver treats it with care
 };
 
+// One pair of the solution as a player builds it: dragged from `from` to `to`, `count` times.
+struct SolutionMove {
+    XY from;
+    XY to;
+    int count = 0;
+};
+
 class Grid {
 public:
     Grid();
@@ -55,6 +62,9 @@ public:
     bool IsCompleted() const;
     bool FindPlayerMistake(XY& outA, XY& outB) const;
     bool FindSmallestIsolatedIsland(std::vector<Island*>& out);
+    // Every pair of the solution once, from its end with the smaller key, in scan order: the
+    // moves that, each played `count` times on an empty board, complete the level.
+    std::vector<SolutionMove> GetSolutionMoves() const;
 
     // The hint solver. cells null: apply the step to the player's bridges; cells given: leave the
     // grid alone and return the island then its neighbours.

@@ -87,19 +87,8 @@ protected:
     int BridgeSounds() { return Sounds("bridge") - _soundsBefore; }
     // Every solution bridge, dragged from its first island as often as it is thick.
     void SolveByDrags() {
-        std::vector<std::pair<XY, XY>> moves;
-        std::vector<int> counts;
-        for (int i = 0; i < G().GetNbCells(); ++i) {
-            Island* island = G().GetIsland(i);
-            for (const Bridge& bridge : island->solvedBridges) {
-                if (bridge.island1 == island) {
-                    moves.push_back({bridge.island1->pos, bridge.island2->pos});
-                    counts.push_back(bridge.count);
-                }
-            }
-        }
-        for (size_t m = 0; m < moves.size(); ++m) {
-            for (int k = 0; k < counts[m]; ++k) DragCells(moves[m].first, moves[m].second);
+        for (const SolutionMove& m : G().GetSolutionMoves()) {
+            for (int k = 0; k < m.count; ++k) DragCells(m.from, m.to);
         }
     }
     void Send(const std::string& message) { Game()->UICallback(message); }
