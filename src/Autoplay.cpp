@@ -12,41 +12,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
 #include "engine/MenuItem.h"
-#include "engine/AudioEngine.h"
-#include "engine/headless/HeadlessBackend.h"
-#include "engine/headless/SilentAudioBackend.h"
 #include "game/model/Grid.h"
 #include "game/screens/GMGame.h"
-#include "game/screens/GridRenderer.h"
 #include "game/screens/MsgBox.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SaveLegacy.h"
-#include "game/screens/SpanGame.h"
+#include "src/HeadlessDriver.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int NB_PACKS = 18;
-// A phone-sized portrait frame; the board is laid out for it as on a phone.
-constexpr int WIDTH = 720;
-constexpr int HEIGHT = 1280;
-// The longest frame the game takes: animations and the completion box pass in few frames, and
-// touches still move in steps a finger would.
-constexpr float DT = 0.1f;
-// Frames a level may take to appear, the board to answer a drag, or the completion box to open
-// (an interstitial's house card closes by itself within a few seconds).
-constexpr int WAIT_FRAMES = 600;
 
 struct AutoplayOptions {
     int firstPack = 0;
@@ -107,16 +89,7 @@ public:
     explicit PackPlayer(int pack) : _pack(pack) {}
 
     int Run() {
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        options.fixedDt = DT;
-        _backend = std::make_unique<engine::HeadlessBackend>(options);
-        _game = std::make_unique<SpanGame>(nullptr);
-        GMGame::_id_pack = _pack;
-        GMGame::_id_level = 0;
-        _game->_startingGameMode = SpanGame::GAMEMODE_GAME;
-        if (!_backend->Start(*_game)) {
+        if (!_driver.Start(_pack, 0)) {
             std::printf("F %d -1 the game did not start\n", _pack);
             return 1;
         }
@@ -136,10 +109,7 @@ public:
             }
             std::fflush(stdout);
         }
-        _backend->Shutdown();
-        _game->Term();
-        _game.reset();
-        _backend.reset();
+        _driver.Stop();
         if (failures == 0) failures += CheckFileOnDisk(count);
         std::printf("D %d %d\n", _pack, failures);
         std::fflush(stdout);
@@ -147,55 +117,7 @@ public:
     }
 
 private:
-    GMGame* Board() const {
-        return _game->GetCurGameMode() ? dynamic_cast<GMGame*>(_game->GetCurGameMode()) : nullptr;
-    }
-    // One frame; background decoding catches up between frames as it would on a real clock.
-    void Frame() {
-        _backend->Step(DT);
-        _backend->WaitUntil(_backend->GetTime());
-        EndSoundsInTime();
-    }
-    // The silent audio keeps a sound of unknown length playing until it is stopped, as its tests
-    // want; the game's sounds are all under 1.5 s, so each is told its length when first heard, or
-    // every toggle's sound would stay listed (and be walked every frame) for the rest of the pack.
-    void EndSoundsInTime() {
-        auto* silent = dynamic_cast<engine::SilentAudioBackend*>(engine::AudioEngine::GetBackend());
-        if (!silent) return;
-        for (const auto& voice : silent->GetVoices())
-            if (_timedSounds.insert(voice.second.path).second) silent->SetDuration(voice.second.path, 1.5f);
-    }
-    // Frames until `ready` holds; false when it never does.
-    template <typename F>
-    bool FramesUntil(F ready, int budget = WAIT_FRAMES) {
-        for (int i = 0; i < budget; ++i) {
-            if (ready()) return true;
-            Frame();
-        }
-        return ready();
-    }
-
-    // Window pixel (y down) of a cell's centre, read from the renderer as a player's eye would.
-    engine::Vec2 Pixel(const XY& cell) {
-        GridRenderer& r = Board()->GetRenderer();
-        engine::Vec2 p = r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y));
-        return engine::Vec2(p.x, float(HEIGHT) - p.y);
-    }
-
-    // A finger pressed on `from`, moved towards `to`, lifted there.
-    void Drag(const XY& from, const XY& to) {
-        const engine::Vec2 a = Pixel(from), b = Pixel(to);
-        _backend->InjectTouchBegan(1, a.x, a.y);
-        Frame();
-        // Half way, then onto the far island: a quick flick of the finger, seen in two frames.
-        for (int s = 1; s <= 2; ++s) {
-            const engine::Vec2 p = a + (b - a) * (float(s) / 2.f);
-            _backend->InjectTouchMoved(1, p.x, p.y);
-            Frame();
-        }
-        _backend->InjectTouchEnded(1, b.x, b.y);
-        Frame();
-    }
+    GMGame* Board() const { return _driver.Board(); }
 
     // The player's count between the two ends of a solution bridge.
     static int PlayerCount(const Island& a, const Island& b) {
@@ -216,42 +138,25 @@ private:
     }
 
     bool PlayLevel(int level, int& moves, std::string& why) {
-        if (!FramesUntil([&] {
-                GMGame* b = Board();
-                return b && GMGame::_id_pack == _pack && GMGame::_id_level == level && b->GetState() == GS_PLAYING &&
-                       b->GetRenderer().GetRootNode() != nullptr && b->GetGrid().GetNbCells() > 0;
-            })) {
+        if (!_driver.FramesUntil([&] { return _driver.LevelOpen(_pack, level); })) {
             why = "the level never opened";
             return false;
         }
         Grid& grid = Board()->GetGrid();
-        // The solution's pairs, each once (from the end with the smaller key, as it is stored).
-        struct Pair {
-            XY a, b;
-            int count;
-        };
-        std::vector<Pair> pairs;
+        const std::vector<SolutionMove> pairs = grid.GetSolutionMoves();
         int total = 0;
-        for (int i = 0; i < grid.GetNbCells(); ++i) {
-            const Island* island = grid.GetIsland(i);
-            if (!island || !island->IsIsland()) continue;
-            for (const Bridge& bridge : island->solvedBridges)
-                if (bridge.island1 == island && bridge.island2) {
-                    pairs.push_back({bridge.island1->pos, bridge.island2->pos, bridge.count});
-                    total += bridge.count;
-                }
-        }
+        for (const SolutionMove& p : pairs) total += p.count;
         const int budget = 2 * total + 8;
         const int maxBridges = grid.GetConfig().maxBridges;
         while (Board() && Board()->GetState() == GS_PLAYING) {
-            const Pair* next = nullptr;
-            for (const Pair& p : pairs)
-                if (PlayerCount(*grid.GetIsland(p.a), *grid.GetIsland(p.b)) != p.count) {
+            const SolutionMove* next = nullptr;
+            for (const SolutionMove& p : pairs)
+                if (PlayerCount(*grid.GetIsland(p.from), *grid.GetIsland(p.to)) != p.count) {
                     next = &p;
                     break;
                 }
             if (!next) {
-                Frame();  // the play mode tests completion in the next frame
+                _driver.Frame();  // the play mode tests completion in the next frame
                 if (Board() && Board()->GetState() == GS_PLAYING) {
                     why = "every solution bridge is built but the level did not complete; " + BoardState(grid);
                     return false;
@@ -262,21 +167,23 @@ private:
                 why = "no completion within " + std::to_string(budget) + " moves; " + BoardState(grid);
                 return false;
             }
-            const int before = PlayerCount(*grid.GetIsland(next->a), *grid.GetIsland(next->b));
-            Drag(next->a, next->b);
+            const XY a = next->from, b = next->to;
+            const int before = PlayerCount(*grid.GetIsland(a), *grid.GetIsland(b));
+            // Half way, then onto the far island: a quick flick of the finger, seen in two frames.
+            _driver.Drag(a, b, 2);
             if (!Board() || Board()->GetState() != GS_PLAYING) break;
-            const int after = PlayerCount(*grid.GetIsland(next->a), *grid.GetIsland(next->b));
+            const int after = PlayerCount(*grid.GetIsland(a), *grid.GetIsland(b));
             if (std::getenv("SPANWISE_AUTOPLAY_TRACE"))
-                std::fprintf(stderr, "level %d: drag (%d,%d)->(%d,%d) %d->%d; %s\n", level, next->a.x, next->a.y,
-                             next->b.x, next->b.y, before, after, BoardState(grid).c_str());
+                std::fprintf(stderr, "level %d: drag (%d,%d)->(%d,%d) %d->%d; %s\n", level, a.x, a.y, b.x, b.y, before,
+                             after, BoardState(grid).c_str());
             if (after != (before + 1) % (maxBridges + 1)) {
-                why = "a drag from (" + std::to_string(next->a.x) + "," + std::to_string(next->a.y) + ") to (" +
-                      std::to_string(next->b.x) + "," + std::to_string(next->b.y) + ") went from " +
-                      std::to_string(before) + " to " + std::to_string(after) + " bridges; " + BoardState(grid);
+                why = "a drag from (" + std::to_string(a.x) + "," + std::to_string(a.y) + ") to (" +
+                      std::to_string(b.x) + "," + std::to_string(b.y) + ") went from " + std::to_string(before) +
+                      " to " + std::to_string(after) + " bridges; " + BoardState(grid);
                 return false;
             }
         }
-        if (!FramesUntil([&] { return Board() && Board()->IsMessageBoxOpen() && NextButton(); })) {
+        if (!_driver.FramesUntil([&] { return Board() && Board()->IsMessageBoxOpen() && NextButton(); })) {
             why = "the completion box with Next never opened";
             return false;
         }
@@ -288,7 +195,7 @@ private:
             return false;
         }
         // A player presses Next once the box has risen to rest, where it can be seen.
-        if (!FramesUntil([&] {
+        if (!_driver.FramesUntil([&] {
                 engine::Scene* scene = engine::Director::Get().GetRunningScene();
                 engine::Node* box = scene ? scene->GetChildByName(MsgBox::NODE_NAME) : nullptr;
                 return box && box->GetPosition() == MsgBox::_screen_pos && NextButton();
@@ -296,17 +203,15 @@ private:
             why = "the completion box never came to rest";
             return false;
         }
-        const engine::Vec2 p = ButtonCentre(NextButton());
-        if (p.x < 0 || p.x > WIDTH || p.y < 0 || p.y > HEIGHT) {
+        const engine::Vec2 p = HeadlessDriver::Centre(*NextButton());
+        if (p.x < 0 || p.x > HeadlessDriver::WIDTH || p.y < 0 || p.y > HeadlessDriver::HEIGHT) {
             why = "the completion box's Next button rests outside the screen";
             return false;
         }
-        _backend->InjectTouchBegan(2, p.x, float(HEIGHT) - p.y);
-        Frame();
-        _backend->InjectTouchEnded(2, p.x, float(HEIGHT) - p.y);
-        Frame();
+        const engine::Vec2 at = HeadlessDriver::ToWindow(p);
+        _driver.Tap(2, at);
         if (std::getenv("SPANWISE_AUTOPLAY_TRACE"))
-            std::fprintf(stderr, "level %d: next pressed at (%.0f,%.0f); then %s\n", level, p.x, float(HEIGHT) - p.y,
+            std::fprintf(stderr, "level %d: next pressed at (%.0f,%.0f); then %s\n", level, at.x, at.y,
                          Board() ? BoardState(Board()->GetGrid()).c_str() : "no board");
         return true;
     }
@@ -326,10 +231,6 @@ private:
                 if (!item && dynamic_cast<engine::MenuItem*>(n) && n->IsVisible()) item = n;
             });
         return item;
-    }
-    static engine::Vec2 ButtonCentre(engine::Node* button) {
-        const engine::Size s = button->GetContentSize();
-        return button->ConvertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f));
     }
 
     // The progress file on disk, loaded into a fresh record, says solved for every level played.
@@ -354,9 +255,7 @@ private:
     }
 
     int _pack;
-    std::set<std::string> _timedSounds;
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<SpanGame> _game;
+    HeadlessDriver _driver;
 };
 
 // ------------------------------------------------------------------------------------------------

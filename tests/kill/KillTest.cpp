@@ -20,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,19 +27,13 @@
 #include <vector>
 
 #include "engine/FileUtils.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "game/model/Grid.h"
 #include "game/screens/GMGame.h"
-#include "game/screens/GridRenderer.h"
 #include "game/screens/Packs.h"
-#include "game/screens/SaveLegacy.h"
-#include "game/screens/SpanGame.h"
+#include "src/HeadlessDriver.h"
 
 namespace {
 
-constexpr int WIDTH = 720;
-constexpr int HEIGHT = 1280;
-constexpr float DT = 0.1f;
 // Packs played: the first few, so that levels get played more than once and records meet.
 constexpr int PACKS = 3;
 
@@ -55,23 +48,11 @@ void Say(const std::string& line) {
 class Child {
 public:
     int Run(int pack, int level, bool hint) {
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        options.fixedDt = DT;
-        _backend = std::make_unique<engine::HeadlessBackend>(options);
-        _game = std::make_unique<SpanGame>(nullptr);
-        GMGame::_id_pack = pack;
-        GMGame::_id_level = level;
-        _game->_startingGameMode = SpanGame::GAMEMODE_GAME;
-        if (!_backend->Start(*_game)) {
+        if (!_driver.Start(pack, level)) {
             Say("error the game did not start");
             return 1;
         }
-        if (!Until([&] {
-                return Board() && Board()->GetState() == GS_PLAYING && Board()->GetRenderer().GetRootNode() &&
-                       Board()->GetGrid().GetNbCells() > 0;
-            })) {
+        if (!_driver.FramesUntil([&] { return _driver.LevelOpen(pack, level); })) {
             Say("error the level never opened");
             return 1;
         }
@@ -86,69 +67,35 @@ public:
         }
         Say(loaded.str());
         if (hint) Board()->UICallback("hint");
-        Grid& grid = Board()->GetGrid();
         std::vector<std::pair<XY, XY>> drags;
-        for (int i = 0; i < grid.GetNbCells(); ++i) {
-            const Island* island = grid.GetIsland(i);
-            for (const Bridge& b : island->solvedBridges) {
-                if (b.island1 != island || b.island2 == nullptr) continue;
-                for (int n = 0; n < b.count; ++n) drags.push_back({b.island1->pos, b.island2->pos});
-            }
-        }
+        for (const SolutionMove& m : Board()->GetGrid().GetSolutionMoves())
+            for (int n = 0; n < m.count; ++n) drags.push_back({m.from, m.to});
         Say("playing " + std::to_string(drags.size()));
         for (size_t k = 0; k < drags.size(); ++k) {
             // The frame of the last release completes the level and saves it.
             if (k + 1 == drags.size()) Say("last");
-            Drag(drags[k].first, drags[k].second);
+            _driver.Drag(drags[k].first, drags[k].second, 3);
             if (Board()->GetState() != GS_PLAYING) break;
         }
-        if (!Until([&] { return Board() && Board()->GetState() != GS_PLAYING; })) {
+        if (!_driver.FramesUntil([&] { return Board() && Board()->GetState() != GS_PLAYING; })) {
             Say("error the level did not complete");
             return 1;
         }
         Say("saved");
         // Waits here to be killed; a parent that never kills ends it cleanly.
         for (int i = 0; i < 40; ++i) {
-            Frame();
+            _driver.Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        _backend->Shutdown();
-        _game->Term();
+        _driver.Stop();
         Say("ended");
         return 0;
     }
 
 private:
-    GMGame* Board() const { return _game->GetCurGameMode() ? dynamic_cast<GMGame*>(_game->GetCurGameMode()) : nullptr; }
-    void Frame() {
-        _backend->Step(DT);
-        _backend->WaitUntil(_backend->GetTime());
-    }
-    template <typename F>
-    bool Until(F ready) {
-        for (int i = 0; i < 600 && !ready(); ++i) Frame();
-        return ready();
-    }
-    engine::Vec2 Pixel(const XY& cell) {
-        GridRenderer& r = Board()->GetRenderer();
-        engine::Vec2 p = r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y));
-        return engine::Vec2(p.x, float(HEIGHT) - p.y);
-    }
-    void Drag(const XY& from, const XY& to) {
-        const engine::Vec2 a = Pixel(from), b = Pixel(to);
-        _backend->InjectTouchBegan(1, a.x, a.y);
-        Frame();
-        for (int s = 1; s <= 3; ++s) {
-            const engine::Vec2 p = a + (b - a) * (float(s) / 3.f);
-            _backend->InjectTouchMoved(1, p.x, p.y);
-            Frame();
-        }
-        _backend->InjectTouchEnded(1, b.x, b.y);
-        Frame();
-    }
+    GMGame* Board() const { return _driver.Board(); }
 
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<SpanGame> _game;
+    HeadlessDriver _driver;
 };
 
 // ------------------------------------------------------------------------------------------------
