@@ -25,61 +25,21 @@ namespace {
 
 class BoardWindowTest : public GameWindowFixture {
 protected:
-    void BeforeStart(SpanGame& game) override {
-        GMGame::_id_pack = 0;
-        GMGame::_id_level = 0;
-        game._startingGameMode = SpanGame::GAMEMODE_GAME;
-    }
-    GMGame* Board() const { return dynamic_cast<GMGame*>(game->GetCurGameMode()); }
-    // Window pixel of a cell's centre (design space is y up at one unit per pixel).
-    SDL_Point Pixel(XY cell) {
-        GridRenderer& r = Board()->GetRenderer();
-        engine::Vec2 p = r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y));
-        return SDL_Point{int(p.x), HEIGHT - int(p.y)};
-    }
-    void MouseMove(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.common.timestamp = SDL_GetTicks();
-        e.motion.windowID = backend->GetWindow().GetWindowId();
-        e.motion.state = SDL_BUTTON_LMASK;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    void DragMouse(XY from, XY to) {
-        const SDL_Point a = Pixel(from), b = Pixel(to);
-        const uint32_t window = backend->GetWindow().GetWindowId();
-        engine::PushMouseButton(window, true, a.x, a.y);
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            MouseMove(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4);
-            Frame();
-        }
-        engine::PushMouseButton(window, false, b.x, b.y);
-        Frame();
-        Frame();
-    }
+    void BeforeStart(SpanGame& game) override { OnLevel(game, 0, 0); }
 };
 
 TEST_F(BoardWindowTest, ALevelIsPlayedWithTheMouseAndPhotographedMidPlay) {
     SKIP_WITHOUT_DISPLAY(started);
-    for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
-    ASSERT_NE(Board(), nullptr) << "the play mode never opened";
-    for (int i = 0; i < 5; ++i) Frame();
+    OpenBoard();
     std::vector<uint8_t> before;
     Capture(before);
     Grid& grid = Board()->GetGrid();
     // Every other bridge of the solution, at its full count: the level is half done.
     std::vector<std::pair<XY, XY>> placed;
-    int k = 0;
-    for (int i = 0; i < grid.GetNbCells(); ++i) {
-        Island* island = grid.GetIsland(i);
-        for (const Bridge& bridge : island->solvedBridges) {
-            if (bridge.island1 != island || (k++ % 2) != 0) continue;
-            for (int n = 0; n < bridge.count; ++n) DragMouse(bridge.island1->pos, bridge.island2->pos);
-            placed.push_back({bridge.island1->pos, bridge.island2->pos});
-        }
+    const std::vector<SolutionMove> moves = grid.GetSolutionMoves();
+    for (size_t k = 0; k < moves.size(); k += 2) {
+        for (int n = 0; n < moves[k].count; ++n) DragMouse(moves[k].from, moves[k].to);
+        placed.push_back({moves[k].from, moves[k].to});
     }
     ASSERT_FALSE(placed.empty());
     for (const auto& pair : placed) {
@@ -113,16 +73,9 @@ TEST_F(BoardWindowTest, ALevelIsPlayedWithTheMouseAndPhotographedMidPlay) {
 
 TEST_F(BoardWindowTest, ALevelIsFinishedWithTheMouseAndNextOpensTheFollowingOne) {
     SKIP_WITHOUT_DISPLAY(started);
-    for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
-    ASSERT_NE(Board(), nullptr) << "the play mode never opened";
-    for (int i = 0; i < 5; ++i) Frame();
-    Grid& grid = Board()->GetGrid();
-    for (int i = 0; i < grid.GetNbCells(); ++i) {
-        Island* island = grid.GetIsland(i);
-        for (const Bridge& bridge : island->solvedBridges) {
-            if (bridge.island1 != island) continue;
-            for (int n = 0; n < bridge.count; ++n) DragMouse(bridge.island1->pos, bridge.island2->pos);
-        }
+    OpenBoard();
+    for (const SolutionMove& m : Board()->GetGrid().GetSolutionMoves()) {
+        for (int n = 0; n < m.count; ++n) DragMouse(m.from, m.to);
     }
     EXPECT_EQ(Board()->GetState(), GS_COMPLETED);
     for (int i = 0; i < 200 && !Board()->IsMessageBoxOpen(); ++i) Frame();
@@ -138,23 +91,11 @@ TEST_F(BoardWindowTest, ALevelIsFinishedWithTheMouseAndNextOpensTheFollowingOne)
         ASSERT_TRUE(shot.SaveToFile(path));
     }
     // A click on the box's Next button.
-    engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
-    ASSERT_NE(box, nullptr);
-    engine::Node* next = nullptr;
-    box->Enumerate([&](engine::Node* n) {
-        if (next == nullptr && dynamic_cast<engine::MenuItem*>(n) && n->GetParent() != nullptr &&
-            n->GetParent()->GetParent() != nullptr && n->GetParent()->GetParent()->GetName() == "stageb1") {
-            next = n;
-        }
-    });
+    ASSERT_NE(game->GetScene()->GetChildByName(MsgBox::NODE_NAME), nullptr);
+    engine::Node* next = BoxButton();
     ASSERT_NE(next, nullptr);
-    const engine::Size size = next->GetContentSize();
-    const engine::Vec2 centre = next->ConvertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
-    const uint32_t window = backend->GetWindow().GetWindowId();
-    engine::PushMouseButton(window, true, int(centre.x), HEIGHT - int(centre.y));
-    Frame();
-    engine::PushMouseButton(window, false, int(centre.x), HEIGHT - int(centre.y));
-    for (int i = 0; i < 30; ++i) Frame();
+    Click(next);
+    Frames(27);
     EXPECT_EQ(GMGame::_id_level, 1);
     EXPECT_EQ(Board()->GetState(), GS_PLAYING);
     EXPECT_FALSE(Board()->GetGrid().IsCompleted());

@@ -1,9 +1,14 @@
 #pragma once
-// The game object started in a hidden 540 x 960 window, with its progress in a folder of its own;
-// frames run one turn of the main loop, and Capture reads back what one more frame draws.
+// The game object started in a hidden window (540 x 960 unless a test asks for another size),
+// with its progress in a folder of its own; frames run one turn of the main loop, Capture reads
+// back what one more frame draws, and the mouse is driven through events pushed into SDL's queue
+// at window pixels read off the scene.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +17,11 @@
 #include "TestFolders.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/MenuItem.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/GridRenderer.h"
+#include "game/screens/MsgBox.h"
 #include "game/screens/SpanGame.h"
 
 class GameWindowFixture : public ::testing::Test {
@@ -26,27 +35,55 @@ protected:
         _root = engine::FileUtils::Get().GetResourceRoot();
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         engine::FileUtils::Get().SetWritablePath(_folder.Path());
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
-        game = std::make_unique<SpanGame>(nullptr);
-        BeforeStart(*game);
-        started = backend->Start(*game);
+        Launch([this](SpanGame& g) { BeforeStart(g); });
     }
     void TearDown() override {
-        if (started) backend->Shutdown();
-        if (game) game->Term();
-        game.reset();
-        backend.reset();
+        Close();
         engine::FileUtils::Get().SetResourceRoot(_root);
     }
     // What a test changes in the game object before it starts (its first mode, say).
     virtual void BeforeStart(SpanGame& game) { (void)game; }
+    // Makes the game start on a level of a pack, as the desktop's --level does.
+    static void OnLevel(SpanGame& game, int pack, int level) {
+        GMGame::_id_pack = pack;
+        GMGame::_id_level = level;
+        game._startingGameMode = SpanGame::GAMEMODE_GAME;
+    }
+    // The size of the window the game starts in.
+    virtual SDL_Point WindowSize() const { return SDL_Point{WIDTH, HEIGHT}; }
+
+    // A new window and game object; `prepare` changes the game object before it starts.
+    void Launch(const std::function<void(SpanGame&)>& prepare) {
+        engine::BackendOptions options;
+        const SDL_Point size = WindowSize();
+        options.width = size.x;
+        options.height = size.y;
+        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
+        game = std::make_unique<SpanGame>(nullptr);
+        prepare(*game);
+        started = backend->Start(*game);
+    }
+    // Ends the game and closes its window.
+    void Close() {
+        if (started && backend) backend->Shutdown();
+        if (game) game->Term();
+        game.reset();
+        backend.reset();
+        started = false;
+    }
+    // The game ended and started again in a new window (on the same progress folder unless the
+    // test has moved it); `prepare` as for Launch.
+    void Relaunch(const std::function<void(SpanGame&)>& prepare) {
+        Close();
+        Launch(prepare);
+    }
 
     void Frame() {
         backend->PollEvents();
         backend->RunFrame(1.f / 60);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
     }
     // Draws one more frame and reads it back before it is presented (rows top first).
     void Capture(std::vector<uint8_t>& pixels) {
@@ -54,8 +91,77 @@ protected:
         engine::Director::Get().DrawScene(0);
         int w = 0, h = 0;
         ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
-        ASSERT_EQ(w, WIDTH);
-        ASSERT_EQ(h, HEIGHT);
+        const SDL_Point size = WindowSize();
+        ASSERT_EQ(w, size.x);
+        ASSERT_EQ(h, size.y);
+    }
+
+    // The play mode on the screen, null while another mode (or none) is.
+    GMGame* Board() const { return dynamic_cast<GMGame*>(game->GetCurGameMode()); }
+    // Frames until the play mode is up, then a few for its board to settle.
+    void OpenBoard() {
+        for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
+        ASSERT_NE(Board(), nullptr) << "the play mode never opened";
+        Frames(5);
+    }
+    uint32_t Window() { return backend->GetWindow().GetWindowId(); }
+    int WindowHeight() {
+        int w = 0, h = 0;
+        backend->GetWindow().GetDrawableSize(w, h);
+        return h;
+    }
+    // Window pixel of a design-space point (y up, one unit per pixel).
+    SDL_Point ToWindow(engine::Vec2 p) { return SDL_Point{int(p.x), WindowHeight() - int(p.y)}; }
+    // Window pixel of a cell's centre on the board.
+    SDL_Point Pixel(XY cell) {
+        GridRenderer& r = Board()->GetRenderer();
+        return ToWindow(r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y)));
+    }
+    // The mouse moved to window pixel (x, y) with the left button held.
+    void MouseMove(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.common.timestamp = SDL_GetTicks();
+        e.motion.windowID = Window();
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    // The left button pressed on one cell, moved to another in four steps a frame apart, released.
+    void DragMouse(XY from, XY to) {
+        const SDL_Point a = Pixel(from), b = Pixel(to);
+        engine::PushMouseButton(Window(), true, a.x, a.y);
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            MouseMove(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4);
+            Frame();
+        }
+        engine::PushMouseButton(Window(), false, b.x, b.y);
+        Frames(2);
+    }
+    // A click at the centre of a node (a button).
+    void Click(engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Size size = node->GetContentSize();
+        const SDL_Point at = ToWindow(node->ConvertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        engine::PushMouseButton(Window(), true, at.x, at.y);
+        Frame();
+        engine::PushMouseButton(Window(), false, at.x, at.y);
+        Frames(3);
+    }
+    // The message box's first button ("Next" on the completion box); null while no box is up.
+    engine::Node* BoxButton() {
+        engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
+        if (box == nullptr) return nullptr;
+        engine::Node* next = nullptr;
+        box->Enumerate([&](engine::Node* n) {
+            if (next == nullptr && dynamic_cast<engine::MenuItem*>(n) && n->GetParent() != nullptr &&
+                n->GetParent()->GetParent() != nullptr && n->GetParent()->GetParent()->GetName() == "stageb1") {
+                next = n;
+            }
+        });
+        return next;
     }
 
     ScopedFilePaths _paths;

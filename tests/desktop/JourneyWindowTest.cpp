@@ -33,62 +33,7 @@ namespace {
 
 class JourneyWindowTest : public GameWindowFixture {
 protected:
-    void BeforeStart(SpanGame& game) override {
-        GMGame::_id_pack = 0;
-        GMGame::_id_level = 0;
-        game._startingGameMode = SpanGame::GAMEMODE_GAME;
-    }
-    GMGame* Board() const { return dynamic_cast<GMGame*>(game->GetCurGameMode()); }
-    uint32_t Window() { return backend->GetWindow().GetWindowId(); }
-    int WindowHeight() {
-        int w = 0, h = 0;
-        backend->GetWindow().GetDrawableSize(w, h);
-        return h;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void OpenBoard() {
-        for (int i = 0; i < 600 && Board() == nullptr; ++i) Frame();
-        ASSERT_NE(Board(), nullptr) << "the play mode never opened";
-        Frames(5);
-    }
-    // Window pixel of a design-space point (y up, one unit per pixel).
-    SDL_Point ToWindow(engine::Vec2 p) { return SDL_Point{int(p.x), WindowHeight() - int(p.y)}; }
-    SDL_Point Pixel(XY cell) {
-        GridRenderer& r = Board()->GetRenderer();
-        return ToWindow(r.GetRootNode()->ConvertToWorldSpace(r.GetPositionFromIsland(cell.x, cell.y)));
-    }
-    void MouseMove(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.common.timestamp = SDL_GetTicks();
-        e.motion.windowID = Window();
-        e.motion.state = SDL_BUTTON_LMASK;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    void DragMouse(XY from, XY to) {
-        const SDL_Point a = Pixel(from), b = Pixel(to);
-        engine::PushMouseButton(Window(), true, a.x, a.y);
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            MouseMove(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4);
-            Frame();
-        }
-        engine::PushMouseButton(Window(), false, b.x, b.y);
-        Frames(2);
-    }
-    void Click(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const engine::Size size = node->GetContentSize();
-        const SDL_Point at = ToWindow(node->ConvertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
-        engine::PushMouseButton(Window(), true, at.x, at.y);
-        Frame();
-        engine::PushMouseButton(Window(), false, at.x, at.y);
-        Frames(3);
-    }
+    void BeforeStart(SpanGame& game) override { OnLevel(game, 0, 0); }
     void Key(SDL_Keycode sym, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -130,32 +75,14 @@ protected:
         });
         return found;
     }
-    engine::Node* BoxButton() {
-        engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
-        if (box == nullptr) return nullptr;
-        engine::Node* next = nullptr;
-        box->Enumerate([&](engine::Node* n) {
-            if (next == nullptr && dynamic_cast<engine::MenuItem*>(n) && n->GetParent() != nullptr &&
-                n->GetParent()->GetParent() != nullptr && n->GetParent()->GetParent()->GetName() == "stageb1") {
-                next = n;
-            }
-        });
-        return next;
-    }
     // Every bridge of the solution, or those for which `pick` says so, dragged at its full count.
-    std::vector<std::pair<XY, XY>> PlaySolution(bool (*pick)(int index) = nullptr) {
-        Grid& grid = Board()->GetGrid();
-        std::vector<std::pair<XY, XY>> bridges;
-        for (int i = 0; i < grid.GetNbCells(); ++i) {
-            Island* island = grid.GetIsland(i);
-            for (const Bridge& bridge : island->solvedBridges) {
-                if (bridge.island1 != island) continue;
-                bridges.push_back({bridge.island1->pos, bridge.island2->pos});
-                if (pick != nullptr && !pick(int(bridges.size()) - 1)) continue;
-                for (int n = 0; n < bridge.count; ++n) DragMouse(bridge.island1->pos, bridge.island2->pos);
-            }
+    std::vector<SolutionMove> PlaySolution(bool (*pick)(int index) = nullptr) {
+        const std::vector<SolutionMove> moves = Board()->GetGrid().GetSolutionMoves();
+        for (size_t k = 0; k < moves.size(); ++k) {
+            if (pick != nullptr && !pick(int(k))) continue;
+            for (int n = 0; n < moves[k].count; ++n) DragMouse(moves[k].from, moves[k].to);
         }
-        return bridges;
+        return moves;
     }
     // Every bridge on the board as (island index, island index, count).
     std::vector<std::vector<int>> Bridges() {
@@ -271,7 +198,7 @@ TEST_F(JourneyWindowTest, HintUndoRedoRetry) {
 TEST_F(JourneyWindowTest, ResizedMidLevel) {
     SKIP_WITHOUT_DISPLAY(started);
     OpenBoard();
-    std::vector<std::pair<XY, XY>> all = PlaySolution(EveryOther);
+    const std::vector<SolutionMove> all = PlaySolution(EveryOther);
     const std::vector<std::vector<int>> placed = Bridges();
     ASSERT_FALSE(placed.empty());
     struct Step {
@@ -299,13 +226,7 @@ TEST_F(JourneyWindowTest, ResizedMidLevel) {
     // The rest of the level is played in the window's last shape, and it completes.
     for (size_t k = 0; k < all.size(); ++k) {
         if (EveryOther(int(k))) continue;
-        Grid& grid = Board()->GetGrid();
-        const Bridge* solved = nullptr;
-        for (const Bridge& b : grid.GetIsland(all[k].first)->solvedBridges) {
-            if (b.island2 != nullptr && b.island2->pos == all[k].second) solved = &b;
-        }
-        ASSERT_NE(solved, nullptr);
-        for (int n = 0; n < solved->count; ++n) DragMouse(all[k].first, all[k].second);
+        for (int n = 0; n < all[k].count; ++n) DragMouse(all[k].from, all[k].to);
     }
     EXPECT_EQ(Board()->GetState(), GS_COMPLETED);
 }
@@ -507,22 +428,10 @@ class QuitJourneyTest : public MenuJourneyTest {
 protected:
     void BeforeStart(SpanGame& game) override {
         MenuJourneyTest::BeforeStart(game);
-        GMGame::_id_pack = 0;
-        GMGame::_id_level = 0;
-        game._startingGameMode = SpanGame::GAMEMODE_GAME;
+        OnLevel(game, 0, 0);
     }
     void Restart() {
-        backend->Shutdown();
-        game->Term();
-        game.reset();
-        backend.reset();
-        GMGame::_id_pack = GMGame::_id_level = -1;
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
-        game = std::make_unique<SpanGame>(nullptr);
-        started = backend->Start(*game);
+        Relaunch([](SpanGame&) { GMGame::_id_pack = GMGame::_id_level = -1; });
     }
 };
 
@@ -585,20 +494,9 @@ protected:
     }
     // The game started again on `folder`, on level `level` of the first pack.
     void StartOn(const std::string& folder, int level) {
-        backend->Shutdown();
-        game->Term();
-        game.reset();
-        backend.reset();
+        Close();
         engine::FileUtils::Get().SetWritablePath(folder);
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
-        game = std::make_unique<SpanGame>(nullptr);
-        GMGame::_id_pack = 0;
-        GMGame::_id_level = level;
-        game->_startingGameMode = SpanGame::GAMEMODE_GAME;
-        started = backend->Start(*game);
+        Launch([level](SpanGame& g) { OnLevel(g, 0, level); });
     }
     // Solves the level on the board and lets the cloud commit finish.
     void Solve() {

@@ -4,17 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "DesktopTestUtil.h"
-#include "TestFolders.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "GameWindowFixture.h"
 #include "engine/Image.h"
-#include "engine/desktop/DesktopBackend.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/GMMainMenu.h"
 #include "game/screens/SaveLegacy.h"
@@ -27,48 +23,31 @@ struct Screen {
     int width, height;
 };
 
-class MenuWindowTest : public ::testing::TestWithParam<std::tuple<const char*, Screen>> {
+class MenuWindowTest : public GameWindowFixture,
+                       public ::testing::WithParamInterface<std::tuple<const char*, Screen>> {
 protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    void BeforeStart(SpanGame& game) override {
+        (void)game;
         setenv("LC_ALL", std::get<0>(GetParam()), 1);
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::FileUtils::Get().SetWritablePath(_folder.Path());
-        const Screen screen = std::get<1>(GetParam());
-        engine::BackendOptions options;
-        options.width = screen.width;
-        options.height = screen.height;
-        backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
         GMGame::_id_pack = -1;
-        game = std::make_unique<SpanGame>(nullptr);
-        started = backend->Start(*game);
+    }
+    SDL_Point WindowSize() const override {
+        const Screen screen = std::get<1>(GetParam());
+        return SDL_Point{screen.width, screen.height};
     }
     void TearDown() override {
-        if (started) backend->Shutdown();
-        if (game) game->Term();
-        game.reset();
-        backend.reset();
-        engine::FileUtils::Get().SetResourceRoot(_root);
+        GameWindowFixture::TearDown();
         unsetenv("LC_ALL");
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            backend->PollEvents();
-            backend->RunFrame(1.f / 60);
-        }
     }
     // The number of distinct colours drawn, after saving the picture when asked.
     size_t Photograph(const std::string& page) {
-        backend->PollEvents();
-        engine::Director::Get().DrawScene(0);
         std::vector<uint8_t> pixels;
-        int w = 0, h = 0;
-        EXPECT_TRUE(backend->ReadPixels(pixels, w, h));
+        Capture(pixels);
         if (const char* folder = std::getenv("SPANWISE_MENU_SCREENSHOTS")) {
             const std::string language = std::string(std::get<0>(GetParam())).substr(0, 2);
+            const SDL_Point size = WindowSize();
             engine::Image shot;
-            EXPECT_TRUE(shot.InitWithRawData(pixels.data(), w, h));
+            EXPECT_TRUE(shot.InitWithRawData(pixels.data(), size.x, size.y));
             EXPECT_TRUE(shot.SaveToFile(std::string(folder) + "/" + page + "_" + language + "_" +
                                         std::get<1>(GetParam()).name + ".png"));
         }
@@ -77,13 +56,6 @@ protected:
             colours.insert(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
         return colours.size();
     }
-
-    ScopedFilePaths _paths;
-    ScopedTempFolder _folder{"menu-window"};
-    std::string _root;
-    std::unique_ptr<engine::DesktopBackend> backend;
-    std::unique_ptr<SpanGame> game;
-    bool started = false;
 };
 
 TEST_P(MenuWindowTest, EachPageIsDrawn) {
