@@ -12,6 +12,7 @@
 #include "samples/benchscene/BenchScene.h"
 #include "samples/showcase/Showcase.h"
 #include "tests/desktop/DesktopTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -77,6 +78,19 @@ TEST(BenchSceneTest, WindowAndHeadlessBackendDrawTheSameFrame) {
     EXPECT_EQ(figures.drawCallsPerFrame, double(BenchScene::TEXTURE_RUNS));
     EXPECT_EQ(figures.maxDrawCalls, BenchScene::TEXTURE_RUNS);
     window.Shutdown();
+}
+
+// Without its label the scene would be measured as another frame: the run stops instead.
+TEST(BenchSceneTest, WithoutItsFontTheSceneDoesNotStart) {
+    FileUtils::Get().SetResourceRoot(SPANWISE_TEST_DATA_DIR);  // no showcase font there
+    LogCapture log;
+    HeadlessBackend headless;
+    ShowcaseApp app(true);
+    EXPECT_FALSE(headless.Start(app));
+    EXPECT_EQ(log.LevelOf("the benchmark scene needs the font showcase/font.fnt"), LogLevel::Error);
+    EXPECT_EQ(Director::Get().GetRunningScene(), nullptr);
+    headless.Shutdown();
+    FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
 }
 
 }  // namespace
