@@ -24,7 +24,7 @@ constexpr int MARK_SIDE = 64;
 constexpr const char* MARKS_KEY = "gridrenderer:marks";
 
 // Frames of the marks texture, left to right.
-enum EMarkFrame { FRAME_RING = 0, FRAME_STRIPES, FRAME_DOTS, FRAME_CROSS, FRAME_HATCHED, FRAME_UNDO, FRAME_REDO, FRAME_COUNT };
+enum EMarkFrame { FRAME_DOTS = 0, FRAME_CROSS, FRAME_HATCHED, FRAME_UNDO, FRAME_REDO, FRAME_COUNT };
 
 // The root node reports when it is cleaned up (its layer removed) or destroyed: the renderer keeps
 // plain pointers into the tree, and the layer that holds it may go at any time.
@@ -79,18 +79,6 @@ void MarkPixel(EMarkFrame frame, float x, float y, float& white, float& dark) {
     const float r = std::sqrt(x * x + y * y);
     white = dark = 0;
     switch (frame) {
-    case FRAME_RING:  // a plain double ring just inside the island's edge
-        white = std::max(Band(r - 27.0f, 1.5f), Band(r - 21.0f, 1.0f));
-        dark = Band(r - 24.0f, 1.5f);
-        break;
-    case FRAME_STRIPES: {  // diagonal stripes filling the disc
-        if (r < 28.0f) {
-            float u = std::fmod(x + y + 640.0f, 10.0f);
-            white = Band(u - 5.0f, 1.5f);
-            dark = Band(u - 1.0f, 1.0f);
-        }
-        break;
-    }
     case FRAME_DOTS: {  // twelve dots on a circle around the island
         float angle = std::atan2(y, x);
         float step = 2.0f * PI / 12.0f;
@@ -101,9 +89,9 @@ void MarkPixel(EMarkFrame frame, float x, float y, float& white, float& dark) {
         dark = Band(d - 4.0f, 1.0f);
         break;
     }
-    case FRAME_CROSS: {  // a bold X over the top-right quarter, with a dark rim
-        float cx = x - 16.0f, cy = y + 16.0f;
-        if (std::fabs(cx) < 13.0f && std::fabs(cy) < 13.0f) {
+    case FRAME_CROSS: {  // a bold X in the top-right corner, with a dark rim, clear of the number
+        float cx = x - 20.0f, cy = y + 20.0f;
+        if (std::fabs(cx) < 9.0f && std::fabs(cy) < 9.0f) {
             float d = std::min(std::fabs(cx - cy), std::fabs(cx + cy)) / std::sqrt(2.0f);
             white = Band(d, 2.5f);
             dark = Band(d - 4.0f, 1.5f);
@@ -373,12 +361,6 @@ void GridRenderer::_GenerateIslandNode(const Island& island, int tag) {
             }
             if (info->mark != MARK_NONE) addMark(FrameOfMark(info->mark), engine::Color3B::WHITE);
         }
-    }
-    // The state's own shape, so that "good" and "bad" differ by more than their colours.
-    if (island.currentValue == island.value) {
-        addMark(FRAME_RING, engine::Color3B::WHITE);
-    } else if (island.currentValue > island.value) {
-        addMark(FRAME_STRIPES, engine::Color3B::WHITE);
     }
 
     if (kvLabel* label = kvLabel::createWithBMFont("numbers.fnt", std::to_string(island.value))) {

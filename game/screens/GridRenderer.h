@@ -5,8 +5,10 @@
 // Redraws are local: one island's sprites, label and outgoing bridges share tags and are rebuilt
 // together.
 //
-// Every highlight and every island state carries a shape as well as a colour (a ring, dots, a
-// cross, hatching), so that players who cannot tell red from green can still read the board.
+// Every island state and every highlight carries a shape as well as a colour, so that players who
+// cannot tell red from green can still read the board: the island pictures show the state (a
+// second ring when satisfied, a notched edge when over-full), and the renderer adds only the
+// highlights' marks (a ring of dots, a corner cross, a hatched ring), all clear of the number.
 #include <vector>
 
 #include "engine/Node.h"
@@ -127,8 +129,8 @@ private:
 // Forever: show, wait `shown`, hide, wait `hidden` (or hidden first when `startHidden`).
 engine::Action* BlinkAction(float shown, float hidden, bool startHidden);
 
-// The marks' texture (a ring, stripes, a ring of dots, a cross, a hatched ring side by side), made
-// once and kept by the texture cache.
+// The marks' texture (a ring of dots, a cross, a hatched ring, the undo and redo arrows side by
+// side), made once and kept by the texture cache.
 engine::Texture2D* GridMarksTexture();
 // The undo and redo arrows of that texture as sprite frames under these names (once), so that
 // the board's buttons batch with its marks.

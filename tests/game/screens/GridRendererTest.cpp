@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -319,8 +321,10 @@ namespace {
 
 // Every island state and every highlight must stay apart for a red-green colour-blind player:
 // the board is rendered, seen through a deuteranopia and a protanopia simulation, and each pair
-// of looks must still differ clearly. The fixture's good and bad discs are colours such a player
-// confuses, so only the renderer's shapes can pass.
+// of looks must still differ clearly. The island pictures carry the states' shapes, so with the
+// game's pictures every pair must pass; the fixture's shapeless discs, whose good and bad colours
+// such a player confuses, leave only the renderer's highlight marks to tell a highlight from each
+// state and from the other highlights.
 TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
     using boardtest::EVision;
     constexpr float APART = 35.0f;  // mean per-pixel distance, 0..441
@@ -363,9 +367,11 @@ TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
             crops[0].push_back(boardtest::SimulatedCrop(*_software, EVision::DEUTERANOPIA, centre, half));
             crops[1].push_back(boardtest::SimulatedCrop(*_software, EVision::PROTANOPIA, centre, half));
         }
+        constexpr size_t STATES = 3;  // the first three looks: the pictures' own business
         for (int v = 0; v < 2; ++v) {
             for (size_t i = 0; i < std::size(looks); ++i) {
                 for (size_t j = i + 1; j < std::size(looks); ++j) {
+                    if (!shipped && j < STATES) continue;
                     EXPECT_GT(boardtest::MeanDistance(crops[v][i], crops[v][j]), APART)
                         << looks[i].name << " / " << looks[j].name << (v == 0 ? " deuteranopia" : " protanopia");
                 }
@@ -373,6 +379,60 @@ TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
         }
         BoardFixture::TearDown();
         _backend.reset();
+    }
+}
+
+// White numbers stay readable on every state and highlight: with the game's island pictures and
+// the numbers hidden, no pixel where a number goes (the middle 60% of the island's width, 30% of
+// its height) is light enough to lower white text below a 4.5:1 contrast. The renderer draws
+// no state mark of its own over the pictures, and its highlight marks keep clear of the number.
+TEST_F(GridRendererTest, NumbersStayReadableOnEveryStateAndHighlight) {
+    Launch(540, 960, true);
+    engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+    ASSERT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist"));
+    Show(XY(3, 3), 2, 4, {0, 0, 2, 0, 1, 0, 0, 0, 2, 1});
+    R().GetLabelsNode()->SetVisible(false);
+    Island& island = *G().GetIsland(2, 0);
+    struct Look {
+        const char* name;
+        int currentValue;
+        EBlinkType type;
+        engine::Color3B color;
+        EBlinkMark mark;
+    } looks[] = {
+        {"normal", 0, BLINK_ALL, {}, MARK_AUTO},
+        {"good", 1, BLINK_ALL, {}, MARK_AUTO},
+        {"bad", 2, BLINK_ALL, {}, MARK_AUTO},
+        {"hint", 0, BLINK_HINT, {25, 174, 255}, MARK_AUTO},
+        {"mistake", 2, BLINK_HINT, {255, 65, 65}, MARK_CROSS},
+        {"isolated", 1, BLINK_ISOLATED, GridRenderer::ISOLATED_COLOR, MARK_AUTO},
+    };
+    auto luminance = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    for (const Look& look : looks) {
+        island.currentValue = look.currentValue;
+        R().ClearBlinkingInfos(BLINK_ALL);
+        R().SetupIsland(island, false);
+        if (look.type != BLINK_ALL) R().SetBlinkingIsland(island.pos, look.color, look.type, look.mark);
+        // Both phases of a blinking highlight: its colour first, then the island's own look.
+        for (float dt : {1.0f / 60.0f, 0.45f}) {
+            Frame(dt);
+            const engine::Vec2 centre = World(R().GetRootNode(), R().GetPositionFromIsland(2, 0));
+            const int c = R()._GetVerticalSpacing(), halfW = int(c * 0.3f), halfH = halfW / 2;
+            const int w = _software->GetFrameWidth(), h = _software->GetFrameHeight();
+            const auto& pixels = _software->GetFramePixels();
+            double worst = 1e9;
+            for (int y = int(centre.y) - halfH; y < int(centre.y) + halfH; ++y) {
+                for (int x = int(centre.x) - halfW; x < int(centre.x) + halfW; ++x) {
+                    const uint8_t* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+                    const double l = 0.2126 * luminance(p[0]) + 0.7152 * luminance(p[1]) + 0.0722 * luminance(p[2]);
+                    worst = std::min(worst, 1.05 / (l + 0.05));
+                }
+            }
+            EXPECT_GE(worst, 4.5) << look.name << (dt < 0.1f ? " (colour phase)" : " (own phase)");
+        }
     }
 }
 
