@@ -88,13 +88,8 @@ void kvGPG::OnAuthActionFinished(kvGPGAuthOperation operation, bool success, con
         // "connect" face for a frame on every successful sign-in.
         _SetConnectionState(success ? GPG_CONNECTED : GPG_DISCONNECTED);
         event.ok = success;
-        if (!success) {
-            event.status = status;
-            if (!requested && kvGame::_googleplay_instant && _services) {
-                _signInRequested = true;
-                _services->StartAuthorizationUI();
-            }
-        }
+        event.requested = requested;
+        if (!success) event.status = status;
     }
     std::lock_guard<std::mutex> lock(_mutex);
     _connectionEvents.push_back(std::move(event));
@@ -189,6 +184,9 @@ void kvGPG::Update(float dt) {
                 receiver->kvGPGConnected(event.ok, message);
             }
         }
+        // An instant app gets one interactive try after a failed silent sign-in. Decided here, on
+        // the main thread, because the instant flag belongs to the game.
+        if (!event.signOut && !event.ok && !event.requested && kvGame::_googleplay_instant) Connect();
     }
     for (bool ok : saves) {
         _commitRunning = false;

@@ -105,6 +105,7 @@ private:
     struct ConnectionEvent {
         bool signOut = false;
         bool ok = false;
+        bool requested = false;  // asked for by the player, not the silent sign-in at start
         // The provider's status of a failed sign-in; the localized message around it is made on
         // the main thread, where the text table lives.
         std::string status;

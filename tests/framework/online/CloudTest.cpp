@@ -159,12 +159,11 @@ TEST_F(CloudTest, SignInIsRememberedUntilSignOut) {
 TEST_F(CloudTest, FailedAutomaticSignInOfAnInstantAppTriesOneInteractiveSignIn) {
     kvGame::_googleplay_instant = true;
     cloud.Options().signIn = kvGPGDesktopOptions::SIGN_IN_FAIL;
-    Start();  // the retry is queued from the worker, within the same wait
+    Start();  // the silent sign-in's failure is delivered; the retry starts at its delivery
+    ASSERT_EQ(startEvents, (std::vector<std::string>{"connected fail no_connection\nERROR_NOT_AUTHORIZED"}));
     cloud.Settle(*gpg);
-    ASSERT_EQ(startEvents.size(), 2u);
-    EXPECT_EQ(startEvents[0], "connected fail no_connection\nERROR_NOT_AUTHORIZED");
-    EXPECT_EQ(startEvents[1], "connected fail no_connection\nERROR_NETWORK_OPERATION_FAILED");
-    EXPECT_TRUE(receiver.events.empty());
+    EXPECT_EQ(receiver.events, (std::vector<std::string>{"connected fail no_connection\nERROR_NETWORK_OPERATION_FAILED"}));
+    receiver.events.clear();
     EXPECT_EQ(gpg->GetConnectionState(), GPG_DISCONNECTED);
     // An interactive sign-in that fails is not retried.
     gpg->Connect();
