@@ -37,6 +37,7 @@ struct RenderStats {
     uint64_t drawCalls = 0;  // DrawQuads calls
     uint64_t quads = 0;
     uint64_t frames = 0;
+    uint64_t textureUploads = 0;  // pixels sent to a GPU; a screen that does not change sends none
 };
 
 class Renderer {
@@ -81,6 +82,10 @@ protected:
     virtual void _EndRenderTarget(Texture2D& target) = 0;
     virtual void _ReadRenderTarget(Texture2D&) {}
     virtual void _EndFrame() = 0;
+    void _CountTextureUpload() {
+        ++_frame.textureUploads;
+        ++_total.textureUploads;
+    }
 
 private:
     RenderStats _frame;

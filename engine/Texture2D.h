@@ -78,7 +78,8 @@ public:
     // Renderer-owned slot: a GPU renderer stores its texture name here and re-uploads when
     // `GetVersion()` differs from the version it uploaded. `paramsVersion` does the same for
     // sampling parameters. The renderer is told of destruction through the deleter hook.
-    uintptr_t backendHandle = 0;
+    // 64 bits on every target: a renderer may pack more than a pointer holds on a 32-bit device.
+    uint64_t backendHandle = 0;
     uint64_t uploadedVersion = 0;
     uint64_t uploadedParamsVersion = 0;
     bool uploadedResampled = false;  // went up resampled to powers of two (repeat wrap)

@@ -15,6 +15,7 @@
 #include "game/model/Grid.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/GridRenderer.h"
+#include "game/screens/MsgBox.h"
 #include "game/screens/Packs.h"
 #include "game/screens/SpanGame.h"
 #include "src/DesktopHost.h"
@@ -79,6 +80,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* spanwise_board() {
         if (island && island->IsIsland()) text += std::to_string(island->currentValue) + ",";
     }
     return text.c_str();
+}
+
+// The level being played as PACK * 1000 + LEVEL; -1 outside play.
+extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_level() {
+    if (!GMGame::Get || spanwise_mode() != SpanGame::GAMEMODE_GAME) return -1;
+    return GMGame::_id_pack * 1000 + GMGame::_id_level;
+}
+
+// Centre of the message box's button (0 the first) in frame pixels from the top left, once the box
+// rests on the screen; false before.
+extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_box_button(int index, float* out) {
+    engine::Node* button = MsgBox::RestingButton(index);
+    engine::View* view = engine::Director::Get().GetView();
+    if (!button || !view) return 0;
+    const engine::Size s = button->GetContentSize();
+    const engine::Vec2 p = button->ConvertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f));
+    out[0] = p.x;
+    out[1] = view->GetFrameSize().height - p.y;
+    out[2] = view->GetFrameSize().width;
+    out[3] = view->GetFrameSize().height;
+    return 1;
+}
+
+// Frames drawn and textures sent to the GPU since the start: a screen at rest sends none.
+extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_frames() {
+    return double(engine::Director::Get().GetRenderer().GetTotalStats().frames);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_texture_uploads() {
+    return double(engine::Director::Get().GetRenderer().GetTotalStats().textureUploads);
 }
 
 // Progress byte of a level (0 unsolved, 1 with a hint, 2 without); -1 for no such level.

@@ -21,11 +21,10 @@ uint32_t g_nextGeneration = 1;
 
 // A backend handle holds the GL name and the generation of the renderer (GL context) that made it,
 // so a texture that outlived one window is uploaded afresh into the next.
-uintptr_t MakeHandle(uint32_t generation, GLuint name) {
-    return (uintptr_t(generation) << 32) | uintptr_t(name);
-}
-uint32_t HandleGeneration(uintptr_t handle) { return uint32_t(uint64_t(handle) >> 32); }
-GLuint HandleName(uintptr_t handle) { return GLuint(handle & 0xffffffffu); }
+static_assert(sizeof(Texture2D::backendHandle) >= sizeof(uint64_t), "a handle holds a generation and a GL name");
+uint64_t MakeHandle(uint32_t generation, GLuint name) { return (uint64_t(generation) << 32) | uint64_t(name); }
+uint32_t HandleGeneration(uint64_t handle) { return uint32_t(handle >> 32); }
+GLuint HandleName(uint64_t handle) { return GLuint(handle & 0xffffffffu); }
 
 EGLBlend ToGL(EBlendMode mode) {
     switch (mode) {
@@ -162,7 +161,7 @@ GLuint GLRenderer::_Bind(Texture2D* texture) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->GetPixels().data());
         }
         texture->uploadedVersion = texture->GetVersion();
-        ++_uploads;
+        _CountTextureUpload();
         GL_CHECK("texture upload");
         texture->ReleasePixels();
     }

@@ -21,7 +21,7 @@ public:
     // GPU draw calls and quads of the last frame (the engine's own stats count submissions).
     int GetGPUDrawCalls() const { return _lastDrawCalls; }
     int GetGPUQuads() const { return _lastQuads; }
-    int GetTextureUploads() const { return _uploads; }
+    int GetTextureUploads() const { return int(GetTotalStats().textureUploads); }
     // The largest texture side the GPU takes (queried at Init); a larger texture is logged and not
     // drawn. Tests lower it to see what a smaller GPU does.
     int GetMaxTextureSize() const { return _maxTextureSize; }
@@ -53,7 +53,7 @@ private:
     GLBatch _batch;
     std::vector<Surface> _surfaces;  // [0] is the window; render targets above it
     uint32_t _generation = 0;
-    int _lastDrawCalls = 0, _lastQuads = 0, _uploads = 0;
+    int _lastDrawCalls = 0, _lastQuads = 0;
     int _maxTextureSize = 2048;  // the least OpenGL ES 2 promises, until Init asks
 };
 

@@ -133,3 +133,13 @@ bool MsgBox::IsOpen() {
     return kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr &&
            kvGame::Get->GetScene()->GetChildByName(NODE_NAME) != nullptr;
 }
+
+engine::Node* MsgBox::RestingButton(int index) {
+    if (!IsOpen() || index < 0 || index > 1) return nullptr;
+    engine::Node* box = kvGame::Get->GetScene()->GetChildByName(NODE_NAME);
+    if (box->GetPosition() != _screen_pos) return nullptr;
+    auto* button = dynamic_cast<StageButton*>(box->GetChildByName(index == 0 ? "stageb1" : "stageb2"));
+    if (button == nullptr || button->item == nullptr || !button->item->IsVisible() || !button->item->IsEnabled())
+        return nullptr;
+    return button->item;
+}

@@ -25,6 +25,9 @@ public:
     // is left alone.
     static void Hide();
     static bool IsOpen();
+    // The open box's button (0 the first, 1 the second) once the box rests where a player sees
+    // it; null while the box moves, when it has no such button, or when no box is open.
+    static engine::Node* RestingButton(int index);
 
     // Resting position of the last box shown.
     static engine::Vec2 _screen_pos;
