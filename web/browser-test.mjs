@@ -1,11 +1,13 @@
 // Browser test of the web build: headless Chromium (Debian's, found on PATH or in SPANWISE_CHROMIUM)
 // loads the page from our local server, waits for the main menu, solves a level with the mouse at
-// the islands' positions, reloads, and checks that the level is still solved and that the console
-// stayed free of errors. Every wait is on one of the game's own signals, never on a fixed sleep.
+// the islands' positions, looks at the completion box and goes on with its Next button, reloads,
+// and checks that the level is still solved and that the console stayed free of errors. Every wait
+// is on one of the game's own signals (its frame count among them), never on a fixed sleep.
 //   node web/browser-test.mjs [--root build-web/dist] [--out build-web/test]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
 
@@ -26,6 +28,44 @@ function findChromium() {
     } catch { /* next */ }
   }
   throw new Error('no chromium on PATH (install Debian\'s chromium, or set SPANWISE_CHROMIUM)');
+}
+
+// Distinct colours in a screenshot (8-bit RGB or RGBA PNG, as Chromium writes them): a canvas that
+// lost its picture shows the page's one background colour.
+function distinctColours(png) {
+  let pos = 8, width = 0, height = 0, type = 0;
+  const data = [];
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos), kind = png.toString('ascii', pos + 4, pos + 8);
+    const body = png.subarray(pos + 8, pos + 8 + len);
+    if (kind === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4); type = body[9];
+      if (body[8] !== 8 || (type !== 2 && type !== 6) || body[12] !== 0) throw new Error('unexpected PNG format');
+    } else if (kind === 'IDAT') data.push(body);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const bpp = type === 6 ? 4 : 3, stride = width * bpp;
+  const prev = Buffer.alloc(stride), row = Buffer.alloc(stride);
+  const colours = new Set();
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? row[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      let v = line[i];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[i] = v & 255;
+    }
+    for (let x = 0; x < width; x += 2) colours.add((row[x * bpp] << 16) | (row[x * bpp + 1] << 8) | row[x * bpp + 2]);
+    row.copy(prev);
+  }
+  return colours.size;
 }
 
 let failures = 0;
@@ -59,8 +99,16 @@ try {
   await page.goto(base);
   await page.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 1, null, { timeout: 60000 });
   const menuMs = Date.now() - started;
-  await page.screenshot({ path: path.join(out, 'main-menu.png') });
   check(true, `main menu shown ${menuMs} ms after navigation`);
+  // A screen at rest draws from what is already on the GPU: nothing goes up again frame after frame.
+  const framesAfter = (n) => page.waitForFunction((n) => window.spanwise.frames() >= n, n, { timeout: 30000 });
+  await framesAfter(await page.evaluate(() => window.spanwise.frames()) + 30);
+  const uploads = await page.evaluate(() => [window.spanwise.frames(), window.spanwise.textureUploads()]);
+  await framesAfter(uploads[0] + 60);
+  const uploadsLater = await page.evaluate(() => window.spanwise.textureUploads());
+  check(uploadsLater === uploads[1], `60 frames of the resting menu upload no texture (${uploadsLater - uploads[1]} uploads)`);
+  check(distinctColours(await page.screenshot({ path: path.join(out, 'main-menu.png') })) > 50,
+        'the main menu is drawn once its entrance has played');
   check(await page.evaluate(([p, l]) => window.spanwise.levelState(p, l), [PACK, LEVEL]) === 0,
         'the level starts unsolved on a fresh profile');
 
@@ -70,7 +118,15 @@ try {
                              window.spanwise.solution().length > 0, null, { timeout: 60000 });
   const solution = await page.evaluate(() => window.spanwise.solution());
   check(solution.length > 0, `level ${PACK}:${LEVEL} has ${solution.length} bridges to build`);
-  await page.screenshot({ path: path.join(out, 'level.png') });
+  check(distinctColours(await page.screenshot({ path: path.join(out, 'level.png') })) > 50, 'the level is drawn');
+  // The main thread's busy time per frame while the level rests, as Chromium counts it.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const f0 = await page.evaluate(() => window.spanwise.frames()), t0 = await busy();
+  await framesAfter(f0 + 120);
+  const f1 = await page.evaluate(() => window.spanwise.frames()), t1 = await busy();
+  console.log(`     main thread busy ${((t1 - t0) * 1000 / (f1 - f0)).toFixed(2)} ms per frame over ${f1 - f0} frames of the level`);
   for (const [x1, y1, x2, y2, count] of solution) {
     for (let k = 0; k < count; ++k) {
       const before = await page.evaluate(() => window.spanwise.board());
@@ -85,14 +141,21 @@ try {
   }
   await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL], { timeout: 20000 });
   await page.waitForFunction(() => window.spanwise.synced() > 0, null, { timeout: 20000 });
-  // A few of the page's own frames, so the end of the level has begun to show.
-  await page.evaluate(() => new Promise((done) => {
-    let n = 0;
-    const step = () => (++n >= 30 ? done() : requestAnimationFrame(step));
-    requestAnimationFrame(step);
-  }));
-  await page.screenshot({ path: path.join(out, 'level-solved.png') });
   check(true, 'the level is recorded solved without a hint and written to IndexedDB');
+  // The completion box rises and rests; its first button goes on to the next level.
+  await page.waitForFunction(() => window.spanwise.boxButton(0) !== null, null, { timeout: 20000 });
+  check(distinctColours(await page.screenshot({ path: path.join(out, 'level-solved.png') })) > 50,
+        'the completed level and its box are drawn');
+  const next = await page.evaluate(() => window.spanwise.boxButton(0));
+  await page.mouse.click(next.x, next.y);
+  await page.waitForFunction(([p, l]) => {
+    const at = window.spanwise.level();
+    return at !== null && at[0] === p && at[1] === l + 1 && window.spanwise.solution().length > 0 &&
+        window.spanwise.boxButton(0) === null;
+  }, [PACK, LEVEL], { timeout: 20000 });
+  await framesAfter(await page.evaluate(() => window.spanwise.frames()) + 30);  // the box slides away
+  check(distinctColours(await page.screenshot({ path: path.join(out, 'next-level.png') })) > 50,
+        `Next opens level ${PACK}:${LEVEL + 1}, drawn`);
 
   await page.goto(base);
   await page.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 1, null, { timeout: 60000 });
