@@ -183,8 +183,8 @@ private:
                 return false;
             }
         }
-        if (!_driver.FramesUntil([&] { return Board() && Board()->IsMessageBoxOpen() && NextButton(); })) {
-            why = "the completion box with Next never opened";
+        if (!_driver.FramesUntil([&] { return Board() && Board()->IsMessageBoxOpen(); })) {
+            why = "the completion box never opened";
             return false;
         }
         const Pack* pack = Packs::GetPack(_pack);
@@ -195,15 +195,11 @@ private:
             return false;
         }
         // A player presses Next once the box has risen to rest, where it can be seen.
-        if (!_driver.FramesUntil([&] {
-                engine::Scene* scene = engine::Director::Get().GetRunningScene();
-                engine::Node* box = scene ? scene->GetChildByName(MsgBox::NODE_NAME) : nullptr;
-                return box && box->GetPosition() == MsgBox::_screen_pos && NextButton();
-            })) {
+        if (!_driver.FramesUntil([&] { return MsgBox::RestingButton(0) != nullptr; })) {
             why = "the completion box never came to rest";
             return false;
         }
-        const engine::Vec2 p = HeadlessDriver::Centre(*NextButton());
+        const engine::Vec2 p = HeadlessDriver::Centre(*MsgBox::RestingButton(0));
         if (p.x < 0 || p.x > HeadlessDriver::WIDTH || p.y < 0 || p.y > HeadlessDriver::HEIGHT) {
             why = "the completion box's Next button rests outside the screen";
             return false;
@@ -214,23 +210,6 @@ private:
             std::fprintf(stderr, "level %d: next pressed at (%.0f,%.0f); then %s\n", level, at.x, at.y,
                          Board() ? BoardState(Board()->GetGrid()).c_str() : "no board");
         return true;
-    }
-
-    // The completion box's first button ("Next"): the first menu item inside the box's "stageb1".
-    engine::Node* NextButton() {
-        engine::Scene* scene = engine::Director::Get().GetRunningScene();
-        engine::Node* box = scene ? scene->GetChildByName(MsgBox::NODE_NAME) : nullptr;
-        engine::Node* stage = nullptr;
-        if (box)
-            box->Enumerate([&](engine::Node* n) {
-                if (!stage && n->GetName() == "stageb1") stage = n;
-            });
-        engine::Node* item = nullptr;
-        if (stage)
-            stage->Enumerate([&](engine::Node* n) {
-                if (!item && dynamic_cast<engine::MenuItem*>(n) && n->IsVisible()) item = n;
-            });
-        return item;
     }
 
     // The progress file on disk, loaded into a fresh record, says solved for every level played.

@@ -238,11 +238,16 @@ TEST_F(MsgBoxTest, ButtonsAnswerUntilTheBoxLeaves) {
     EXPECT_FLOAT_EQ(ok->GetScale(), m);
     EXPECT_NEAR(cancel->GetPositionY(), 60 * m, 1e-3);
     EXPECT_NEAR(ok->GetPositionY(), 160 * m, 1e-3);
+    EXPECT_EQ(MsgBox::RestingButton(0), nullptr) << "not yet risen";
     Frames(20);
+    EXPECT_EQ(MsgBox::RestingButton(0), ok->item);
+    EXPECT_EQ(MsgBox::RestingButton(1), cancel->item);
+    EXPECT_EQ(MsgBox::RestingButton(2), nullptr);
     Tap(OnScreen(ok));
     EXPECT_TRUE(Heard("mb:next"));
     game->heard.clear();
     MsgBox::Hide();
+    EXPECT_EQ(MsgBox::RestingButton(0), nullptr) << "leaving";
     Tap(OnScreen(cancel));
     EXPECT_FALSE(Heard("mb:back"));
 }
