@@ -90,8 +90,15 @@ TEST_F(BoardWindowTest, ALevelIsFinishedWithTheMouseAndNextOpensTheFollowingOne)
         ASSERT_TRUE(shot.InitWithRawData(pixels.data(), WIDTH, HEIGHT));
         ASSERT_TRUE(shot.SaveToFile(path));
     }
+    // The box rests at the top of the screen without covering the finished board's top row.
+    engine::Node* box = game->GetScene()->GetChildByName(MsgBox::NODE_NAME);
+    ASSERT_NE(box, nullptr);
+    GridRenderer& renderer = Board()->GetRenderer();
+    const int topRow = Board()->GetGrid().GetConfig().size.y - 1;
+    const engine::Vec2 topCell = renderer.GetRootNode()->ConvertToWorldSpace(renderer.GetPositionFromIsland(0, topRow));
+    const float islandTop = topCell.y + float(renderer._GetVerticalSpacing()) * 0.5f;
+    EXPECT_GE(box->GetPositionY(), islandTop) << "the box's bottom edge, against the top of the top row's islands";
     // A click on the box's Next button.
-    ASSERT_NE(game->GetScene()->GetChildByName(MsgBox::NODE_NAME), nullptr);
     engine::Node* next = BoxButton();
     ASSERT_NE(next, nullptr);
     Click(next);
