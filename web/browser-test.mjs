@@ -68,6 +68,28 @@ function distinctColours(png) {
   return colours.size;
 }
 
+// Builds every bridge of a solution with one drag each (`drag(from, to)` in page pixels); each drag
+// must add exactly one bridge (two island counts), so an input seen twice is caught.
+async function solve(page, solution, drag) {
+  const total = () => page.evaluate(() => window.spanwise.board().split(',').filter(Boolean).map(Number)
+                                      .reduce((x, y) => x + y, 0));
+  let wrong = 0;
+  for (const [x1, y1, x2, y2, count] of solution) {
+    for (let k = 0; k < count; ++k) {
+      const before = await page.evaluate(() => window.spanwise.board());
+      const sum = await total();
+      const a = await page.evaluate(([x, y]) => window.spanwise.cellCentre(x, y), [x1, y1]);
+      const b = await page.evaluate(([x, y]) => window.spanwise.cellCentre(x, y), [x2, y2]);
+      await drag(a, b);
+      await page.waitForFunction((b) => window.spanwise.board() !== b, before, { timeout: 10000 });
+      const frame = await page.evaluate(() => window.spanwise.frames());
+      await page.waitForFunction((n) => window.spanwise.frames() >= n, frame + 5, { timeout: 10000 });
+      if ((await total()) !== sum + 2) wrong++;
+    }
+  }
+  check(wrong === 0, `every drag built one bridge (${wrong} did not)`);
+}
+
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -127,18 +149,12 @@ try {
   await framesAfter(f0 + 120);
   const f1 = await page.evaluate(() => window.spanwise.frames()), t1 = await busy();
   console.log(`     main thread busy ${((t1 - t0) * 1000 / (f1 - f0)).toFixed(2)} ms per frame over ${f1 - f0} frames of the level`);
-  for (const [x1, y1, x2, y2, count] of solution) {
-    for (let k = 0; k < count; ++k) {
-      const before = await page.evaluate(() => window.spanwise.board());
-      const a = await page.evaluate(([x, y]) => window.spanwise.cellCentre(x, y), [x1, y1]);
-      const b = await page.evaluate(([x, y]) => window.spanwise.cellCentre(x, y), [x2, y2]);
-      await page.mouse.move(a.x, a.y);
-      await page.mouse.down();
-      for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
-      await page.mouse.up();
-      await page.waitForFunction((b) => window.spanwise.board() !== b, before, { timeout: 10000 });
-    }
-  }
+  await solve(page, solution, async (a, b) => {
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
+    await page.mouse.up();
+  });
   await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL], { timeout: 20000 });
   await page.waitForFunction(() => window.spanwise.synced() > 0, null, { timeout: 20000 });
   check(true, 'the level is recorded solved without a hint and written to IndexedDB');
@@ -161,6 +177,31 @@ try {
   await page.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 1, null, { timeout: 60000 });
   check(await page.evaluate(([p, l]) => window.spanwise.levelState(p, l), [PACK, LEVEL]) === 2,
         'after a reload the level is still solved');
+
+  // A phone: touch only, two device pixels per CSS pixel, a fresh profile.
+  const phone = await browser.newContext({ viewport: { width: 400, height: 720 }, hasTouch: true, isMobile: true,
+                                           deviceScaleFactor: 2 });
+  const touchPage = await phone.newPage();
+  touchPage.on('console', (m) => {
+    if (m.type() === 'error' || /^[WE]\//.test(m.text())) problems.push(`phone ${m.type()}: ${m.text()}`);
+  });
+  touchPage.on('pageerror', (e) => problems.push(`phone page error: ${e.message}`));
+  await touchPage.goto(`${base}?level=${PACK}:${LEVEL + 2}`);
+  await touchPage.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 2 &&
+                                  window.spanwise.solution().length > 0, null, { timeout: 60000 });
+  const touch = await phone.newCDPSession(touchPage);
+  const finger = (type, p) => touch.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y }] : [] });
+  await solve(touchPage, await touchPage.evaluate(() => window.spanwise.solution()), async (a, b) => {
+    await finger('touchStart', a);
+    for (let s = 1; s <= 4; ++s) await finger('touchMove', { x: a.x + (b.x - a.x) * s / 4, y: a.y + (b.y - a.y) * s / 4 });
+    await finger('touchEnd', null);
+  });
+  await touchPage.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL + 2],
+                                  { timeout: 20000 });
+  await touchPage.waitForFunction(() => window.spanwise.boxButton(0) !== null, null, { timeout: 20000 });
+  check(distinctColours(await touchPage.screenshot({ path: path.join(out, 'phone-solved.png') })) > 50,
+        `level ${PACK}:${LEVEL + 2} solved by touch on a phone-sized page at two device pixels per pixel`);
+
   check(problems.length === 0, `the console holds no errors${problems.length ? ':\n  ' + problems.join('\n  ') : ''}`);
 } catch (e) {
   console.log(`FAIL ${e.stack || e}`);
