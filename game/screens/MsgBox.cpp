@@ -83,10 +83,8 @@ engine::Node* MsgBox::Show(const char* text, const char* okText, const char* okM
         box->AddChild(label, 11);
     }
     if (dimBelow && d < s.FH) {
-        // The popups' dimming colour, so that every dialog darkens what it covers in the same way.
-        const engine::Color4B dim = kvUIPopup::DEFAULT_FULLSCREEN_BG_COLOR;
-        engine::LayerColor* veil = engine::LayerColor::Create(engine::Color4B(dim.r, dim.g, dim.b, 255), s.FW, s.FH - d);
-        veil->SetOpacity(dim.a);
+        engine::LayerColor* veil = engine::LayerColor::Create(engine::Color4B(255, 255, 255, 255), s.FW, s.FH - d);
+        veil->SetOpacity(200);
         veil->SetName("veil");
         veil->SetPosition(0, -(s.FH - d));
         box->AddChild(veil);

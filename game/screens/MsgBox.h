@@ -16,8 +16,7 @@ public:
     static constexpr float ANIM_DURATION = 0.25f;
 
     // okText / cancelText null: no such button. fullScreen: the box covers the whole frame, its
-    // buttons above the ad banner. dimBelow: the screen under a smaller box is dimmed like the
-    // screen behind a popup.
+    // buttons above the ad banner. dimBelow: the screen under a smaller box is veiled in white.
     // After `delay` seconds the box rises into place while fading in.
     static engine::Node* Show(const char* text, const char* okText, const char* okMessage, const char* cancelText,
                               const char* cancelMessage, bool fullScreen, bool dimBelow, float delay);

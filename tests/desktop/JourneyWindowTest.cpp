@@ -455,23 +455,12 @@ TEST_P(QuitJourneyTest, EscapeQuitsAndARestartKeepsProgressAndSound) {
     ASSERT_NE(Button("sound_off"), nullptr);
     Click(Button("sound_off"));
     ASSERT_NE(Button("sound_on"), nullptr);
-    Frames(20);
-    int width = 0, height = 0;
-    const std::vector<uint8_t> menu = Shot("journey-e-main-menu", width, height);
     Key(SDLK_ESCAPE, true);
     Frame();
     Key(SDLK_ESCAPE, false);
     Frames(20);
-    const std::vector<uint8_t> asked = Shot("journey-e-quit-question");
+    Shot("journey-e-quit-question");
     ASSERT_NE(Button("mb:quitgame"), nullptr) << "Escape did not ask before quitting";
-    // The question dims the menu below it, as a popup does: the lower half is darker than before.
-    auto lowerHalf = [&](const std::vector<uint8_t>& pixels) {
-        double sum = 0;
-        for (size_t i = size_t(width) * size_t(height / 2) * 4; i + 3 < pixels.size(); i += 4)
-            sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
-        return sum;
-    };
-    EXPECT_LT(lowerHalf(asked), lowerHalf(menu) * 0.6);
     Click(Button("mb:quitgame"));
     EXPECT_TRUE(engine::Director::Get().IsEnding());
 

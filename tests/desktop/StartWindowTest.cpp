@@ -89,7 +89,7 @@ TEST_F(StartWindowTest, TheLogoFillsFromTheLeftThenTheMainMenuOpens) {
 }
 
 // A message box over the main menu, photographed once it has risen: its patterned panel at the
-// top with the two buttons, the menu dimmed below it. The picture goes to
+// top with the two buttons, the menu veiled in white below it. The picture goes to
 // $SPANWISE_MSGBOX_SCREENSHOT when set.
 TEST_F(StartWindowTest, AMessageBoxRisesOverTheMenuWithItsButtons) {
     SKIP_WITHOUT_DISPLAY(started);
@@ -113,11 +113,9 @@ TEST_F(StartWindowTest, AMessageBoxRisesOverTheMenuWithItsButtons) {
         const uint8_t* p = &image[(size_t(y) * WIDTH + size_t(x)) * 4];
         return int(p[0]) + int(p[1]) + int(p[2]);
     };
-    // Below the box the menu shows dimmed, as behind a popup: darker than it was, at its dark
-    // edge and on its lightest button alike.
+    // Below the box the menu shows through a white veil: brighter than it was.
     const int y = (boxBottom + HEIGHT) / 2;
-    EXPECT_LT(brightness(pixels, 20, y) * 2, brightness(menu, 20, y));
-    EXPECT_LT(brightness(pixels, WIDTH / 2, y) * 2, brightness(menu, WIDTH / 2, y));
+    EXPECT_GT(brightness(pixels, 20, y), brightness(menu, 20, y) + 150);
     // The box itself is drawn over the menu, and differs from the veil.
     EXPECT_NE(brightness(pixels, 20, 4), brightness(pixels, 20, y));
     auto* ok = dynamic_cast<StageButton*>(box->GetChildByName("stageb1"));

@@ -11,7 +11,6 @@
 #include "engine/Sprite.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUILayout.h"
-#include "framework/ui/kvUIPopup.h"
 #include "game/screens/Ads.h"
 #include "game/screens/MsgBox.h"
 #include "game/screens/NodeAnim.h"
@@ -269,10 +268,7 @@ TEST_F(MsgBoxTest, DimmedBoxVeilsTheScreenBelowIt) {
     ASSERT_NE(veil, nullptr);
     EXPECT_EQ(veil->GetContentSize(), engine::Size(720, 1280 - d));
     EXPECT_EQ(veil->GetPosition(), engine::Vec2(0, -(1280 - d)));
-    // Dimmed as behind a popup, not washed out.
-    const engine::Color4B dim = kvUIPopup::DEFAULT_FULLSCREEN_BG_COLOR;
-    EXPECT_EQ(veil->GetColor(), engine::Color3B(dim.r, dim.g, dim.b));
-    EXPECT_EQ(veil->GetOpacity(), dim.a);
+    EXPECT_EQ(veil->GetOpacity(), 200);
     EXPECT_FALSE(box->IsCascadeOpacityEnabled());
 }
 
