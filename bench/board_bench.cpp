@@ -92,12 +92,10 @@ struct Board {
     // Half of the solution placed, so the picture holds bridges, good and normal islands, and a hint.
     void HalfSolve() {
         Grid& grid = mode->GetGrid();
-        int placed = 0;
-        for (int i = 0; i < grid.GetNbCells(); ++i) {
-            Island* island = grid.GetIsland(i);
-            for (const Bridge& bridge : island->solvedBridges) {
-                if (bridge.island1 != island || (placed++ % 2) != 0) continue;
-                for (int k = 0; k < bridge.count; ++k) grid.CyclePair(bridge.island1, bridge.island2);
+        const std::vector<SolutionMove> moves = grid.GetSolutionMoves();
+        for (size_t m = 0; m < moves.size(); m += 2) {
+            for (int k = 0; k < moves[m].count; ++k) {
+                grid.CyclePair(grid.GetIsland(moves[m].from), grid.GetIsland(moves[m].to));
             }
         }
         mode->GetRenderer().SetupNode(grid, false);
@@ -165,17 +163,13 @@ void BM_ToggleWithRedrawAndGroupSearch(benchmark::State& state) {
     board.HalfSolve();
     // One real toggle by a drag, so that undo and redo have something to walk.
     Grid& grid = board.mode->GetGrid();
-    Island* a = nullptr;
-    Island* b = nullptr;
-    for (int i = 0; i < grid.GetNbCells() && a == nullptr; ++i) {
-        Island* island = grid.GetIsland(i);
-        for (const Bridge& bridge : island->solvedBridges) {
-            if (bridge.island1 == island && island->GetBridgeWithGivenIsland(*bridge.island2, true) == nullptr) {
-                a = bridge.island1;
-                b = bridge.island2;
-                break;
-            }
-        }
+    const Island* a = nullptr;
+    const Island* b = nullptr;
+    for (const SolutionMove& move : grid.GetSolutionMoves()) {
+        a = grid.GetIsland(move.from);
+        b = grid.GetIsland(move.to);
+        if (a->GetBridgeWithGivenIsland(*b, true) == nullptr) break;
+        a = b = nullptr;
     }
     if (a == nullptr) {
         state.SkipWithError("no free pair");
