@@ -59,10 +59,14 @@ bool BuildArt(FileSet& files, std::string& error) {
                 error = "cannot encode " + sheets[i].textureFile;
                 return false;
             }
-            files[folder + sheets[i].textureFile] = std::move(png);
-            files[folder + "1_" + std::to_string(i) + ".plist"] = Bytes(PlistText(sheets[i]));
-            // The instant application looks its sheets up under its own prefix; they name the same pages.
-            files[folder + "instant_" + std::to_string(i) + ".plist"] = Bytes(PlistText(sheets[i]));
+            // The instant application looks its sheets up under its own prefix, and the loader reads
+            // a sheet's picture under the sheet's own name: it gets a copy of the same pages.
+            for (const char* prefix : {"1", "instant"}) {
+                const std::string stem = std::string(prefix) + "_" + std::to_string(i);
+                sheets[i].textureFile = stem + ".png";
+                files[folder + sheets[i].textureFile] = png;
+                files[folder + stem + ".plist"] = Bytes(PlistText(sheets[i]));
+            }
         }
     }
     return true;

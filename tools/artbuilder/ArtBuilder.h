@@ -1,7 +1,7 @@
 #pragma once
 // Builds every art file of the resource folder in memory: the sprite sheets "1_%d.plist" and
-// "1_%d.png" (base and "hd/", with "instant_%d.plist" over the same pages for the instant
-// application), the tiling textures, the maker's logo and the title images.
+// "1_%d.png" (base and "hd/", with "instant_%d.plist" and "instant_%d.png", the same pages, for
+// the instant application), the tiling textures, the maker's logo and the title images.
 #include <map>
 #include <string>
 #include <vector>

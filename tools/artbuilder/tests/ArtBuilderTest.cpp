@@ -56,12 +56,13 @@ protected:
         engine::FileUtils::Get().SetResourceRoot(_root);
         engine::FileUtils::Get().SetSearchPaths(_paths);
     }
-    // The sheets as the game loads them: "1_0.plist", "1_1.plist", ... until one is missing.
+    // The sheets as the game loads them: "1_0.plist", "1_1.plist", ... until one is missing, each
+    // over the picture of the same name.
     int LoadSheets(const std::string& prefix = "1") {
         int sheets = 0;
-        while (engine::FileUtils::Get().IsFileExist(prefix + "_" + std::to_string(sheets) + ".plist")) {
-            EXPECT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile(prefix + "_" + std::to_string(sheets) + ".plist"));
-            ++sheets;
+        for (std::string stem = prefix + "_0"; engine::FileUtils::Get().IsFileExist(stem + ".plist");
+             stem = prefix + "_" + std::to_string(++sheets)) {
+            EXPECT_TRUE(engine::SpriteFrameCache::Get().AddSpriteFramesWithFile(stem + ".plist", stem + ".png")) << stem;
         }
         return sheets;
     }
@@ -322,6 +323,27 @@ TEST(ShippedArtFiles, MatchAFreshBuild) {
     FileSet again;
     ASSERT_TRUE(BuildArt(again, error)) << error;
     EXPECT_TRUE(files == again);
+}
+
+// The game reads a sheet's picture under the sheet's own name ("instant_0.plist" over
+// "instant_0.png"): the builder writes that picture, and the description names it.
+TEST(ShippedArtFiles, EverySheetComesWithItsPicture) {
+    std::string error;
+    ASSERT_TRUE(SetTypeface(TITLE_TTF, error)) << error;
+    FileSet files;
+    ASSERT_TRUE(BuildArt(files, error)) << error;
+    int sheets = 0;
+    for (const auto& f : files) {
+        const std::string& name = f.first;
+        if (name.size() < 6 || name.compare(name.size() - 6, 6, ".plist") != 0) continue;
+        ++sheets;
+        const std::string picture = name.substr(0, name.size() - 6) + ".png";
+        EXPECT_EQ(files.count(picture), 1u) << name << " without " << picture;
+        const std::string text(f.second.begin(), f.second.end());
+        const std::string file = picture.substr(picture.rfind('/') + 1);
+        EXPECT_NE(text.find("<key>textureFileName</key><string>" + file + "</string>"), std::string::npos) << name;
+    }
+    EXPECT_EQ(sheets, 4);  // "1" and "instant", base and "hd/"
 }
 
 TEST(SheetPacker, PlacesFramesApartAndSpillsOntoMorePages) {
