@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResources.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -29,7 +30,7 @@ public:
 inline std::unique_ptr<engine::HeadlessBackend> Launch(BenchGame& game, int width, int height) {
     engine::SetLogToStderr(false);
     engine::Director::Get().Reset();
-    engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+    engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
     engine::BackendOptions options;
     options.width = width;
     options.height = height;

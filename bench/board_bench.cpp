@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResources.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -72,7 +73,7 @@ struct Board {
     }
     bool Start() {
         engine::SetLogToStderr(false);
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
         Packs::Init();
         save = std::make_unique<SaveLegacy>();
         GMGame::_id_pack = PACK;
@@ -81,7 +82,9 @@ struct Board {
         AddIslandFrames();
         for (int i = 0; i < 3; ++i) backend.Step(1.0f / 60.0f);
         mode = dynamic_cast<GMGame*>(game.GetCurGameMode());
-        return mode != nullptr && mode->GetGrid().GetConfig().size == XY(12, 15);
+        // Without its level file the pack still gives the size, over an empty board.
+        return mode != nullptr && mode->GetGrid().GetConfig().size == XY(12, 15) &&
+               !mode->GetGrid().GetSolutionMoves().empty();
     }
     ~Board() {
         backend.Shutdown();

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchResources.h"
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -102,9 +103,7 @@ Figures LoadOnce() {
 void BM_FirstSwitchLoading(benchmark::State& state) {
     engine::SetLogToStderr(false);
     setenv("LC_ALL", state.range(0) == 0 ? "en_US.UTF-8" : "fr_FR.UTF-8", 1);
-    // SPANWISE_BENCH_RESOURCES points at another resource folder (fonts not yet committed, say).
-    const char* root = getenv("SPANWISE_BENCH_RESOURCES");
-    engine::FileUtils::Get().SetResourceRoot(root != nullptr ? root : SPANWISE_RESOURCE_DIR);
+    engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
     static bool cold = true;
     static double firstMs = 0;
     double longest = 0, longestCpu = 0;

@@ -3,6 +3,7 @@
 // running actions.
 #include <benchmark/benchmark.h>
 
+#include "BenchResources.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
@@ -41,7 +42,7 @@ private:
 // (the benchmark marked as failed) when it could not be built or does not draw what it should.
 bool StartBenchScene(benchmark::State& state, Renderer& renderer) {
     SetLogToStderr(false);
-    FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+    FileUtils::Get().SetResourceRoot(BenchResourceRoot());
     Director& d = Director::Get();
     d.Reset();
     View* view = View::Create("bench", Size(BenchScene::WIDTH, BenchScene::HEIGHT));

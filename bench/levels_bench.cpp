@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchResources.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "game/screens/Packs.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const std::string kResources = std::string(SPANWISE_RESOURCE_DIR) + "/";
+const std::string kResources = BenchResourceRoot() + "/";
 
 // What the game does once at start-up: every pack reads its level file.
 void BM_ReadAllPackFiles(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchResources.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -27,7 +28,7 @@ public:
     MenuRun() {
         _folder = std::filesystem::temp_directory_path() / "spanwise-menu-bench";
         std::filesystem::create_directories(_folder);
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
         engine::FileUtils::Get().SetWritablePath(_folder.string() + "/");
         engine::Director::Get().Reset();
         engine::BackendOptions options;

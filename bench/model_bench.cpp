@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResources.h"
 #include "engine/Log.h"
 #include "game/model/Grid.h"
 #include "game/model/kvRandom.h"
@@ -195,7 +196,7 @@ BENCHMARK(BM_IsCompleted)->Unit(benchmark::kMicrosecond);
 // every position met while the demonstration solves each of them from the empty board.
 std::vector<Grid> RealPositions() {
     std::vector<Grid> positions;
-    std::ifstream file(std::string(SPANWISE_RESOURCE_DIR) + "/packs/15");
+    std::ifstream file(BenchResourceRoot() + "/packs/15");
     std::string line;
     const LevelConfig config(XY(12, 15), 3, 8);
     for (int n = 0; std::getline(file, line); ++n) {

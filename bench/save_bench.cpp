@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResources.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/online/kvGPG.h"
@@ -23,7 +24,7 @@ struct Setup {
         char tmpl[] = "/tmp/spanwise-save-bench-XXXXXX";
         dir = std::string(mkdtemp(tmpl)) + "/";
         auto& fu = engine::FileUtils::Get();
-        fu.SetSearchPaths({std::string(SPANWISE_RESOURCE_DIR) + "/"});
+        fu.SetSearchPaths({BenchResourceRoot() + "/"});
         fu.SetWritablePath(dir);
         Packs::Init();
     }
