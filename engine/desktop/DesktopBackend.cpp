@@ -71,13 +71,17 @@ Renderer& DesktopBackend::GetRenderer() { return *_renderer; }
 GLRenderer& DesktopBackend::GetGLRenderer() { return *_renderer; }
 
 DesktopBackend::~DesktopBackend() {
-    if (_desktop.bench) {
+    if (_desktop.bench && _bench.frames > 0) {
         int w = 0, h = 0;
         _window.GetDrawableSize(w, h);
         std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame (update + render submission; %.3f ms on "
                     "the clock), %.1f draw calls per frame (at most %d), %.0f quads per frame\n",
                     _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.wallMsPerFrame, _bench.drawCallsPerFrame,
                     _bench.maxDrawCalls, _bench.quadsPerFrame);
+        std::fflush(stdout);
+    } else if (_desktop.bench) {
+        // A launch that failed, or a window that never drew: zeros would read as figures.
+        std::printf("bench: no frame measured\n");
         std::fflush(stdout);
     }
     // Sounds and GL objects go before the context and the SDL subsystems they live in.
