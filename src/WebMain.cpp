@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "game/model/Grid.h"
+#include "game/model/PackTable.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/GridRenderer.h"
 #include "game/screens/MsgBox.h"
@@ -138,7 +139,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height, int p
     engine::FileUtils::Get().SetDurableWriteListener([](const std::string&) { spanwise_sync(); });
     g_web = new WebGame;
     g_web->game = std::make_unique<SpanGame>(nullptr);
-    if (pack >= 0 && level >= 0) {  // "?level=PACK:LEVEL", as the desktop's --level
+    const bool exists = pack >= 0 && pack < PackTable::NB_PACKS && level >= 0 && level < PackTable::Get(pack).nbLevels;
+    if ((pack >= 0 || level >= 0) && !exists)
+        engine::LogLevelled(engine::LogLevel::Warning, "main", "no level %d:%d: the game starts at its menu", pack, level);
+    if (exists) {  // "?level=PACK:LEVEL", as the desktop's --level
         GMGame::_id_pack = pack;
         GMGame::_id_level = level;
         g_web->game->_startingGameMode = SpanGame::GAMEMODE_GAME;

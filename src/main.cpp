@@ -15,6 +15,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "game/model/PackTable.h"
 #include "game/screens/GMGame.h"
 #include "game/screens/SpanGame.h"
 #include "src/Autoplay.h"
@@ -192,6 +193,16 @@ bool ReadLevel(int argc, char** argv, int& i, int& pack, int& level) {
     const char* rest = end + 1;
     long l = std::strtol(rest, &end, 10);
     if (end == rest || *end != '\0' || l < 0 || l > 100000) {
+        return false;
+    }
+    // Refused here with a reason: the board would otherwise open an empty grid under a made-up number.
+    if (p >= PackTable::NB_PACKS || l >= PackTable::Get(int(p)).nbLevels) {
+        if (p >= PackTable::NB_PACKS) {
+            std::fprintf(stderr, "no pack %ld: packs are 0 to %d\n", p, PackTable::NB_PACKS - 1);
+        } else {
+            std::fprintf(stderr, "no level %ld in pack %ld: its levels are 0 to %d\n", l, p,
+                         PackTable::Get(int(p)).nbLevels - 1);
+        }
         return false;
     }
     pack = int(p);
