@@ -2,6 +2,11 @@
 // A renderer that rasterises quads on the CPU: into render targets (so off-screen images have
 // real pixels without a GPU) and into its own frame image. Nearest-texel sampling honouring the
 // texture's wrap modes, straight vertex colours, premultiplied blending.
+//
+// Coverage: a pixel is drawn when its centre is inside a triangle or on its edge; the diagonal a
+// quad's two triangles share belongs to the first (bottom-left) one, so it is blended once. Rows
+// are painted span by span, the span solved from the edge functions; axis-aligned quads with one
+// attribute plane (nearly every sprite) are painted as one pixel rectangle.
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -10,6 +15,8 @@ namespace engine {
 
 class SoftwareRenderer : public Renderer {
 public:
+    struct Paint;
+
     // The last frame's pixels: premultiplied RGBA8, top row first.
     const std::vector<uint8_t>& GetFramePixels() const { return _frame.pixels; }
     int GetFrameWidth() const { return _frame.width; }
@@ -31,8 +38,20 @@ private:
         bool scissored = false;
         Rect scissor;  // world space
     };
+    // Pixel rows and columns the scissor (and the surface) leaves drawable, inclusive.
+    struct Clip {
+        int x0, x1, y0, y1;
+    };
     static void _Clear(Surface& s, const Color4F& clear);
-    void _Triangle(Surface& s, Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c, EBlendMode mode);
+    static Clip _ClipFor(const Surface& s);
+    // False when the quad is not an axis-aligned rectangle with one attribute plane.
+    static bool _AlignedQuad(Surface& s, const Clip& clip, Texture2D* tex, const Quad& q, EBlendMode mode);
+    static void _Triangle(Surface& s, const Clip& clip, Texture2D* tex, const Vertex& a, const Vertex& b,
+                          const Vertex& c, EBlendMode mode, bool secondOfQuad);
+    static void _Span(Surface& s, const Paint& p, int y, int xa, int xb);
+    // The runs of pixels xa..xb of row y that `covered(x)` accepts.
+    template <typename Test>
+    static void _SpanByTest(Surface& s, const Paint& p, int y, int xa, int xb, Test covered);
     Surface& _Current() { return _targets.empty() ? _frame : _targets.back(); }
 
     Surface _frame;

@@ -1,0 +1,145 @@
+// The software renderer (the one the drawn screen tests use) painting whole 720 x 1280 game
+// frames: the main menu's draws and a level's with bridges, recorded once from the running game
+// and painted again each iteration, so only the rasterising is timed.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "BenchResources.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/headless/SoftwareRenderer.h"
+#include "game/screens/GMGame.h"
+#include "game/screens/SaveLegacy.h"
+#include "game/screens/SpanGame.h"
+
+namespace {
+
+constexpr int WIDTH = 720;
+constexpr int HEIGHT = 1280;
+
+struct Draw {
+    engine::Texture2D* texture;
+    std::vector<engine::Quad> quads;
+    engine::EBlendMode mode;
+};
+
+// Paints like the software renderer and keeps the draws of the frames it is asked to.
+class RecordingSoftwareRenderer : public engine::SoftwareRenderer {
+public:
+    std::vector<Draw>* recordInto = nullptr;
+
+protected:
+    void _DrawQuads(engine::Texture2D* texture, const engine::Quad* quads, size_t count, engine::EBlendMode mode) override {
+        engine::SoftwareRenderer::_DrawQuads(texture, quads, count, mode);
+        if (recordInto) recordInto->push_back(Draw{texture, std::vector<engine::Quad>(quads, quads + count), mode});
+    }
+};
+
+class GameRun {
+public:
+    GameRun() {
+        engine::SetLogToStderr(false);
+        _folder = std::filesystem::temp_directory_path() / "spanwise-raster-bench";
+        std::filesystem::create_directories(_folder);
+        engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
+        engine::FileUtils::Get().SetWritablePath(_folder.string() + "/");
+        engine::Director::Get().Reset();
+        engine::BackendOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        backend = std::make_unique<engine::HeadlessBackend>(options, &renderer);
+        GMGame::_id_pack = -1;
+        game = std::make_unique<SpanGame>(nullptr);
+        backend->Start(*game);
+        for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frame();
+        if (game->_progress != nullptr) game->_progress->tutorialDone = true;
+    }
+    ~GameRun() {
+        backend->Shutdown();
+        game->Term();
+        game.reset();
+        backend.reset();
+        std::filesystem::remove_all(_folder);
+    }
+    void Frame() {
+        engine::TextureCache::Get().WaitForAsyncDecodes();
+        backend->Step(1.0f / 60.0f);
+    }
+    std::vector<Draw> Record() {
+        std::vector<Draw> draws;
+        renderer.recordInto = &draws;
+        Frame();
+        renderer.recordInto = nullptr;
+        return draws;
+    }
+    // A level of the first pack with every other move of its solution placed.
+    bool OpenLevel() {
+        GMGame::_id_pack = 0;
+        GMGame::_id_level = 3;
+        game->SetGameModeId(SpanGame::GAMEMODE_GAME);
+        for (int i = 0; i < 20; ++i) Frame();
+        auto* mode = dynamic_cast<GMGame*>(game->GetCurGameMode());
+        if (mode == nullptr) return false;
+        Grid& grid = mode->GetGrid();
+        const std::vector<SolutionMove> moves = grid.GetSolutionMoves();
+        if (moves.size() < 2) return false;
+        for (size_t m = 0; m + 1 < moves.size(); m += 2) {
+            for (int k = 0; k < moves[m].count; ++k) grid.CyclePair(grid.GetIsland(moves[m].from), grid.GetIsland(moves[m].to));
+        }
+        mode->GetRenderer().SetupNode(grid, false);
+        for (int i = 0; i < 20; ++i) Frame();
+        return true;
+    }
+
+    RecordingSoftwareRenderer renderer;
+    std::unique_ptr<engine::HeadlessBackend> backend;
+    std::unique_ptr<SpanGame> game;
+
+private:
+    std::filesystem::path _folder;
+};
+
+void Paint(benchmark::State& state, GameRun& run, const std::vector<Draw>& draws) {
+    const engine::AffineTransform designToPixel = run.renderer.GetDesignToPixel();
+    size_t quads = 0;
+    for (const Draw& d : draws) quads += d.quads.size();
+    for (auto _ : state) {
+        run.renderer.BeginFrame(engine::Color4F(0, 0, 0, 1), engine::Size(WIDTH, HEIGHT), designToPixel);
+        for (const Draw& d : draws) run.renderer.DrawQuads(d.texture, d.quads.data(), d.quads.size(), d.mode);
+        run.renderer.EndFrame();
+        benchmark::DoNotOptimize(run.renderer.GetFramePixels().data());
+    }
+    state.counters["quads"] = double(quads);
+    state.counters["Mpixels/s"] = benchmark::Counter(double(WIDTH) * HEIGHT * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SoftwareFrameMainMenu(benchmark::State& state) {
+    GameRun run;
+    if (run.game->GetCurGameMode() == nullptr) {
+        state.SkipWithError("the main menu did not open");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) run.Frame();
+    Paint(state, run, run.Record());
+}
+BENCHMARK(BM_SoftwareFrameMainMenu)->Unit(benchmark::kMillisecond);
+
+void BM_SoftwareFrameLevel(benchmark::State& state) {
+    GameRun run;
+    if (run.game->GetCurGameMode() == nullptr || !run.OpenLevel()) {
+        state.SkipWithError("the level did not open");
+        return;
+    }
+    Paint(state, run, run.Record());
+}
+BENCHMARK(BM_SoftwareFrameLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
