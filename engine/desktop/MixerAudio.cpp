@@ -6,20 +6,27 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/headless/SilentAudioBackend.h"
 
 namespace engine {
 
 namespace {
 constexpr int CHANNELS = 32;
 int ToMixerVolume(float volume) { return int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+// The silent backend put in place when the device would not open. It marks that the missing
+// device was reported for as long as the audio engine runs (AudioEngine::End drops it), so a
+// process that ends and restarts its audio reports a missing device again.
+class NoDeviceAudioBackend : public SilentAudioBackend {};
 }  // namespace
 
 bool InstallMixerAudio() {
     auto backend = std::make_unique<MixerAudioBackend>();
     if (!backend->Open()) {
-        static bool logged = false;
-        if (!logged) LogWarning("audio", "no audio device, sounds are off");
-        logged = true;
+        if (dynamic_cast<NoDeviceAudioBackend*>(AudioEngine::GetBackend()) == nullptr) {
+            LogWarning("audio", "no audio device, sounds are off");
+            AudioEngine::SetBackend(std::make_unique<NoDeviceAudioBackend>());
+        }
         return false;
     }
     AudioEngine::SetBackend(std::move(backend));

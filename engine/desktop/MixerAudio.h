@@ -44,7 +44,7 @@ private:
 };
 
 // Installs the SDL2_mixer backend into the audio engine. Without an audio device it logs
-// "no audio device, sounds are off" once and leaves the engine's silent backend in place.
+// "no audio device, sounds are off" once until AudioEngine::End, and a silent backend plays.
 bool InstallMixerAudio();
 
 }  // namespace engine

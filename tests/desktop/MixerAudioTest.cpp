@@ -125,6 +125,10 @@ TEST_F(MixerAudioTest, NoAudioDeviceRunsSilentlyAndLogsOnce) {
     int id = AudioEngine::Play2d(tone, true);
     EXPECT_NE(id, AUDIO_INVALID_ID) << "the silent backend keeps the game's ids working";
     AudioEngine::Stop(id);
+
+    AudioEngine::End();
+    EXPECT_FALSE(InstallMixerAudio());
+    EXPECT_EQ(log.Count("no audio device, sounds are off"), 2) << "audio started again reports the device again";
 }
 
 }  // namespace
