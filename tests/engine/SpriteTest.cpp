@@ -6,6 +6,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/headless/RecordingRenderer.h"
 #include "tests/support/LogCapture.h"
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override { texture = new Texture2D(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32); }
     void TearDown() override {
         SpriteFrameCache::Get().RemoveSpriteFrames();
+        TextureCache::Get().RemoveAllTextures();  // with the failures it remembers
         AutoreleasePool::Get().Drain();
         texture->Release();
     }

@@ -105,11 +105,13 @@ TEST_F(AssetContentTest, TexturePathFunctionAndMissingFileDoNotHoldTheLoader) {
     kvContentLoader loader;
     loader.AddToLoad(kvContentList{&title, &missing});
     loader.SetInited();
+    engine::LogCapture log;
     for (int i = 0; i < 10 && !loader.IsFinished(); ++i) {
         Frame(loader);
     }
     EXPECT_TRUE(loader.IsFinished());
     EXPECT_NE(engine::TextureCache::Get().GetTextureForKey("title_fr.png"), nullptr);
+    EXPECT_EQ(log.Count("could not load texture missing.png"), 1);
 }
 
 TEST_F(AssetContentTest, SpriteSheetLoadsTheTextureNamedAfterIt) {

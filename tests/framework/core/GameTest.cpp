@@ -150,6 +150,9 @@ protected:
     void SetUp() override {
         engine::Director::Get().Reset();
         _searchPaths = engine::FileUtils::Get().GetSearchPaths();
+        // The game's own resources: the graphics manager loads its blank texture at launch.
+        _resourceRoot = engine::FileUtils::Get().GetResourceRoot();
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         g_events.clear();
         TestMode::created = 0;
         kvGame::_notification_origin.clear();
@@ -167,6 +170,7 @@ protected:
         _game.reset();
         _backend.reset();
         engine::FileUtils::Get().SetSearchPaths(_searchPaths);
+        engine::FileUtils::Get().SetResourceRoot(_resourceRoot);
     }
     void Launch() { ASSERT_TRUE(_backend->Start(*_game)); }
     void Frame(float dt = 1.0f / 60.0f) { _backend->Step(dt); }
@@ -180,6 +184,7 @@ protected:
     std::unique_ptr<TestGame> _game;
     RecordingAnimation _animation;
     std::vector<std::string> _searchPaths;
+    std::string _resourceRoot;
 };
 
 }  // namespace

@@ -23,6 +23,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.Made());
         engine::FileUtils::Get().SetWritablePath(folder.Path());
+        // The house card writes with the game's font.
+        engine::FileUtils::Get().AddSearchPath(std::string(SPANWISE_RESOURCE_DIR) + "/");
         Config::_defaults.clear();
         day = 10;
         Ads::DayOfYear = [this]() { return day; };

@@ -26,6 +26,7 @@
 #include "engine/headless/SoftwareRenderer.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
+#include "framework/core/kvLoc.h"
 #include "framework/core/kvGraphics.h"
 #include "game/screens/GridRenderer.h"
 
@@ -128,7 +129,18 @@ protected:
         ASSERT_TRUE(_backend->Start(*_game));
         AddFixtureFrames();
         if (withGameSheet) engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
-        _game->SetGameModeId(firstMode);
+        if (withTexts) {
+            // The texts and their font come with the first mode, as the game's start-up contents
+            // bring them.
+            kvContentList contents{kvLoc::Get};
+            _game->SetGameModeId(firstMode, &contents);
+            for (int i = 0; i < 300 && Mode() == nullptr; ++i) {
+                engine::TextureCache::Get().WaitForAsyncDecodes();
+                Frame();
+            }
+        } else {
+            _game->SetGameModeId(firstMode);
+        }
         Frames(3);
     }
     void TearDown() override {
@@ -179,6 +191,8 @@ protected:
     int firstMode = 1;
     // Also the game's own sheet (buttons, boxes, icons); its island pictures replace ours.
     bool withGameSheet = false;
+    // Also the localization table and the language's font, loaded before the first mode.
+    bool withTexts = false;
     ScopedTempFolder _folder{"board"};
     ScopedFilePaths _paths;
     std::unique_ptr<engine::SoftwareRenderer> _software;

@@ -32,6 +32,7 @@ protected:
         makeMode = [](int) { return new GMGame(); };
         firstMode = 2;
         withGameSheet = true;
+        withTexts = true;
         GMGame::_id_pack = 0;
         GMGame::_id_level = 0;
         GMGame::interstitial = InterstitialHook();

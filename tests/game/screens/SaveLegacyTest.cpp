@@ -174,7 +174,9 @@ TEST_F(Progress, OlderFilesKeepDefaultsForWhatTheyLack) {
     old.EndSave();
 
     SaveLegacy save;
+    engine::LogCapture log;
     save.LoadGame(&stream);
+    EXPECT_EQ(log.Count("progress of pack 1 holds 40 levels, not 100"), 1);
     EXPECT_EQ(save.levelStates[0], p0);
     EXPECT_EQ(save.levelStates[1], std::vector<uint8_t>(100, 0));
     EXPECT_EQ(save.levelStates[2], p2);

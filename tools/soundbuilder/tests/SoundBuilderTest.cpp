@@ -5,6 +5,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -101,6 +102,8 @@ TEST(ShippedSounds, AreShortCleanAndAudible) {
 
 // SDL_mixer, which the desktop game plays sounds with, decodes every file to its full length.
 TEST(ShippedSounds, DecodeThroughTheMixerWithTheirLength) {
+    // Decoding needs no sound card: the dummy driver opens on any machine, run by ctest or by hand.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
     int rate = 0, channels = 0;
