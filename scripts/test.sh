@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Spanwise and runs every test: the normal build with its unit tests
-# and the level files check, then three stages side by side: the fuzz targets (bounded runs, in
+# (each test alone under ctest, then each test program whole in shuffled order) and the level
+# files check, then three stages side by side: the fuzz targets (bounded runs, in
 # parallel), the whole suite under AddressSanitizer + UBSan, and the engine, framework and game
 # suites under ThreadSanitizer. Any stage that cannot run (a tool missing, a target not built)
 # fails the script: nothing is skipped quietly.
 #
 # Knobs (environment):
 #   FUZZ_SECONDS  how long each fuzz target runs (default 20)
+#   SHUFFLE_SEED  the order of the whole-program runs after ctest (default 2027)
 #   JOBS          parallel build and test jobs in all (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +54,31 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPANWISE_BENCH=ON >/dev/
 cmake --build build -j"$JOBS"
 echo "== tests"
 (cd build && ctest --output-on-failure -j"$JOBS" --timeout 600)
+
+echo "== each test program whole, shuffled"
+# ctest gives every test a process of its own, so a test that leans on what an earlier one left
+# behind (search paths, caches, singletons) or leaves something behind only shows when a program
+# runs all its tests in one process, as a developer runs it by hand. The order is shuffled with a
+# fixed seed (SHUFFLE_SEED) so a failure can be replayed.
+SHUFFLE_SEED=${SHUFFLE_SEED:-2027}
+mkdir -p build/whole-logs
+programs=(build/tests/*_tests build/tools/*/*_tests)
+[ -x build/tests/game_tests ] && [ -x build/tests/desktop_tests ] || fail "the test programs were not built"
+whole_pids=()
+for program in "${programs[@]}"; do
+  "$program" --gtest_shuffle --gtest_random_seed="$SHUFFLE_SEED" >"build/whole-logs/$(basename "$program").log" 2>&1 &
+  whole_pids+=($!)
+done
+whole_failed=0
+for i in "${!programs[@]}"; do
+  if ! wait "${whole_pids[$i]}"; then
+    whole_failed=1
+    echo "-- ${programs[$i]} failed run whole (replay: ${programs[$i]} --gtest_shuffle --gtest_random_seed=$SHUFFLE_SEED):"
+    grep -E '^\[  FAILED  \] |: Failure|unexpected log line' "build/whole-logs/$(basename "${programs[$i]}").log" | head -n 40
+  fi
+done
+[ "$whole_failed" -eq 0 ] || fail "a test program fails when its tests share one process (seed $SHUFFLE_SEED; logs in build/whole-logs)"
+echo "-- ${#programs[@]} programs passed whole (seed $SHUFFLE_SEED)"
 
 echo "== level files check"
 check=build/tools/levelgen/spanwise-levels
