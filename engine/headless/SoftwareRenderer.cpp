@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Texture2D.h"
 
@@ -13,54 +14,29 @@ constexpr int MAX_SIDE = 8192;
 
 uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
-}  // namespace
-
-void SoftwareRenderer::_Clear(Surface& s, const Color4F& c) {
-    s.pixels.assign(size_t(s.width) * size_t(s.height) * 4, 0);
-    uint8_t px[4] = {ToByte(c.r * c.a), ToByte(c.g * c.a), ToByte(c.b * c.a), ToByte(c.a)};
-    for (size_t i = 0; i < s.pixels.size(); i += 4) std::copy(px, px + 4, &s.pixels[i]);
-}
-
-void SoftwareRenderer::_BeginFrame(const Color4F& clear, const Size& framePixels, const AffineTransform& designToPixel) {
-    _frame.width = std::clamp(int(framePixels.width), 0, MAX_SIDE);
-    _frame.height = std::clamp(int(framePixels.height), 0, MAX_SIDE);
-    _frame.toPixels = designToPixel;
-    _frame.scissored = false;
-    _Clear(_frame, clear);
-}
-
-void SoftwareRenderer::_SetScissor(bool enabled, const Rect& worldRect) {
-    Surface& s = _Current();
-    s.scissored = enabled;
-    s.scissor = worldRect;
-}
-
-void SoftwareRenderer::_BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget) {
-    Surface s;
-    s.width = std::clamp(target.GetPixelsWide(), 0, MAX_SIDE);
-    s.height = std::clamp(target.GetPixelsHigh(), 0, MAX_SIDE);
-    s.toPixels = designToTarget;
-    _Clear(s, clear);
-    _targets.push_back(std::move(s));
-}
-
-void SoftwareRenderer::_EndRenderTarget(Texture2D& target) {
-    if (_targets.empty()) return;
-    Surface s = std::move(_targets.back());
-    _targets.pop_back();
-    target.SetPixels(std::move(s.pixels), s.width, s.height, true);
-}
-
-namespace {
-
-// Byte / 255, looked up: the blend reads up to eight of them per pixel.
+// Byte / 255, looked up (exactly the quotient: a multiply by 1/255 rounds differently for half of
+// the bytes): the blend reads up to eight of them per pixel. Built by the compiler.
 struct UnitTable {
     float v[256];
-    UnitTable() {
-        for (int i = 0; i < 256; ++i) v[i] = float(i) / 255.f;
-    }
 };
-const UnitTable UNIT;
+constexpr UnitTable MakeUnitTable() {
+    UnitTable t{};
+    for (int i = 0; i < 256; ++i) t.v[i] = float(i) / 255.f;
+    return t;
+}
+constexpr UnitTable UNIT = MakeUnitTable();
+
+// One pixel (four bytes, 4-aligned in every pixel buffer) in one access.
+inline void LoadPixel(uint8_t out[4], const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, __builtin_assume_aligned(at, 4), 4);
+    std::memcpy(out, &word, 4);
+}
+inline void StorePixel(uint8_t* at, const uint8_t in[4]) {
+    uint32_t word;
+    std::memcpy(&word, in, 4);
+    std::memcpy(__builtin_assume_aligned(at, 4), &word, 4);
+}
 
 inline uint8_t Store(float v) {
     v = v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
@@ -92,6 +68,48 @@ struct Plane {
 };
 
 }  // namespace
+
+void SoftwareRenderer::_Clear(Surface& s, const Color4F& c) {
+    const size_t row = size_t(s.width) * 4;
+    s.pixels.resize(row * size_t(s.height));
+    if (s.pixels.empty()) return;
+    uint8_t px[4] = {ToByte(c.r * c.a), ToByte(c.g * c.a), ToByte(c.b * c.a), ToByte(c.a)};
+    // The first row pixel by pixel, the others copied from it: a few large copies where a copy
+    // per pixel was each a call of its own (and each a range check under the thread sanitizer).
+    uint8_t* first = s.pixels.data();
+    for (size_t i = 0; i < row; i += 4) StorePixel(first + i, px);
+    for (size_t y = 1; y < size_t(s.height); ++y) std::memcpy(first + y * row, first, row);
+}
+
+void SoftwareRenderer::_BeginFrame(const Color4F& clear, const Size& framePixels, const AffineTransform& designToPixel) {
+    _frame.width = std::clamp(int(framePixels.width), 0, MAX_SIDE);
+    _frame.height = std::clamp(int(framePixels.height), 0, MAX_SIDE);
+    _frame.toPixels = designToPixel;
+    _frame.scissored = false;
+    _Clear(_frame, clear);
+}
+
+void SoftwareRenderer::_SetScissor(bool enabled, const Rect& worldRect) {
+    Surface& s = _Current();
+    s.scissored = enabled;
+    s.scissor = worldRect;
+}
+
+void SoftwareRenderer::_BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget) {
+    Surface s;
+    s.width = std::clamp(target.GetPixelsWide(), 0, MAX_SIDE);
+    s.height = std::clamp(target.GetPixelsHigh(), 0, MAX_SIDE);
+    s.toPixels = designToTarget;
+    _Clear(s, clear);
+    _targets.push_back(std::move(s));
+}
+
+void SoftwareRenderer::_EndRenderTarget(Texture2D& target) {
+    if (_targets.empty()) return;
+    Surface s = std::move(_targets.back());
+    _targets.pop_back();
+    target.SetPixels(std::move(s.pixels), s.width, s.height, true);
+}
 
 // What a triangle or quad paints: its attribute planes, set up once, read per row.
 struct SoftwareRenderer::Paint {
@@ -227,14 +245,20 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
         }
     }
     const float inv255 = 1.f / 255.f;
+    // Held in locals: the pixel stores may alias anything, so fields read through `p` would be
+    // read again for every pixel.
     const EBlendMode mode = p.mode;
+    const uint8_t* const texels = p.texels;
+    const int texW = p.texW, texH = p.texH;
+    const bool repeatS = p.repeatS, repeatT = p.repeatT;
+    const float flat0 = p.flatSrc[0], flat1 = p.flatSrc[1], flat2 = p.flatSrc[2], flat3 = p.flatSrc[3];
     for (int i = 0; i < n; ++i, d += 4) {
         float src[4];
         if (FLAT) {
-            src[0] = p.flatSrc[0];
-            src[1] = p.flatSrc[1];
-            src[2] = p.flatSrc[2];
-            src[3] = p.flatSrc[3];
+            src[0] = flat0;
+            src[1] = flat1;
+            src[2] = flat2;
+            src[3] = flat3;
         } else {
             float fi = float(i);
             float alpha = std::clamp(c0[3] + dc[3] * fi, 0.f, 255.f) * inv255;
@@ -244,22 +268,19 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
             src[3] = alpha;
         }
         if (TEXTURED) {
+            // Whole pixels are moved at once: one access where four bytes took four.
             uint8_t t[4] = {0, 0, 0, 0};
-            if (p.texels) {
+            if (texels) {
                 float fi = float(i);
                 float fu = u0 + du * fi, fv = v0 + dv * fi;
                 int tx = FloorIndex(fu), ty = FloorIndex(fv);
                 if (NearEdge(fu, tx) || NearEdge(fv, ty)) {
                     p.TieTexel(xa + i, y, tx, ty);
                 } else {
-                    tx = WrapIndex(tx, p.texW, p.repeatS);
-                    ty = WrapIndex(ty, p.texH, p.repeatT);
+                    tx = WrapIndex(tx, texW, repeatS);
+                    ty = WrapIndex(ty, texH, repeatT);
                 }
-                const uint8_t* texel = p.texels + (size_t(ty) * size_t(p.texW) + size_t(tx)) * 4;
-                t[0] = texel[0];
-                t[1] = texel[1];
-                t[2] = texel[2];
-                t[3] = texel[3];
+                LoadPixel(t, texels + (size_t(ty) * size_t(texW) + size_t(tx)) * 4);
             }
             if (mode != EBlendMode::OPAQUE && (t[0] | t[1] | t[2] | t[3]) == 0) continue;
             src[0] *= UNIT.v[t[0]];
@@ -267,16 +288,22 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
             src[2] *= UNIT.v[t[2]];
             src[3] *= UNIT.v[t[3]];
         }
-        if (mode == EBlendMode::OPAQUE) {
-            for (int k = 0; k < 4; ++k) d[k] = Store(src[k]);
-        } else if (mode == EBlendMode::ADDITIVE) {
-            if (src[0] == 0 && src[1] == 0 && src[2] == 0 && src[3] == 0) continue;
-            for (int k = 0; k < 4; ++k) d[k] = Store(src[k] + UNIT.v[d[k]]);
+        uint8_t out[4];
+        if (mode == EBlendMode::OPAQUE || (mode == EBlendMode::ALPHA && src[3] == 1.f)) {
+            // Over an opaque source the destination counts for nothing.
+            for (int k = 0; k < 4; ++k) out[k] = Store(src[k]);
         } else {
             if (src[0] == 0 && src[1] == 0 && src[2] == 0 && src[3] == 0) continue;
-            float keep = 1.f - src[3];
-            for (int k = 0; k < 4; ++k) d[k] = Store(src[k] + UNIT.v[d[k]] * keep);
+            uint8_t dst[4];
+            LoadPixel(dst, d);
+            if (mode == EBlendMode::ADDITIVE) {
+                for (int k = 0; k < 4; ++k) out[k] = Store(src[k] + UNIT.v[dst[k]]);
+            } else {
+                float keep = 1.f - src[3];
+                for (int k = 0; k < 4; ++k) out[k] = Store(src[k] + UNIT.v[dst[k]] * keep);
+            }
         }
+        StorePixel(d, out);
     }
 }
 
