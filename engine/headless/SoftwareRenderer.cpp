@@ -252,6 +252,12 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
     const int texW = p.texW, texH = p.texH;
     const bool repeatS = p.repeatS, repeatT = p.repeatT;
     const float flat0 = p.flatSrc[0], flat1 = p.flatSrc[1], flat2 = p.flatSrc[2], flat3 = p.flatSrc[3];
+    // A sprite's rows keep one texel row (its columns one texel column when its frame is turned
+    // in the sheet): that index is found once per span.
+    const bool uFixed = TEXTURED && du == 0.f && !NearEdge(u0, FloorIndex(u0));
+    const bool vFixed = TEXTURED && dv == 0.f && !NearEdge(v0, FloorIndex(v0));
+    const int fixedTx = uFixed ? WrapIndex(FloorIndex(u0), texW, repeatS) : 0;
+    const int fixedTy = vFixed ? WrapIndex(FloorIndex(v0), texH, repeatT) : 0;
     for (int i = 0; i < n; ++i, d += 4) {
         float src[4];
         if (FLAT) {
@@ -272,13 +278,23 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
             uint8_t t[4] = {0, 0, 0, 0};
             if (texels) {
                 float fi = float(i);
-                float fu = u0 + du * fi, fv = v0 + dv * fi;
-                int tx = FloorIndex(fu), ty = FloorIndex(fv);
-                if (NearEdge(fu, tx) || NearEdge(fv, ty)) {
+                int tx = fixedTx, ty = fixedTy;
+                bool tie = false;
+                if (!uFixed) {
+                    float fu = u0 + du * fi;
+                    tx = FloorIndex(fu);
+                    tie = NearEdge(fu, tx);
+                }
+                if (!vFixed) {
+                    float fv = v0 + dv * fi;
+                    ty = FloorIndex(fv);
+                    tie = tie || NearEdge(fv, ty);
+                }
+                if (tie) {
                     p.TieTexel(xa + i, y, tx, ty);
                 } else {
-                    tx = WrapIndex(tx, texW, repeatS);
-                    ty = WrapIndex(ty, texH, repeatT);
+                    if (!uFixed) tx = WrapIndex(tx, texW, repeatS);
+                    if (!vFixed) ty = WrapIndex(ty, texH, repeatT);
                 }
                 LoadPixel(t, texels + (size_t(ty) * size_t(texW) + size_t(tx)) * 4);
             }

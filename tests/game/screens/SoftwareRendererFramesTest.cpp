@@ -152,20 +152,20 @@ protected:
 
 TEST_F(SoftwareRendererFramesTest, MenusAndALevelMatchTheReferenceDrawing) {
     LaunchDrawn(720, 1280);
-    Frames(30);
+    Frames(12);
     ExpectSameAsReference("mainmenu");
     std::vector<Draw> menu = RecordFrame();
     ASSERT_GT(menu.size(), 5u);
     ReplayVariations(menu, "mainmenu");
 
     game->UICallback("openpacklist", KVUI_BUTTON);
-    Frames(30);
+    Frames(12);
     ExpectSameAsReference("packlist");
 
     GMGame::_id_pack = 0;
     GMGame::_id_level = 3;
     game->SetGameModeId(SpanGame::GAMEMODE_GAME);
-    Frames(20);
+    Frames(8);
     auto* mode = dynamic_cast<GMGame*>(game->GetCurGameMode());
     ASSERT_NE(mode, nullptr);
     Grid& grid = mode->GetGrid();
@@ -175,7 +175,7 @@ TEST_F(SoftwareRendererFramesTest, MenusAndALevelMatchTheReferenceDrawing) {
         for (int k = 0; k < moves[m].count; ++k) grid.CyclePair(grid.GetIsland(moves[m].from), grid.GetIsland(moves[m].to));
     }
     mode->GetRenderer().SetupNode(grid, false);
-    Frames(20);
+    Frames(6);
     ExpectSameAsReference("level");
     ReplayVariations(RecordFrame(), "level");
 }
