@@ -258,6 +258,16 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
     const bool vFixed = TEXTURED && dv == 0.f && !NearEdge(v0, FloorIndex(v0));
     const int fixedTx = uFixed ? WrapIndex(FloorIndex(u0), texW, repeatS) : 0;
     const int fixedTy = vFixed ? WrapIndex(FloorIndex(v0), texH, repeatT) : 0;
+    // One colour and nothing under it to blend: the same bytes for every pixel of the span.
+    if (FLAT && !TEXTURED && (mode == EBlendMode::OPAQUE || (mode == EBlendMode::ALPHA && flat3 == 1.f))) {
+        const uint8_t out[4] = {Store(flat0), Store(flat1), Store(flat2), Store(flat3)};
+        for (int i = 0; i < n; ++i, d += 4) StorePixel(d, out);
+        return;
+    }
+    // Under a white vertex colour an opaque texel over ALPHA is written as it is (a byte through
+    // /255 and back is the byte).
+    const bool white = FLAT && TEXTURED && mode == EBlendMode::ALPHA && flat0 == 1.f && flat1 == 1.f &&
+                       flat2 == 1.f && flat3 == 1.f;
     for (int i = 0; i < n; ++i, d += 4) {
         float src[4];
         if (FLAT) {
@@ -299,6 +309,10 @@ void PaintSpan(uint8_t* d, const SoftwareRenderer::Paint& p, int xa, int y, int 
                 LoadPixel(t, texels + (size_t(ty) * size_t(texW) + size_t(tx)) * 4);
             }
             if (mode != EBlendMode::OPAQUE && (t[0] | t[1] | t[2] | t[3]) == 0) continue;
+            if (white && t[3] == 255) {
+                StorePixel(d, t);
+                continue;
+            }
             src[0] *= UNIT.v[t[0]];
             src[1] *= UNIT.v[t[1]];
             src[2] *= UNIT.v[t[2]];

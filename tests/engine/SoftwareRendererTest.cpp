@@ -131,6 +131,7 @@ TEST(SoftwareRendererTest, RandomDrawsMatchTheReferenceWithinOnePerChannel) {
             t.tx = std::round(uniform(0, 150));
             t.ty = std::round(uniform(0, 110));
             Color4B color(byte(), byte(), byte(), i % 5 == 0 ? 255 : byte());
+            if (i % 8 == 3) color = Color4B(255, 255, 255, 255);  // as most sprites are drawn
             float uvMax = i % 4 == 0 ? 2.5f : 1.f;
             Quad q = MakeQuad(t, Rect(0, 0, std::round(uniform(4, 40)), std::round(uniform(4, 40))), color,
                               Rect(0, 0, uvMax, uvMax));
