@@ -3,10 +3,13 @@
 // real pixels without a GPU) and into its own frame image. Nearest-texel sampling honouring the
 // texture's wrap modes, straight vertex colours, premultiplied blending.
 //
-// Coverage: a pixel is drawn when its centre is inside a triangle or on its edge; the diagonal a
+// Coverage: a pixel is drawn when its centre is inside a triangle or on its edge, by the
+// triangle's barycentric weights (a centre right on an edge goes as they round); the diagonal a
 // quad's two triangles share belongs to the first (bottom-left) one, so it is blended once. Rows
-// are painted span by span, the span solved from the edge functions; axis-aligned quads with one
-// attribute plane (nearly every sprite) are painted as one pixel rectangle.
+// are painted span by span, the span solved from the edge functions and its ends settled by the
+// weights; axis-aligned quads with one attribute plane (nearly every sprite) are painted as one
+// pixel rectangle. Where a pixel centre falls on a texel edge the weights pick the texel too, so
+// the picture does not depend on how the planes are evaluated.
 #include <vector>
 
 #include "engine/Renderer.h"
