@@ -45,6 +45,7 @@ TEST(SoftwareRendererTest, AQuadsSharedDiagonalIsBlendedOnce) {
         int expectCovered;  // -1: not counted
     };
     AffineTransform id;
+    // Autoreleased: the pool frees it, a Release here would free it under the pool.
     Texture2D* texture = Texture2D::CreateSolid(8, 8, Color4B(255, 255, 255, 255));
     const Case cases[] = {
         {"square on pixel corners", MakeQuad(id, Rect(10, 12, 40, 40), Color4B(0, 0, 0, 128)), 40 * 40},
@@ -77,7 +78,6 @@ TEST(SoftwareRendererTest, AQuadsSharedDiagonalIsBlendedOnce) {
             EXPECT_GT(covered, 0);
         }
     }
-    texture->Release();
 
     // The reference drawing does blend that diagonal twice: the check above can tell.
     reference_raster::Surface old;
@@ -109,7 +109,7 @@ TEST(SoftwareRendererTest, RandomDrawsMatchTheReferenceWithinOnePerChannel) {
             p[3] = border ? 0 : uint8_t(255 - x);
         }
     Texture2D* texture = new Texture2D(pixels, 32, 32, false);
-    Texture2D* target = Texture2D::CreateSolid(96, 80, Color4B(0, 0, 0, 0));
+    Texture2D* target = Texture2D::CreateSolid(96, 80, Color4B(0, 0, 0, 0));  // autoreleased
     reference_raster::ComparingRenderer r;
     for (int frame = 0; frame < 40; ++frame) {
         AffineTransform designToPixel;
@@ -157,7 +157,6 @@ TEST(SoftwareRendererTest, RandomDrawsMatchTheReferenceWithinOnePerChannel) {
                 r.frames.pixels, r.frames.total, r.frames.maxChannel, r.targets.pixels, r.targets.total,
                 r.targets.maxChannel);
     texture->Release();
-    target->Release();
 }
 
 }  // namespace
