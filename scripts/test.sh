@@ -141,6 +141,15 @@ stage_asan() {
   (cd build-asan && LP_NUM_THREADS=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
      ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900)
+  # A test that frees what a later one still holds only shows when they share a process; the
+  # quick programs run whole here too (the game and window ones take minutes under ASan).
+  local program
+  for program in engine_tests framework_tests model_tests host_tests; do
+    LP_NUM_THREADS=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+      LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
+      "build-asan/tests/$program" --gtest_shuffle --gtest_random_seed="$SHUFFLE_SEED" >"build-asan/$program.whole.log" 2>&1 ||
+      { tail -n 100 "build-asan/$program.whole.log"; fail "build-asan/tests/$program fails run whole (seed $SHUFFLE_SEED)"; }
+  done
 }
 
 stage_tsan() {
