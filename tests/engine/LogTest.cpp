@@ -35,6 +35,8 @@ TEST(Log, FaultsHaveALevelAndAnUncapturedOneFailsTheTest) {
         } app;
         EXPECT_FALSE(backend.Start(app));
         EXPECT_EQ(log.LevelOf("application did not launch"), engine::LogLevel::Error);
+        // The cache remembers the failed file and would not log it again in this process.
+        engine::TextureCache::Get().RemoveAllTextures();
     }
     EXPECT_NONFATAL_FAILURE(engine::LogWarning("t", "a stray warning"), "unexpected log line W/t: a stray warning");
     EXPECT_NONFATAL_FAILURE(engine::LogError("t", "a stray error"), "unexpected log line E/t: a stray error");
