@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchResources.h"
+#include "BenchGame.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -20,51 +20,20 @@
 
 namespace {
 
-constexpr int WIDTH = 720;
-constexpr int HEIGHT = 1280;
+constexpr int WIDTH = BenchGame::WIDTH;
+constexpr int HEIGHT = BenchGame::HEIGHT;
 
-class MenuRun {
+// The game on the headless backend, on the main menu once it has opened.
+class MenuRun : public BenchGame {
 public:
-    MenuRun() {
-        _folder = std::filesystem::temp_directory_path() / "spanwise-menu-bench";
-        std::filesystem::create_directories(_folder);
-        engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
-        engine::FileUtils::Get().SetWritablePath(_folder.string() + "/");
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::HeadlessBackend>(options);
-        GMGame::_id_pack = -1;
-        game = std::make_unique<SpanGame>(nullptr);
-        backend->Start(*game);
-        for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frame();
-        menu = dynamic_cast<GMMainMenu*>(game->GetCurGameMode());
-        if (game->_progress != nullptr) game->_progress->tutorialDone = true;
-    }
-    ~MenuRun() {
-        backend->Shutdown();
-        game->Term();
-        game.reset();
-        backend.reset();
-        std::filesystem::remove_all(_folder);
-    }
-    void Frame() {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
-        backend->Step(1.0f / 60.0f);
-    }
+    MenuRun() : BenchGame("spanwise-menu-bench") { menu = dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
     void Touch(int phase, float x, float y) {
         if (phase == 0) backend->InjectTouchBegan(1, x, float(HEIGHT) - y);
         if (phase == 1) backend->InjectTouchMoved(1, x, float(HEIGHT) - y);
         if (phase == 2) backend->InjectTouchEnded(1, x, float(HEIGHT) - y);
     }
 
-    std::unique_ptr<engine::HeadlessBackend> backend;
-    std::unique_ptr<SpanGame> game;
     GMMainMenu* menu = nullptr;
-
-private:
-    std::filesystem::path _folder;
 };
 
 // The pack list shown and settled; false (reported) when the main menu never opened.

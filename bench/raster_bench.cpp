@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "BenchResources.h"
+#include "BenchGame.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int WIDTH = 720;
-constexpr int HEIGHT = 1280;
+constexpr int WIDTH = BenchGame::WIDTH;
+constexpr int HEIGHT = BenchGame::HEIGHT;
 
 struct Draw {
     engine::Texture2D* texture;
@@ -41,36 +41,15 @@ protected:
     }
 };
 
-class GameRun {
+// The renderer comes first: the game the base class starts draws through it.
+struct RecordingRenderer {
+    RecordingSoftwareRenderer renderer;
+};
+
+class GameRun : private RecordingRenderer, public BenchGame {
 public:
-    GameRun() {
-        engine::SetLogToStderr(false);
-        _folder = std::filesystem::temp_directory_path() / "spanwise-raster-bench";
-        std::filesystem::create_directories(_folder);
-        engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
-        engine::FileUtils::Get().SetWritablePath(_folder.string() + "/");
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        backend = std::make_unique<engine::HeadlessBackend>(options, &renderer);
-        GMGame::_id_pack = -1;
-        game = std::make_unique<SpanGame>(nullptr);
-        backend->Start(*game);
-        for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frame();
-        if (game->_progress != nullptr) game->_progress->tutorialDone = true;
-    }
-    ~GameRun() {
-        backend->Shutdown();
-        game->Term();
-        game.reset();
-        backend.reset();
-        std::filesystem::remove_all(_folder);
-    }
-    void Frame() {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
-        backend->Step(1.0f / 60.0f);
-    }
+    GameRun() : BenchGame("spanwise-raster-bench", &renderer) {}
+    using RecordingRenderer::renderer;
     std::vector<Draw> Record() {
         std::vector<Draw> draws;
         renderer.recordInto = &draws;
@@ -96,13 +75,6 @@ public:
         for (int i = 0; i < 20; ++i) Frame();
         return true;
     }
-
-    RecordingSoftwareRenderer renderer;
-    std::unique_ptr<engine::HeadlessBackend> backend;
-    std::unique_ptr<SpanGame> game;
-
-private:
-    std::filesystem::path _folder;
 };
 
 void Paint(benchmark::State& state, GameRun& run, const std::vector<Draw>& draws) {

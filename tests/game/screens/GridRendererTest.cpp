@@ -315,6 +315,15 @@ TEST_F(GridRendererTest, ResizeKeepsTheBridgesAndCentresTheBoardInTheSafeArea) {
     EXPECT_NEAR((left.x + right.x) * 0.5f, safeMiddle, R()._GetVerticalSpacing() * 0.5f + 5.0f);
 }
 
+// One look of an island: its state (through its bridge count) and the highlight over it.
+struct IslandLook {
+    const char* name;
+    int currentValue;
+    EBlinkType type;
+    engine::Color3B color;
+    EBlinkMark mark;
+};
+
 }  // namespace
 
 namespace {
@@ -341,13 +350,7 @@ TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
         }
         Show(XY(3, 3), 2, 4, {0, 0, 2, 0, 1, 0, 0, 0, 2, 1});
         Island& island = *G().GetIsland(2, 0);
-        struct Look {
-            const char* name;
-            int currentValue;
-            EBlinkType type;
-            engine::Color3B color;
-            EBlinkMark mark;
-        } looks[] = {
+        const IslandLook looks[] = {
             {"normal", 0, BLINK_ALL, {}, MARK_AUTO},
             {"good", 1, BLINK_ALL, {}, MARK_AUTO},
             {"bad", 2, BLINK_ALL, {}, MARK_AUTO},
@@ -357,7 +360,7 @@ TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
         };
         const int half = R()._GetVerticalSpacing() / 2;
         std::vector<std::vector<std::array<float, 3>>> crops[2];
-        for (const Look& look : looks) {
+        for (const IslandLook& look : looks) {
             island.currentValue = look.currentValue;
             R().ClearBlinkingInfos(BLINK_ALL);
             R().SetupIsland(island, false);
@@ -393,13 +396,7 @@ TEST_F(GridRendererTest, NumbersStayReadableOnEveryStateAndHighlight) {
     Show(XY(3, 3), 2, 4, {0, 0, 2, 0, 1, 0, 0, 0, 2, 1});
     R().GetLabelsNode()->SetVisible(false);
     Island& island = *G().GetIsland(2, 0);
-    struct Look {
-        const char* name;
-        int currentValue;
-        EBlinkType type;
-        engine::Color3B color;
-        EBlinkMark mark;
-    } looks[] = {
+    const IslandLook looks[] = {
         {"normal", 0, BLINK_ALL, {}, MARK_AUTO},
         {"good", 1, BLINK_ALL, {}, MARK_AUTO},
         {"bad", 2, BLINK_ALL, {}, MARK_AUTO},
@@ -411,7 +408,7 @@ TEST_F(GridRendererTest, NumbersStayReadableOnEveryStateAndHighlight) {
         const double c = v / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    for (const Look& look : looks) {
+    for (const IslandLook& look : looks) {
         island.currentValue = look.currentValue;
         R().ClearBlinkingInfos(BLINK_ALL);
         R().SetupIsland(island, false);
