@@ -89,6 +89,7 @@ TEST(SoftwareRendererTest, AQuadsSharedDiagonalIsBlendedOnce) {
     int twice = 0;
     for (size_t i = 0; i < old.pixels.size(); i += 4) twice += old.pixels[i] < 127;
     EXPECT_EQ(twice, 40);
+    AutoreleasePool::Get().Drain();  // the texture, whether or not a later test drains the pool
 }
 
 // Random draws of every kind against the reference drawing.
@@ -157,6 +158,7 @@ TEST(SoftwareRendererTest, RandomDrawsMatchTheReferenceWithinOnePerChannel) {
                 r.frames.pixels, r.frames.total, r.frames.maxChannel, r.targets.pixels, r.targets.total,
                 r.targets.maxChannel);
     texture->Release();
+    AutoreleasePool::Get().Drain();  // the target, whether or not a later test drains the pool
 }
 
 }  // namespace
