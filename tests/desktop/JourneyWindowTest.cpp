@@ -258,6 +258,14 @@ protected:
         });
         return found;
     }
+    // The main menu once it has come in, and a click on Play (which a new player answers with the
+    // tutorial question).
+    void PressPlayOnTheMainMenu() {
+        ASSERT_TRUE(Until([&] { return Menu() != nullptr && Button("play") != nullptr; })) << "no main menu";
+        Frames(30);
+        Click(Button("play"));
+        Frames(20);
+    }
     engine::Node* Tiles() {
         engine::Node* moving = Menu() ? Menu()->GetMovingNode() : nullptr;
         engine::Node* page = moving ? moving->GetChildByTag(0) : nullptr;
@@ -283,10 +291,8 @@ protected:
 // back: the pack view marks the level solved without a hint.
 TEST_P(MenuJourneyTest, APackALevelSolvedNextAndThePackViewShowsIt) {
     SKIP_WITHOUT_DISPLAY(started);
-    ASSERT_TRUE(Until([&] { return Menu() != nullptr && Button("play") != nullptr; })) << "no main menu";
-    Frames(30);
-    Click(Button("play"));
-    Frames(20);
+    PressPlayOnTheMainMenu();
+    if (HasFatalFailure()) return;
     ASSERT_NE(Button("mb:openpacklist"), nullptr) << "Play did not offer the tutorial to a new player";
     Click(Button("mb:openpacklist"));
     Frames(30);
@@ -365,10 +371,8 @@ TEST_P(MenuJourneyTest, FirstLaunchPlaysTheTutorialToTheEnd) {
     SKIP_WITHOUT_DISPLAY(started);
     Frame();
     EXPECT_EQ(Menu(), nullptr) << "no loading screen first";
-    ASSERT_TRUE(Until([&] { return Menu() != nullptr && Button("play") != nullptr; })) << "no main menu";
-    Frames(30);
-    Click(Button("play"));
-    Frames(20);
+    PressPlayOnTheMainMenu();
+    if (HasFatalFailure()) return;
     ASSERT_NE(Button("mb:howtoplay"), nullptr) << "Play did not offer the tutorial to a new player";
     Click(Button("mb:howtoplay"));
     ASSERT_TRUE(Until([&] { return Board() != nullptr && Board()->GetTutorial().IsRunning(); }));

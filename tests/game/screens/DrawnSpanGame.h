@@ -13,13 +13,8 @@
 class DrawnSpanGameFixture : public SpanGameFixture {
 protected:
     void LaunchDrawn(int width, int height) {
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = width;
-        options.height = height;
-        _backend = std::make_unique<engine::HeadlessBackend>(options, &renderer);
-        game = std::make_unique<RecordingSpanGame>();
-        ASSERT_TRUE(_backend->Start(*game));
+        Launch(width, height, &renderer);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(RunToGameMode());
     }
     void Photograph(const char* name) {

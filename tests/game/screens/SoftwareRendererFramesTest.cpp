@@ -28,14 +28,9 @@ protected:
     void LaunchDrawn(int width, int height) {
         _width = width;
         _height = height;
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
-        options.width = width;
-        options.height = height;
-        _backend = std::make_unique<engine::HeadlessBackend>(options, &renderer);
-        game = std::make_unique<RecordingSpanGame>();
         renderer.comparing = false;
-        ASSERT_TRUE(_backend->Start(*game));
+        Launch(width, height, &renderer);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(RunToGameMode());
         renderer.comparing = true;
     }

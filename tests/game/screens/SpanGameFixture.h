@@ -85,12 +85,13 @@ protected:
             _fakeTextures.push_back(key);
         }
     }
-    void Launch(int width = 720, int height = 1280) {
+    // `renderer` draws the frames when given (the test keeps it alive); else the backend's own.
+    void Launch(int width = 720, int height = 1280, engine::Renderer* renderer = nullptr) {
         engine::Director::Get().Reset();
         engine::BackendOptions options;
         options.width = width;
         options.height = height;
-        _backend = std::make_unique<engine::HeadlessBackend>(options);
+        _backend = std::make_unique<engine::HeadlessBackend>(options, renderer);
         game = std::make_unique<RecordingSpanGame>();
         ASSERT_TRUE(_backend->Start(*game));
     }
