@@ -121,7 +121,7 @@ try {
   await page.goto(base);
   await page.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 1, null, { timeout: 60000 });
   const menuMs = Date.now() - started;
-  check(true, `main menu shown ${menuMs} ms after navigation`);
+  console.log(`     main menu shown ${menuMs} ms after navigation`);
   // A screen at rest draws from what is already on the GPU: nothing goes up again frame after frame.
   const framesAfter = (n) => page.waitForFunction((n) => window.spanwise.frames() >= n, n, { timeout: 30000 });
   await framesAfter(await page.evaluate(() => window.spanwise.frames()) + 30);
@@ -156,8 +156,9 @@ try {
     await page.mouse.up();
   });
   await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL], { timeout: 20000 });
+  // Both waits throw (a failure) on their timeout: the level is recorded solved without a hint and
+  // written to IndexedDB.
   await page.waitForFunction(() => window.spanwise.synced() > 0, null, { timeout: 20000 });
-  check(true, 'the level is recorded solved without a hint and written to IndexedDB');
   // The completion box rises and rests; its first button goes on to the next level.
   await page.waitForFunction(() => window.spanwise.boxButton(0) !== null, null, { timeout: 20000 });
   check(distinctColours(await page.screenshot({ path: path.join(out, 'level-solved.png') })) > 50,
