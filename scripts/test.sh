@@ -138,9 +138,22 @@ stage_asan() {
   cmake --build build-asan -j"$STAGE_JOBS"
   # Mesa's software rasteriser starts a thread per core; LeakSanitizer's stop-the-world pass over
   # that many threads has crashed its own tracer under load, so the window tests draw on one thread.
-  (cd build-asan && LP_NUM_THREADS=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
-     ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900)
+  asan_ctest() {
+    (cd build-asan && LP_NUM_THREADS=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
+       ctest --output-on-failure --timeout 900 "$@")
+  }
+  if ! asan_ctest -j"$STAGE_JOBS" --output-log asan-ctest.log; then
+    # The tracer still crashes now and then while it stops the threads at exit ("LeakSanitizer has
+    # encountered a fatal error" after the test passed). When that is every failure, those tests
+    # run once more, one at a time; any other failure fails the stage as it is.
+    local failed crashed
+    failed=$(wc -l <build-asan/Testing/Temporary/LastTestsFailed.log)
+    crashed=$(grep -c "LeakSanitizer has encountered a fatal error" build-asan/asan-ctest.log || true)
+    [ "$crashed" -ge "$failed" ] || fail "ASan ctest failed"
+    echo "-- $failed test(s) lost to LeakSanitizer's tracer crash; running them again"
+    asan_ctest --rerun-failed || fail "ASan ctest failed again"
+  fi
   # A test that frees what a later one still holds only shows when they share a process; the
   # quick programs run whole here too (the game and window ones take minutes under ASan).
   local program
