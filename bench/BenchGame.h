@@ -6,14 +6,14 @@
 #include <string>
 
 #include "BenchResources.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/SaveLegacy.h"
-#include "game/screens/SpanGame.h"
+#include "game/board/GMGame.h"
+#include "game/progress/SaveLegacy.h"
+#include "game/SpanGame.h"
 
 class BenchGame {
 public:

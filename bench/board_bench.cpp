@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "BenchResources.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/Packs.h"
-#include "game/screens/SaveLegacy.h"
+#include "game/board/GMGame.h"
+#include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "BenchResources.h"
-#include "engine/BMFont.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"

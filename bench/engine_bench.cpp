@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchResources.h"
-#include "engine/ActionEase.h"
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "samples/benchscene/BenchScene.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/base/Log.h"
 #include "engine/desktop/DesktopBackend.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Cost of the game object's per-frame update with the full manager table and an empty mode.
 #include <benchmark/benchmark.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "BenchResources.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "game/screens/Packs.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "game/progress/Packs.h"
 #include "tools/levelgen/Catalogue.h"
 
 namespace {

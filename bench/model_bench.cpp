@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchResources.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 #include "game/model/kvRandom.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "BenchResources.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
-#include "game/screens/Packs.h"
-#include "game/screens/SaveLegacy.h"
+#include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/BMFont.h"
-#include "engine/Log.h"
+#include "engine/render/BMFont.h"
+#include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (engine::SetLogToStderr(false), true);

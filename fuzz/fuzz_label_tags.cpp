@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Label.h"
-#include "engine/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/base/Log.h"
 #include "framework/ui/kvLabel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvLoc.h"
-#include "game/screens/GameTexts.h"
+#include "game/GameTexts.h"
 
 namespace {
 

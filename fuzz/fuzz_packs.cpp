@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 #include "game/model/PackTable.h"
-#include "game/screens/Packs.h"
+#include "game/progress/Packs.h"
 
 namespace {
 

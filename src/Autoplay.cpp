@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/MenuItem.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/MenuItem.h"
 #include "game/model/Grid.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/MsgBox.h"
-#include "game/screens/Packs.h"
-#include "game/screens/SaveLegacy.h"
+#include "game/board/GMGame.h"
+#include "game/menus/MsgBox.h"
+#include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
 #include "src/HeadlessDriver.h"
 
 extern char** environ;

@@ -13,8 +13,8 @@
 
 #include <json/json.h>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 
 #ifndef __EMSCRIPTEN__

@@ -1,11 +1,11 @@
 #include "src/HeadlessDriver.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/Node.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/scene/Node.h"
 #include "engine/headless/SilentAudioBackend.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/GridRenderer.h"
-#include "game/screens/SpanGame.h"
+#include "game/board/GMGame.h"
+#include "game/board/GridRenderer.h"
+#include "game/SpanGame.h"
 
 HeadlessDriver::HeadlessDriver() = default;
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/model/XY.h"
 

@@ -7,18 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Director.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "game/model/Grid.h"
 #include "game/model/PackTable.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/GridRenderer.h"
-#include "game/screens/MsgBox.h"
-#include "game/screens/Packs.h"
-#include "game/screens/SpanGame.h"
+#include "game/board/GMGame.h"
+#include "game/board/GridRenderer.h"
+#include "game/menus/MsgBox.h"
+#include "game/progress/Packs.h"
+#include "game/SpanGame.h"
 #include "src/DesktopHost.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/model/PackTable.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/SpanGame.h"
+#include "game/board/GMGame.h"
+#include "game/SpanGame.h"
 #include "src/Autoplay.h"
 #include "src/DesktopHost.h"
 #include "src/OnlineSwitches.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/platform/FileUtils.h"
 
 class ScopedTempFolder {
 public:

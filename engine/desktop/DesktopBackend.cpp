@@ -7,12 +7,13 @@
 #include <ctime>
 #include <filesystem>
 
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/desktop/GLRenderer.h"
-#include "engine/desktop/MixerAudio.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Director.h"
+#include "engine/render/Image.h"
+#include "engine/base/Log.h"
+#include "engine/desktop/internal/GLRenderer.h"
+#include "engine/desktop/internal/MixerAudio.h"
+#include "engine/desktop/internal/SDLWindow.h"
 
 namespace engine {
 
@@ -64,7 +65,12 @@ EKeyCode ToEngineKey(SDL_Keycode sym, SDL_Scancode scancode) {
 }  // namespace
 
 DesktopBackend::DesktopBackend(const BackendOptions& options, const DesktopOptions& desktop)
-    : Backend(options), _desktop(desktop), _renderer(std::make_unique<GLRenderer>()) {}
+    : Backend(options), _desktop(desktop), _window(std::make_unique<SDLWindow>()),
+      _renderer(std::make_unique<GLRenderer>()) {}
+
+bool DesktopBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    return _window->ReadPixels(rgba, width, height);
+}
 
 Renderer& DesktopBackend::GetRenderer() { return *_renderer; }
 
@@ -73,7 +79,7 @@ GLRenderer& DesktopBackend::GetGLRenderer() { return *_renderer; }
 DesktopBackend::~DesktopBackend() {
     if (_desktop.bench && _bench.frames > 0) {
         int w = 0, h = 0;
-        _window.GetDrawableSize(w, h);
+        _window->GetDrawableSize(w, h);
         std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame (update + render submission; %.3f ms on "
                     "the clock), %.1f draw calls per frame (at most %d), %.0f quads per frame\n",
                     _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.wallMsPerFrame, _bench.drawCallsPerFrame,
@@ -87,7 +93,7 @@ DesktopBackend::~DesktopBackend() {
     // Sounds and GL objects go before the context and the SDL subsystems they live in.
     AudioEngine::End();
     _renderer.reset();
-    _window.Close();
+    _window->Close();
 }
 
 std::function<std::unique_ptr<Backend>(const BackendOptions&)> DesktopBackend::Factory(const DesktopOptions& desktop) {
@@ -108,13 +114,13 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
     w.hidden = _desktop.hidden;
     w.fitToDisplay = _desktop.fitToDisplay;
     w.vsync = _desktop.vsync && !_desktop.bench;
-    if (!_window.Open(w)) return false;
+    if (!_window->Open(w)) return false;
     if (!_renderer->Init()) {
-        _window.Close();
+        _window->Close();
         return false;
     }
     int pw = 0, ph = 0;
-    _window.GetDrawableSize(pw, ph);
+    _window->GetDrawableSize(pw, ph);
     _lastWidth = pw;
     _lastHeight = ph;
     Director& director = Director::Get();
@@ -125,7 +131,7 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
     if (_options.dpi <= 0 && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) director.SetDPI(ddpi);
     if (_desktop.audio) InstallMixerAudio();
     SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(_window.GetSDLWindow(), &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_GetWindowDisplayMode(_window->GetSDLWindow(), &mode) == 0 && mode.refresh_rate > 0)
         _refreshHz = float(mode.refresh_rate);
     _frameStart = GetTime();
     _frameCpuStart = ThreadCpuSeconds();
@@ -162,21 +168,21 @@ void DesktopBackend::WaitUntil(double seconds) {
 // a driver that ignores the interval, returns at once. So the loop also checks that the last
 // frame, its own sleep left out, took at least half a refresh.
 bool DesktopBackend::IsPacedByDisplay() const {
-    if (!_window.HasVsync() || _desktop.hidden || _desktop.bench || _inBackground) return false;
+    if (!_window->HasVsync() || _desktop.hidden || _desktop.bench || _inBackground) return false;
     return _workingPeriod >= 0.5 / double(_refreshHz);
 }
 
 void DesktopBackend::_PixelScale(float& sx, float& sy) const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
-    _window.GetWindowSize(ww, wh);
-    _window.GetDrawableSize(pw, ph);
+    _window->GetWindowSize(ww, wh);
+    _window->GetDrawableSize(pw, ph);
     sx = ww > 0 ? float(pw) / float(ww) : 1.f;
     sy = wh > 0 ? float(ph) / float(wh) : 1.f;
 }
 
 void DesktopBackend::_FrameSizeChanged() {
     int pw = 0, ph = 0;
-    _window.GetDrawableSize(pw, ph);
+    _window->GetDrawableSize(pw, ph);
     if (pw <= 0 || ph <= 0 || (pw == _lastWidth && ph == _lastHeight)) return;
     _lastWidth = pw;
     _lastHeight = ph;
@@ -300,7 +306,7 @@ void DesktopBackend::_Close() {
 bool DesktopBackend::SaveScreenshot(const std::string& path) const {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    if (!_window.ReadPixels(rgba, w, h)) {
+    if (!_window->ReadPixels(rgba, w, h)) {
         LogError("desktop", "could not read the window for %s", path.c_str());
         return false;
     }
@@ -336,7 +342,7 @@ void DesktopBackend::Present() {
             if (!SaveScreenshot(_desktop.screenshotPath)) SetExitCode(1);
         }
     }
-    _window.Swap();
+    _window->Swap();
     double end = GetTime();
     if (_lastPresentEnd > 0) _workingPeriod = end - _lastPresentEnd - _slept;
     _lastPresentEnd = end;

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/Backend.h"
-#include "engine/desktop/SDLWindow.h"
+#include "engine/platform/Backend.h"
 
 union SDL_Event;
 
 namespace engine {
 
-// Kept out of this header so that programs and tests that open a window do not see OpenGL.
+// Kept out of this header so that programs that open a window see neither OpenGL nor SDL; the
+// backend's own tests include their headers to reach them.
 class GLRenderer;
+class SDLWindow;
 
 struct DesktopOptions {
     bool hidden = false;        // draw without showing the window (tests)
@@ -58,12 +59,10 @@ public:
     void WaitUntil(double seconds) override;
     bool IsPacedByDisplay() const override;
 
-    SDLWindow& GetWindow() { return _window; }
+    SDLWindow& GetWindow() { return *_window; }
     GLRenderer& GetGLRenderer();
     // Reads what the window shows now (the frame just drawn, before it is presented).
-    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
-        return _window.ReadPixels(rgba, width, height);
-    }
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     bool SaveScreenshot(const std::string& path) const;
     const BenchFigures& GetBenchFigures() const { return _bench; }
     bool IsInBackground() const { return _inBackground; }
@@ -76,7 +75,7 @@ private:
     int _ScreenshotFrame() const { return _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames; }
 
     DesktopOptions _desktop;
-    SDLWindow _window;
+    std::unique_ptr<SDLWindow> _window;
     std::unique_ptr<GLRenderer> _renderer;
     bool _mouseDown = false;
     std::map<int64_t, int> _fingers;

@@ -1,7 +1,7 @@
 #include "engine/headless/HeadlessBackend.h"
 
-#include "engine/Director.h"
-#include "engine/TextureCache.h"
+#include "engine/platform/Director.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Backend.h"
+#include "engine/platform/Backend.h"
 #include "engine/headless/RecordingRenderer.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/AudioEngine.h"
+#include "engine/platform/AudioEngine.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 namespace {

@@ -12,7 +12,7 @@
 // the picture does not depend on how the planes are evaluated.
 #include <vector>
 
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

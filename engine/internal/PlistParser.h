@@ -1,4 +1,7 @@
 #pragma once
+#ifndef SPANWISE_ENGINE_INTERNAL
+#error "an engine-internal header: only the engine, its backends' tests and its fuzz targets include it"
+#endif
 // Apple XML property lists, as sprite-sheet tools write them: dictionaries, arrays, strings,
 // numbers, booleans (and date/data kept as text). Also the "{x,y}" and "{{x,y},{w,h}}" strings
 // that sheets use for points, sizes and rectangles. Internal: the sprite-frame cache reads sheets
@@ -8,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "framework/core/kvAudio.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/platform/AudioEngine.h"
 #include "framework/core/kvSingleton.h"
 
 kvAudio* kvAudio::Get = nullptr;

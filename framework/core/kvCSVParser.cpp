@@ -1,6 +1,6 @@
 #include "framework/core/kvCSVParser.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGenerics.h"
 
 namespace {

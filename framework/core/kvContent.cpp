@@ -1,6 +1,6 @@
 #include "framework/core/kvContent.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvAudio.h"
 
 namespace {

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/ActionInterval.h"
-#include "engine/AnimationCache.h"
-#include "engine/Log.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/render/AnimationCache.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGenerics.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Scheduler.h"
-#include "engine/View.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/actions/Scheduler.h"
+#include "engine/platform/View.h"
 #include "framework/core/kvAudio.h"
 #include "framework/core/kvConsole.h"
 #include "framework/core/kvDebug.h"

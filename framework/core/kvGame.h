@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Node.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Node.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvLoadingAnimation.h"

@@ -1,6 +1,6 @@
 #include "framework/core/kvGameMode.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 void kvGameMode::Install() {
     _installed = true;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 #include "framework/core/kvManager.h"
 #include "framework/core/kvResolutionChangeListener.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/TextureCache.h"
-#include "engine/View.h"
+#include "engine/platform/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/render/TextureCache.h"
+#include "engine/platform/View.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/ui/kvUI.h"
 

@@ -3,8 +3,8 @@
 // pixels, a viewport space over the safe area (0,0 bottom-left, 1,1 top-right) and centimetres.
 // Every frame it checks the frame and the safe area and, on a change, re-applies the design
 // resolution and has kvUI tell the resolution-change listeners.
-#include "engine/Texture2D.h"
-#include "engine/Types.h"
+#include "engine/render/Texture2D.h"
+#include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
 #include "framework/save/kvSerializable.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/View.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EventDispatcher.h"
+#include "engine/platform/EventListener.h"
+#include "engine/platform/View.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvMath.h"
 #include "framework/core/kvSingleton.h"

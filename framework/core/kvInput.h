@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/Touch.h"
-#include "engine/Types.h"
+#include "engine/platform/Touch.h"
+#include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
 #include "framework/core/kvResolutionChangeListener.h"
 

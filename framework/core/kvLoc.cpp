@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "engine/BMFont.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
 #include "framework/core/kvGenerics.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/ui/kvUI.h"

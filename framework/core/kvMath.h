@@ -1,6 +1,6 @@
 #pragma once
 // Small math helpers shared by the puzzle model and the UI.
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace kvMath {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGenerics.h"
 #include "framework/core/kvPlatformHost.h"

@@ -2,7 +2,7 @@
 // Most services are reachable through a static `Get` pointer that the constructor sets and the
 // destructor clears. A second instance takes over `Get` (after logging), so these helpers keep
 // the rule in one place.
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 template <class T>
 inline void kvRegisterSingleton(T*& get, T* self, const char* tag,

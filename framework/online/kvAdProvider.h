@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 enum kvAdType : int { ADTYPE_INTERSTITIAL = 0, ADTYPE_REWARDED = 1, ADTYPE_BANNER = 2 };
 

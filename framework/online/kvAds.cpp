@@ -1,6 +1,6 @@
 #include "framework/online/kvAds.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/online/kvAdsDesktop.h"
 #include "framework/online/kvAnalytics.h"

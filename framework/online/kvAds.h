@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
 #include "framework/online/kvAdProvider.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/Label.h"
-#include "engine/LayerColor.h"
-#include "engine/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EventDispatcher.h"
+#include "engine/platform/EventListener.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/base/Log.h"
 
 namespace {
 const char* const kTag = "kvAdsDesktop";

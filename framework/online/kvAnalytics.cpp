@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvSingleton.h"
 

@@ -1,6 +1,6 @@
 #include "framework/online/kvFirebase.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 kvFirebase* kvFirebase::Get = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvLoc.h"
 #include "framework/core/kvSingleton.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace {
 const char* const kTag = "kvGPGDesktop";

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/RenderTexture.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/RenderTexture.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvSingleton.h"

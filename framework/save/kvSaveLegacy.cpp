@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGenerics.h"
 
 namespace {

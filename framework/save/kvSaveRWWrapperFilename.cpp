@@ -1,7 +1,7 @@
 #include "framework/save/kvSaveRWWrapperFilename.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "framework/save/kvSerializable.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/save/kvSerializer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "framework/ui/kvActions.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "framework/ui/kvStage2d.h"
 #include "game/model/kvRandom.h"
 

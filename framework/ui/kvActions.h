@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ActionInterval.h"
+#include "engine/actions/ActionInterval.h"
 
 namespace engine {
 class Sprite;

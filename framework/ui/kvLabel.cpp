@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGenerics.h"
 #include "framework/core/kvLoc.h"
 

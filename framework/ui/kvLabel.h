@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "engine/Label.h"
+#include "engine/scene/Label.h"
 
 class kvLabel : public engine::Label {
 public:

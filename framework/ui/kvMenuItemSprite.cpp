@@ -1,6 +1,6 @@
 #include "framework/ui/kvMenuItemSprite.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 const char* const TAG = "kvMenuItemSprite";

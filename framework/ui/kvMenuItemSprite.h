@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/MenuItem.h"
+#include "engine/scene/MenuItem.h"
 
 class kvMenuItemSprite : public engine::MenuItemSprite {
 public:

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
 #include "framework/core/kvGenerics.h"
 
 namespace {

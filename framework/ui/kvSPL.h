@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ActionInterval.h"
+#include "engine/actions/ActionInterval.h"
 #include "framework/core/kvCSVParser.h"
 
 class kvSPLData : public kvCSVParser {

@@ -4,11 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/ActionInterval.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/SpriteFrame.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUILayout.h"

@@ -4,7 +4,7 @@
 // looping actions screens blink and pulse with.
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Action;

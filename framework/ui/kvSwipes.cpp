@@ -4,14 +4,14 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ActionInterval.h"
-#include "engine/Log.h"
-#include "engine/MenuItem.h"
-#include "engine/Node.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvInput.h"
 #include "framework/core/kvMath.h"

@@ -6,7 +6,7 @@
 #include <list>
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
 #include "framework/ui/kvUILayout.h"
 

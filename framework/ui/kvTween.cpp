@@ -1,7 +1,7 @@
 #include "framework/ui/kvTween.h"
 
-#include "engine/ActionEase.h"
-#include "engine/Log.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/base/Log.h"
 
 engine::ActionInterval* kvTween::Tween(engine::ActionInterval* action, int type) {
     static const engine::EEase curves[] = {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"

@@ -8,7 +8,7 @@
 #include <list>
 #include <string>
 
-#include "engine/MenuItem.h"
+#include "engine/scene/MenuItem.h"
 #include "framework/core/kvManager.h"
 #include "framework/ui/kvUIType.h"
 

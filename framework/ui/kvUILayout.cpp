@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ActionInterval.h"
-#include "engine/Log.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvTween.h"
 

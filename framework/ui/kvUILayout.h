@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Menu.h"
-#include "engine/Node.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sprite.h"
-#include "engine/Types.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/base/Types.h"
 #include "framework/core/kvResolutionChangeListener.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvLabel.h"

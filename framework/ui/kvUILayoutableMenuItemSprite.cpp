@@ -1,9 +1,9 @@
 #include "framework/ui/kvUILayoutableMenuItemSprite.h"
 
-#include "engine/ActionInterval.h"
-#include "engine/AnimationCache.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/render/AnimationCache.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 
 kvUILayoutableMenuItemSprite* kvUILayoutableMenuItemSprite::create(engine::Node* normal, engine::Node* selected,
                                                                    Callback callback) {

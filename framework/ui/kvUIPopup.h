@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Label.h"
-#include "engine/MenuItem.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/base/Types.h"
 #include "framework/core/kvResolutionChangeListener.h"
 #include "framework/ui/kvUIType.h"
 

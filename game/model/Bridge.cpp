@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 
 void Bridge::Init(Island& a, Island& b, int count_) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 
 int Island::_AddConnection(std::vector<Bridge>& list, const Bridge& bridge) {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/scene/Label.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 

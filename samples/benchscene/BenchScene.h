@@ -7,7 +7,7 @@
 // each frame recomputes every sprite's transform. Laid out in a WIDTH x HEIGHT design space.
 #include <vector>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

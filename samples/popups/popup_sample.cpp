@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvGame.h"

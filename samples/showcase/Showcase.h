@@ -3,9 +3,9 @@
 // fading, a repeat-wrapped pattern, a nine-slice panel with a clipped strip, a multi-line label with
 // coloured letters, a menu button and a progress bar. Laid out in a 720 x 1280 design space; the
 // places below are what the tests look at.
-#include "engine/Application.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Node.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

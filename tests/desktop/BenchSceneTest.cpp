@@ -5,9 +5,10 @@
 #include <set>
 #include <string>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/internal/SDLWindow.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "samples/benchscene/BenchScene.h"
 #include "samples/showcase/Showcase.h"

@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "GameWindowFixture.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
 #include "engine/desktop/DesktopBackend.h"
-#include "engine/MenuItem.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/MsgBox.h"
-#include "game/screens/Packs.h"
-#include "game/screens/SpanGame.h"
+#include "engine/desktop/internal/SDLWindow.h"
+#include "engine/scene/MenuItem.h"
+#include "game/board/GMGame.h"
+#include "game/menus/MsgBox.h"
+#include "game/progress/Packs.h"
+#include "game/SpanGame.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/EventListener.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EventListener.h"
+#include "engine/render/Image.h"
+#include "engine/base/Log.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/internal/SDLWindow.h"
 #include "tests/TestFolders.h"
 #include "tests/desktop/DesktopTestUtil.h"
 #include "tests/support/LogCapture.h"

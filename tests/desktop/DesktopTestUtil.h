@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/internal/SDLWindow.h"
 #include "tests/support/LogCapture.h"
 
 namespace engine {

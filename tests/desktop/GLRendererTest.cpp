@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/Image.h"
-#include "engine/Ref.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
-#include "engine/desktop/GL.h"
-#include "engine/desktop/GLRenderer.h"
-#include "engine/desktop/SDLWindow.h"
+#include "engine/render/Image.h"
+#include "engine/base/Ref.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/desktop/internal/GL.h"
+#include "engine/desktop/internal/GLRenderer.h"
+#include "engine/desktop/internal/SDLWindow.h"
 #include "tests/desktop/DesktopTestUtil.h"
 #include "tests/TestFolders.h"
 #include "tests/support/LogCapture.h"

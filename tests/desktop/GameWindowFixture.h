@@ -15,14 +15,15 @@
 
 #include "DesktopTestUtil.h"
 #include "TestFolders.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/MenuItem.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/desktop/DesktopBackend.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/GridRenderer.h"
-#include "game/screens/MsgBox.h"
-#include "game/screens/SpanGame.h"
+#include "engine/desktop/internal/SDLWindow.h"
+#include "game/board/GMGame.h"
+#include "game/board/GridRenderer.h"
+#include "game/menus/MsgBox.h"
+#include "game/SpanGame.h"
 
 class GameWindowFixture : public ::testing::Test {
 public:

@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "GameWindowFixture.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/MenuItem.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/scene/MenuItem.h"
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvLabel.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/GMMainMenu.h"
-#include "game/screens/MsgBox.h"
+#include "game/board/GMGame.h"
+#include "game/menus/GMMainMenu.h"
+#include "game/menus/MsgBox.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvAdsDesktop.h"
 #include "framework/online/kvGPG.h"
 #include "framework/online/kvGPGDesktop.h"
-#include "game/screens/Packs.h"
-#include "game/screens/SaveLegacy.h"
-#include "game/screens/Tutorial.h"
+#include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
+#include "game/board/Tutorial.h"
 
 namespace {
 

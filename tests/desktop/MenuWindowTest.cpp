@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "GameWindowFixture.h"
-#include "engine/Image.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/GMMainMenu.h"
-#include "game/screens/SaveLegacy.h"
-#include "game/screens/SpanGame.h"
+#include "engine/render/Image.h"
+#include "game/board/GMGame.h"
+#include "game/menus/GMMainMenu.h"
+#include "game/progress/SaveLegacy.h"
+#include "game/SpanGame.h"
 
 namespace {
 

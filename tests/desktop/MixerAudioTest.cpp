@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioEngine.h"
-#include "engine/Log.h"
-#include "engine/desktop/MixerAudio.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/desktop/internal/MixerAudio.h"
 #include "tests/TestFolders.h"
 #include "tests/desktop/DesktopTestUtil.h"
 #include "tests/support/LogCapture.h"

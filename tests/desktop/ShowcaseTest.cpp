@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
-#include "engine/ProgressTimer.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ProgressTimer.h"
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/internal/SDLWindow.h"
 #include "samples/showcase/Showcase.h"
 #include "tests/desktop/DesktopTestUtil.h"
 

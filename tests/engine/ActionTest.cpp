@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ActionEase.h"
-#include "engine/ActionInterval.h"
-#include "engine/Log.h"
-#include "engine/SpriteFrame.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrame.h"
 #include "tests/engine/EngineTestUtil.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
 #include "../TestFolders.h"
 
 namespace testutil {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/AudioEngine.h"
-#include "engine/Log.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/headless/SilentAudioBackend.h"
 #include "tests/support/LogCapture.h"
 

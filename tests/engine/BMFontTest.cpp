@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/BMFont.h"
-#include "engine/Log.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "tests/engine/AssetTestUtil.h"
 #include "tests/support/LogCapture.h"
 

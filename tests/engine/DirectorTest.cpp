@@ -2,8 +2,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ActionInterval.h"
-#include "engine/EventDispatcher.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/platform/EventDispatcher.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "tests/engine/EngineTestUtil.h"
 

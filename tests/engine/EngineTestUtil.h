@@ -3,7 +3,7 @@
 // renderer, and leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include "engine/Director.h"
+#include "engine/platform/Director.h"
 #include "engine/headless/RecordingRenderer.h"
 
 namespace enginetest {

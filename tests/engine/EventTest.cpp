@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EventDispatcher.h"
+#include "engine/platform/EventDispatcher.h"
 #include "tests/engine/EngineTestUtil.h"
 
 using namespace engine;

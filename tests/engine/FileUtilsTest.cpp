@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/FileUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "tests/TestFolders.h"
 
 using namespace engine;

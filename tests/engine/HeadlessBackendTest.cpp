@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EventDispatcher.h"
+#include "engine/base/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "tests/engine/EngineTestUtil.h"
 #include "tests/support/LogCapture.h"

@@ -6,9 +6,9 @@
 
 #include <zlib.h>
 
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/base/Log.h"
 #include "../TestFolders.h"
 #include "tests/support/LogCapture.h"
 

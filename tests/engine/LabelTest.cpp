@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/BMFont.h"
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/scene/Label.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/headless/RecordingRenderer.h"
 #include "tests/engine/AssetTestUtil.h"
 #include "tests/support/LogCapture.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/TextureCache.h"
+#include "engine/platform/Application.h"
+#include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "tests/support/LogCapture.h"
 

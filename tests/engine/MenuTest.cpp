@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/Event.h"
-#include "engine/Menu.h"
-#include "engine/MenuItem.h"
-#include "engine/Touch.h"
+#include "engine/platform/Event.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/platform/Touch.h"
 #include "tests/engine/EngineTestUtil.h"
 
 using namespace engine;

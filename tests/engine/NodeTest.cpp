@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Node.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
 #include "tests/engine/EngineTestUtil.h"
 #include "tests/support/LogCapture.h"
 

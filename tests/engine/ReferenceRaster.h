@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/Renderer.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/headless/SoftwareRenderer.h"
 
 namespace reference_raster {

@@ -2,7 +2,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Scheduler.h"
+#include "engine/actions/Scheduler.h"
 #include "tests/engine/EngineTestUtil.h"
 
 using namespace engine;

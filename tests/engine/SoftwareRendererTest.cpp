@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ReferenceRaster.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 

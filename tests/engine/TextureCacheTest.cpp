@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "engine/Log.h"
-#include "engine/Scheduler.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
+#include "engine/base/Log.h"
+#include "engine/actions/Scheduler.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "tests/engine/AssetTestUtil.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/View.h"
+#include "engine/platform/View.h"
 #include "tests/engine/EngineTestUtil.h"
 
 using namespace engine;

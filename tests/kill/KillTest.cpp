@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "game/model/Grid.h"
-#include "game/screens/GMGame.h"
-#include "game/screens/Packs.h"
+#include "game/board/GMGame.h"
+#include "game/progress/Packs.h"
 #include "src/HeadlessDriver.h"
 
 namespace {

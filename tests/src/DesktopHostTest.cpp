@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestFolders.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvPlatformHost.h"
 #include "framework/online/kvNotifications.h"

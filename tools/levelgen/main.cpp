@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "tools/levelgen/Catalogue.h"
 
 namespace {

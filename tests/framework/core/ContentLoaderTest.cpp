@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvContentLoader.h"
 #include "tests/support/LogCapture.h"

@@ -8,10 +8,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/View.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/platform/View.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvAudio.h"
 #include "framework/core/kvConsole.h"

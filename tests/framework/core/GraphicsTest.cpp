@@ -2,9 +2,9 @@
 
 #include <json/json.h>
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/View.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/platform/View.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvResolutionChangeListener.h"
 #include "tests/framework/core/HeadlessGame.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/TextureCache.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"

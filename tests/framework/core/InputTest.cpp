@@ -4,10 +4,10 @@
 #include <set>
 #include <thread>
 
-#include "engine/Director.h"
-#include "engine/Event.h"
-#include "engine/EventListener.h"
-#include "engine/Node.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/Event.h"
+#include "engine/platform/EventListener.h"
+#include "engine/scene/Node.h"
 #include "framework/core/kvInput.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "tests/framework/core/HeadlessGame.h"

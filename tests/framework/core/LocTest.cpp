@@ -3,11 +3,11 @@
 #include <map>
 #include <string>
 
-#include "engine/BMFont.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Scheduler.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/actions/Scheduler.h"
+#include "engine/render/TextureCache.h"
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvUI.h"

@@ -8,9 +8,9 @@
 
 #include "HeadlessGame.h"
 #include "TestFolders.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGenerics.h"
 #include "framework/core/kvPlatformHost.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "TestFolders.h"
 #include "tests/support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "tests/support/LogCapture.h"
 
 using engine::Vec2;

@@ -10,9 +10,9 @@
 
 #include "OnlineAdsTestUtil.h"
 #include "TestFolders.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Log.h"
 #include "framework/online/kvAnalytics.h"
 #include "tests/support/LogCapture.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TestFolders.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvPlatformHost.h"
 #include "tests/support/LogCapture.h"
 

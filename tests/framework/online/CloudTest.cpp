@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "OnlineTestUtil.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvAnalytics.h"

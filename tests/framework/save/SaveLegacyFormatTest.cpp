@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "ChildProcess.h"
 #include "TestFolders.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "framework/save/kvEncryptedInt.h"
 #include "framework/save/kvSerializer.h"
 #include "tests/support/LogCapture.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "TestFolders.h"
-#include "engine/ActionEase.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/platform/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "framework/core/kvContent.h"
 #include "framework/core/kvMath.h"
 #include "framework/ui/kvActions.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvTween.h"
 #include "framework/ui/kvUILayout.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Sprite.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
 #include "tests/framework/ui/UITestGame.h"
 #include "tests/support/LogCapture.h"
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sprite.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvLabel.h"
 #include "tests/framework/ui/UITestGame.h"

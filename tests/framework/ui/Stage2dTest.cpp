@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
 #include "framework/ui/kvStage2d.h"
 #include "tests/support/LogCapture.h"
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/MenuItem.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvSwipes.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/BMFont.h"
-#include "engine/Log.h"
-#include "engine/Ref.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/render/TextureCache.h"
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvLabel.h"
 #include "tests/engine/AssetTestUtil.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 #include "tests/game/model/ModelTestUtil.h"
 #include "tests/support/LogCapture.h"

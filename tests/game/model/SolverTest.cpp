@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/model/Grid.h"
 #include "tests/game/model/ModelTestUtil.h"
 #include "tests/support/LogCapture.h"

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/BMFont.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Scheduler.h"
-#include "engine/TextureCache.h"
+#include "engine/render/BMFont.h"
+#include "engine/render/Image.h"
+#include "engine/base/Log.h"
+#include "engine/actions/Scheduler.h"
+#include "engine/render/TextureCache.h"
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvLoc.h"
 #ifdef SPANWISE_WITH_GAME_TEXTS
-#include "game/screens/GameTexts.h"
+#include "game/GameTexts.h"
 #endif
 #include "tests/engine/AssetTestUtil.h"
 #include "tools/fontbuilder/FontBuilder.h"

@@ -1,0 +1,106 @@
+#pragma once
+// The director runs the frames: it owns the scheduler, the action manager and the event
+// dispatcher, shows one scene through the view and the renderer, and counts time.
+#include <cstdint>
+#include <functional>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/platform/EventDispatcher.h"
+#include "engine/scene/Node.h"
+#include "engine/render/Renderer.h"
+#include "engine/actions/Scheduler.h"
+#include "engine/platform/View.h"
+
+namespace engine {
+
+class Director {
+public:
+    static Director& Get();
+
+    // Scenes. The director retains the running scene. Replacing happens at the start of the
+    // next frame (the old scene exits, the new one enters); the first scene enters at once.
+    void RunWithScene(Scene* scene);
+    void ReplaceScene(Scene* scene);
+    Scene* GetRunningScene() const { return _runningScene; }
+
+    // The view (retained). Setting one applies the content scale to nothing: design space is
+    // whatever the view's design resolution says.
+    void SetView(View* view);
+    View* GetView() const { return _view; }
+    View* GetOpenGLView() const { return _view; }
+    // Design-resolution size (the view's), or a zero size without a view.
+    Size GetWinSize() const;
+    Size GetWinSizeInPixels() const;
+    Size GetVisibleSize() const;
+    Vec2 GetVisibleOrigin() const;
+    Rect GetSafeAreaRect() const;
+
+    void SetAnimationInterval(double seconds);
+    double GetAnimationInterval() const { return _animationInterval; }
+    void SetContentScaleFactor(float factor);
+    float GetContentScaleFactor() const { return _contentScaleFactor; }
+    void SetClearColor(const Color4F& color) { _clearColor = color; }
+    const Color4F& GetClearColor() const { return _clearColor; }
+    // Device density in dots per inch (0 when the platform did not report it).
+    float GetDPI() const { return _dpi; }
+    void SetDPI(float dpi) { _dpi = dpi; }
+
+    // While stopped, the main loop draws no frames.
+    void StopAnimation() { _animating = false; }
+    void StartAnimation();
+    bool IsAnimating() const { return _animating; }
+    // While paused, frames are drawn but the scheduler (and so actions) does not advance.
+    void Pause() { _paused = true; }
+    void Resume() { _paused = false; }
+    bool IsPaused() const { return _paused; }
+    // Asks the main loop to end after this frame.
+    void End() { _ending = true; }
+    bool IsEnding() const { return _ending; }
+
+    Scheduler& GetScheduler() { return *_scheduler; }
+    ActionManager& GetActionManager() { return *_actionManager; }
+    EventDispatcher& GetEventDispatcher() { return *_eventDispatcher; }
+    // The renderer the scene walk draws with: the one the backend gave, else a NullRenderer.
+    Renderer& GetRenderer() { return _renderer ? *_renderer : _nullRenderer; }
+    void SetRenderer(Renderer* renderer) { _renderer = renderer; }
+
+    // One frame of `dt` seconds: scheduler (main-thread functions, updates, actions), a pending
+    // scene change, the scene walk to the renderer, then the autorelease pool drains.
+    void DrawScene(float dt);
+    float GetDeltaTime() const { return _deltaTime; }
+    uint64_t GetTotalFrames() const { return _totalFrames; }
+    double GetTotalTime() const { return _totalTime; }
+
+    // Ends the running scene and forgets every scheduled callback, action and listener, the view
+    // and the renderer: the state of a fresh start (tests, and after the main loop).
+    void Reset();
+
+    // Called by Node::Visit.
+    int NextVisitOrder() { return _visitCounter++; }
+
+private:
+    Director();
+    void _SetNextScene();
+
+    Scheduler* _scheduler;
+    ActionManager* _actionManager;
+    EventDispatcher* _eventDispatcher;
+    NullRenderer _nullRenderer;
+    Renderer* _renderer = nullptr;
+    View* _view = nullptr;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    double _animationInterval = 1.0 / 60.0;
+    float _contentScaleFactor = 1.f;
+    Color4F _clearColor{0, 0, 0, 1};
+    float _dpi = 0.f;
+    bool _animating = true;
+    bool _paused = false;
+    bool _ending = false;
+    float _deltaTime = 0.f;
+    uint64_t _totalFrames = 0;
+    double _totalTime = 0;
+    int _visitCounter = 0;
+};
+
+}  // namespace engine

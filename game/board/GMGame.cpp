@@ -1,0 +1,751 @@
+#include "game/board/GMGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/EventDispatcher.h"
+#include "engine/platform/EventListener.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/platform/View.h"
+#include "framework/core/kvAudio.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGraphics.h"
+#include "framework/core/kvInput.h"
+#include "framework/core/kvLoc.h"
+#include "framework/online/kvAnalytics.h"
+#include "framework/ui/kvLabel.h"
+#include "framework/ui/kvUI.h"
+#include "framework/ui/kvUILayout.h"
+#include "game/model/kvRandom.h"
+#include "game/online/Ads.h"
+#include "game/GlobalsCommon.h"
+#include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
+#include "game/Sounds.h"
+#include "game/menus/MsgBox.h"
+#include "game/menus/kvInterface.h"
+
+namespace {
+
+constexpr const char* kTag = "GMGame";
+const engine::Color3B HINT_BLUE(25, 174, 255);
+const engine::Color3B MISTAKE_RED(255, 65, 65);
+const engine::Color3B LETTERS_GREEN(154, 222, 0);
+
+int ActiveTouches() {
+    engine::View* view = engine::Director::Get().GetView();
+    return view != nullptr ? int(view->GetAllTouches().size()) : 0;
+}
+
+// The buttons of a message box over the board (the tutorial's steps keep boxes open while the
+// player plays) take the touches that begin on them: a press meant for "Next" or "OK" must not
+// also build a bridge in the water below.
+bool OnMessageBoxButton(const engine::Vec2& world) {
+    engine::Node* root = kvGame::Get != nullptr ? kvGame::Get->GetScene() : nullptr;
+    if (root == nullptr) return false;
+    for (engine::Node* box : root->GetChildren()) {
+        if (box->GetName() != MsgBox::NODE_NAME && box->GetName() != MsgBox::LEAVING_NAME) continue;
+        for (const char* name : {"stageb1", "stageb2"}) {
+            engine::Node* button = box->GetChildByName(name);
+            if (button == nullptr) continue;
+            engine::Rect rect;
+            kvGraphics::ComputeBoundingBoxRecursively(button, rect, true);
+            if (rect.ContainsPoint(world)) return true;
+        }
+    }
+    return false;
+}
+
+// A finger down, or a gesture still on the list: a tap that pressed a button ends (and is lifted)
+// before the frame reads it, and must not reach the board as well.
+bool FingerInFlight() { return ActiveTouches() > 0 || (kvInput::Get != nullptr && kvInput::Get->GetGestureCount() > 0); }
+
+// Sends a button's message the way every button does: through the game, which plays its click.
+void SendUIMessage(const std::string& message, kvUIType type) {
+    if (kvUI::Get != nullptr) {
+        kvUI::Get->UICallback(message, type);
+    } else if (kvGame::Get != nullptr) {
+        kvGame::Get->UICallback(message, type);
+    }
+}
+
+}  // namespace
+
+// ---- DistancePointSegment ----
+
+float DistancePointSegment(const engine::Vec2& p, const engine::Vec2& a, const engine::Vec2& b, bool* onSegment,
+                           bool failOutside) {
+    const engine::Vec2 ab = b - a;
+    const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
+    if (lengthSquared <= 0.001f) KV_LOG(kTag, "kvmath::distpointseg");
+    const float t = lengthSquared > 0 ? (ab.x * (p.x - a.x) + ab.y * (p.y - a.y)) / lengthSquared : 0.0f;
+    engine::Vec2 nearest;
+    bool on = false;
+    if (t < 0) {
+        if (failOutside) {
+            if (onSegment) *onSegment = false;
+            return -1;
+        }
+        nearest = a;
+    } else if (t > 1) {
+        if (failOutside) {
+            if (onSegment) *onSegment = false;
+            return -1;
+        }
+        nearest = b;
+    } else {
+        on = true;
+        nearest = a + ab * t;
+    }
+    if (onSegment) *onSegment = on;
+    return (p - nearest).Length();
+}
+
+float DistancePointSegment(const engine::Vec2& p, const engine::Vec2& a, const engine::Vec2& b, bool failOutside) {
+    return DistancePointSegment(p, a, b, nullptr, failOutside);
+}
+
+// ---- EOLAnim ----
+
+void EOLAnim::Show(engine::Node* parent) {
+    Clear();
+    if (parent == nullptr) return;
+    std::string font = "fonts/eu.fnt";
+    std::string text = "LevelCompleted";
+    if (kvLoc::Get != nullptr) {
+        font = kvLoc::GetLanguageFont(kvLoc::Get->GetLanguage());
+        text = kvLoc::Get->GetText("LevelCompleted");
+    }
+    kvUILayoutableLabel* label = kvUILayoutableLabel::createWithBMFont(font, text);
+    if (label == nullptr) return;
+    _label = label;
+    _label->Retain();
+    parent->AddChild(label, 100);
+    // Centred in the safe area, 80% of its width.
+    label->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f),
+                                        engine::Size(0.8f, -1), engine::Size(-1, -1), 0, 255),
+                     KVORIENTATION_BOTH);
+
+    for (int i = 0; i < label->GetStringLength(); ++i) {
+        engine::Sprite* letter = label->GetLetter(i);
+        if (letter == nullptr) continue;
+        const float r = float(kvRandom::Global->ExtractNumber() % 65536u) / 65535.0f;
+        letter->SetOpacity(0);
+        letter->SetScale(0.2f);
+        const engine::Vec2 place = letter->GetPosition();
+        letter->SetPosition(place + engine::Vec2(0, 300));
+        letter->RunAction(engine::Sequence::Create(
+            engine::DelayTime::Create(r * 0.5f),
+            engine::Spawn::Create(engine::FadeIn::Create(0.45f), engine::ScaleTo::Create(0.2f, 1.0f),
+                                  engine::Sequence::Create(engine::DelayTime::Create(0.4f),
+                                                           engine::TintTo::Create(0.5f, LETTERS_GREEN)),
+                                  engine::EaseInOut::Create(engine::MoveTo::Create(0.5f, place), 2.0f)),
+            engine::DelayTime::Create(1.5f), engine::FadeOut::Create(0.25f)));
+    }
+    if (Sounds::Get != nullptr) {
+        Sounds::Get->Play(SOUND_EOL);
+    } else if (kvAudio::Get != nullptr) {
+        kvAudio::Get->Play("eol", false);
+    }
+}
+
+void EOLAnim::Clear() {
+    if (_label == nullptr) return;
+    _label->RemoveFromParentAndCleanup(true);
+    _label->Release();
+    _label = nullptr;
+}
+
+// ---- GMGame ----
+
+GMGame* GMGame::Get = nullptr;
+int GMGame::_id_pack = -1;
+int GMGame::_id_level = -1;
+InterstitialHook GMGame::interstitial;
+unsigned GMGame::_nextSerial = 1;
+
+GMGame::GMGame() : kvFSM<GameState>(GS_NONE), _serial(_nextSerial++) {
+    if (Get != nullptr) KV_LOG(kTag, "already existing singleton");
+    Get = this;
+    AddManager(&_tutorial);
+}
+
+GMGame::~GMGame() {
+    if (_keys != nullptr) {
+        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_keys);
+        _keys->Release();
+        _keys = nullptr;
+    }
+    _eolAnim.Clear();
+    if (Get == this) Get = nullptr;
+}
+
+void GMGame::LaunchLevel(int pack, int level) {
+    _id_pack = pack;
+    _id_level = level;
+    if (Get != nullptr && Get->IsInstalled()) {
+        Get->_LaunchLevel();
+    } else if (kvGame::Get != nullptr) {
+        kvGame::Get->SetGameModeId(2, nullptr);
+    }
+}
+
+bool GMGame::_IsRecordableLevel(int pack, int level) {
+    if (pack < 0 || pack >= int(Packs::_packs.size()) || Packs::_packs[size_t(pack)] == nullptr) return false;
+    return level >= 0 && level < Packs::_packs[size_t(pack)]->nbLevels;
+}
+
+void GMGame::Install() {
+    kvGameMode::Install();
+    if (kvAudio::Get != nullptr) {
+        for (const char* sound : {"bridge", "eol"}) {
+            if (kvAudio::Get->_files.count(sound) == 0) kvAudio::Get->Preload(sound);
+        }
+    }
+    GlobalsCommon::AddBackground(this, false);
+    _layer = engine::Node::Create();
+    AddChild(_layer);
+    _layer->AddChild(_renderer.SetupNode(_grid, false));
+    _CreateTopSection();
+
+    // Ctrl+Z and Ctrl+Shift+Z on the desktop, as the undo and redo buttons.
+    auto* keys = engine::EventListenerKeyboard::Create();
+    keys->Retain();
+    _keys = keys;
+    keys->onKeyPressed = [this](engine::EKeyCode key, engine::Event*) {
+        if (key == engine::EKeyCode::KEY_CTRL) _ctrlDown = true;
+        if (key == engine::EKeyCode::KEY_SHIFT) _shiftDown = true;
+        if (key == engine::EKeyCode::KEY_Z && _ctrlDown) SendUIMessage(_shiftDown ? "redo" : "undo", KVUI_BUTTON);
+    };
+    keys->onKeyReleased = [this](engine::EKeyCode key, engine::Event*) {
+        if (key == engine::EKeyCode::KEY_CTRL) _ctrlDown = false;
+        if (key == engine::EKeyCode::KEY_SHIFT) _shiftDown = false;
+    };
+    engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(_keys, 1);
+
+    _LaunchLevel();
+}
+
+void GMGame::Uninstall() {
+    kvGameMode::Uninstall();
+    if (_keys != nullptr) {
+        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_keys);
+        _keys->Release();
+        _keys = nullptr;
+    }
+    _eolAnim.Clear();
+    _grid.Term();
+    if (_layer != nullptr) {
+        RemoveChild(_layer, true);
+        _layer = nullptr;
+    }
+    // The box lives over the whole scene: it must not outlive the level it was about.
+    _HideCompletionBox();
+    _topSection = nullptr;
+    _stageButtons.clear();
+}
+
+void GMGame::_CreateTopSection() {
+    auto* top = kvUILayoutableNode::create("top_section");
+    _topSection = top;
+    _layer->AddChild(_topSection, 10, BUTTONS_TAG);
+    // Back, hint and retry as the stage buttons of every screen, then undo and redo with the
+    // board's own arrows (drawn at the others' size).
+    if (kvInterface::Get == nullptr) _interface = std::make_unique<kvInterface>();
+    AddBoardSpriteFrames();
+    struct Def {
+        const char* image;
+        const char* message;
+    } defs[] = {{"img/back_button.png", "quit"}, {"img/hint_button.png", "hint"}, {"img/reload_button.png", "retry"},
+                {UNDO_FRAME_NAME, "undo"}, {REDO_FRAME_NAME, "redo"}};
+    engine::SpriteFrame* reference = engine::SpriteFrameCache::Get().GetSpriteFrameByName("img/hint_button.png");
+    const float side = reference != nullptr ? reference->GetOriginalSize().width : 92.0f;
+    float x = 0;
+    for (const Def& def : defs) {
+        StageButton* button = kvInterface::Get->CreateStageButton(def.image, def.message, engine::Vec2(x + 46, 0), _topSection);
+        if (button != nullptr && button->item != nullptr) {
+            button->item->SetName(def.message);
+            const float width = button->item->GetContentSize().width;
+            if (width > 0 && std::fabs(width - side) > 0.5f) button->SetScale(side / width);
+        }
+        _stageButtons.push_back(button);
+        x += 100;
+    }
+    // The section's box: the buttons with a margin above them, which the layout's pivot keeps on screen.
+    auto* box = engine::Node::Create();
+    box->SetContentSize(engine::Size(x, 118));
+    box->SetPosition(0, -50);
+    _topSection->AddChild(box, -1);
+    // Top-left of the safe area, 13% of its height, at most 60% of its width.
+    top->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0, 1), engine::Vec2(0, 0.85f), engine::Size(-1, 0.13f),
+                                      engine::Size(0.6f, -1), 0, 255),
+                   KVORIENTATION_BOTH);
+}
+
+bool GMGame::IsMessageBoxOpen() const { return MsgBox::IsOpen(); }
+
+void GMGame::ShowStageButtons(bool visible) {
+    for (engine::Node* button : _stageButtons) button->SetVisible(visible);
+}
+
+void GMGame::SetInteractions(bool enabled) {
+    _interactionsEnabled = enabled;
+    _waitForRelease = enabled && FingerInFlight();
+}
+
+int GMGame::_TutorialState() { return Get != nullptr ? int(Get->_tutorial.GetState()) : -1; }
+
+
+void GMGame::_LaunchLevel() {
+    ShowStageButtons(true);
+    _interactionsEnabled = true;
+    _waitForRelease = ActiveTouches() > 0;
+    _eolAnim.Clear();
+    _HideCompletionBox();
+    _undo.clear();
+    _redo.clear();
+    _renderer.SetTutorialLayout(_IsTutorialLevel());
+    if (_id_pack != -1 && _id_level != -1 && !_IsTutorialLevel()) {
+        Pack* pack = Packs::GetPack(_id_pack);
+        if (pack == nullptr && !Packs::_packs.empty()) pack = Packs::_packs.front();
+        if (pack != nullptr) {
+            const LevelConfig config = pack->GetConfig(_id_level);
+            static const std::vector<int32_t> none;
+            const std::vector<int32_t>& records =
+                _id_level >= 0 && size_t(_id_level) < pack->levels.size() ? pack->levels[size_t(_id_level)] : none;
+            _grid.ManualInit(config, records.empty() ? nullptr : records.data(), int(records.size() / 5));
+        } else {
+            _grid.Term();
+        }
+        _ShowLevelStatus();
+    }
+    SetState(GS_PLAYING);
+    _hintUsed = false;
+    _renderer.ClearBlinkingInfos(BLINK_ALL);
+    _renderer.SetupNode(_grid, false);
+    if (_IsTutorialLevel()) _tutorial.Start(_grid, _renderer);
+}
+
+void GMGame::_ShowLevelStatus() {
+    if (_layer == nullptr) return;
+    _layer->RemoveChildByTag(LEVEL_STATUS_TAG);
+    auto* father = kvUILayoutableNode::create("father");
+    _layer->AddChild(father, 0, LEVEL_STATUS_TAG);
+
+    int state = 0;
+    if (_IsRecordableLevel(_id_pack, _id_level)) {
+        if (const uint8_t* save = Packs::_packs[size_t(_id_pack)]->GetSave()) state = save[_id_level];
+    }
+    // The level's tile with its result on it: a tick once solved, a star when solved without a hint.
+    auto addFrame = [&](const char* frame, const std::string& name, int tag) {
+        engine::Sprite* sprite = engine::SpriteFrameCache::Get().HasSpriteFrame(frame)
+                                     ? engine::Sprite::CreateWithSpriteFrameName(frame)
+                                     : nullptr;
+        engine::Node* node = sprite;
+        if (node == nullptr) {
+            node = engine::LayerColor::Create(engine::Color4B(70, 80, 110, 255), 100, 100);
+            node->SetIgnoreAnchorPointForPosition(false);
+            node->SetAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+        }
+        const float width = node->GetContentSize().width;
+        if (width > 0) node->SetScale(110.0f / width);
+        node->SetPosition(-55, -55);
+        node->SetName(name);
+        father->AddChild(node, 0, tag);
+    };
+    addFrame("img/level_button.png", "state_" + std::to_string(state), LEVEL_STATUS_TAG);
+    if (state >= 1) addFrame("img/level_done.png", "done", engine::Node::INVALID_TAG);
+    if (state >= 2) addFrame("img/level_star.png", "star", engine::Node::INVALID_TAG);
+    if (kvLabel* number = kvLabel::createWithBMFont("numbers.fnt", std::to_string(_id_level + 1))) {
+        number->SetPosition(-55, -55);
+        const engine::Size size = number->GetContentSize();
+        if (size.width > 0 && size.height > 0) number->SetScale(std::min(1.0f, std::min(86.0f / size.width, 70.0f / size.height)));
+        number->SetName("number");
+        father->AddChild(number, 1);
+    }
+    const LevelConfig& config = _grid.GetConfig();
+    const char* bridges = config.maxBridges == 3 ? "img/3_bridges.png" : "img/2_bridges.png";
+    const char* diagonals = config.nbDirections == 8 ? "img/diago.png" : "img/no_diago.png";
+    float x = -130;
+    for (const char* icon : {bridges, diagonals}) {
+        if (engine::SpriteFrameCache::Get().HasSpriteFrame(icon)) {
+            engine::Sprite* sprite = engine::Sprite::CreateWithSpriteFrameName(icon);
+            sprite->SetPosition(x - 55, -55);
+            sprite->SetScale(1.5f);
+            sprite->SetName(icon);
+            father->AddChild(sprite);
+        }
+        x -= 130;
+    }
+    // Top-right corner of the safe area, 11% of its height, at most 40% of its width.
+    father->AddLayout(kvUILayout::create("onscreen", engine::Vec2(1, 1), engine::Vec2(1, 1), engine::Size(-1, 0.1105f),
+                                         engine::Size(0.4f, -1), 0, 255),
+                      KVORIENTATION_BOTH);
+}
+
+void GMGame::OnProgressChanged() {
+    if (_layer != nullptr && _layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
+}
+
+void GMGame::OnResolutionChange() {
+    if (!IsInstalled() || _layer == nullptr) return;
+    // Same level, same bridges and highlights; the cell size and the corners follow the new safe area.
+    GlobalsCommon::AddBackground(this, false);
+    _renderer.SetupNode(_grid, false);
+    if (_layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
+}
+
+void GMGame::Update(float dt) {
+    kvGameMode::Update(dt);
+    UpdateFSM(dt);
+    switch (GetState()) {
+    case GS_PLAYING:
+        if (_interactionsEnabled) _CheckInputs(dt);
+        // A grid without islands (no level loaded) has nothing to solve.
+        if (GetState() == GS_PLAYING && _HasIslands() && _grid.IsCompleted()) {
+            SetState(GS_COMPLETED);
+            _interactionsEnabled = _waitForRelease = false;
+            if (_id_pack != -1 && !_IsTutorialLevel() && _IsRecordableLevel(_id_pack, _id_level)) {
+                const uint8_t result = _hintUsed ? 1 : 2;
+                if (uint8_t* save = Packs::_packs[size_t(_id_pack)]->GetSave()) {
+                    if (save[_id_level] < result) save[_id_level] = result;
+                }
+                if (SaveLegacy::Get != nullptr) SaveLegacy::Get->SaveGame();
+                // Named by pack id and level number, as the analytics partners know them.
+                if (kvAnalytics::Get != nullptr) {
+                    kvAnalytics::Get->LevelComplete(std::to_string(_id_pack) + "-" + std::to_string(_id_level + 1));
+                }
+                _ShowLevelStatus();
+            }
+        }
+        break;
+    case GS_COMPLETED:
+        if (GetTimeInState() > 2.0f) {
+            if (!_IsTutorialLevel() && _WantInterstitial()) {
+                SetState(GS_AD);
+            } else {
+                SetState(GS_LEVEL_POPUP);
+            }
+        }
+        break;
+    case GS_AD: {
+        const unsigned serial = _serial;
+        const bool shown = _PlayInterstitial([serial]() {
+            if (GMGame::Get != nullptr) GMGame::Get->_OnAdClosed(serial);
+        });
+        if (shown) {
+            SetState(GS_AD_SHOWING);
+        } else {
+            KV_LOG(kTag, "no ad available");
+            SetState(GS_LEVEL_POPUP);
+        }
+        break;
+    }
+    case GS_AD_SHOWING:
+        // An ad that failed on screen, or stopped reporting, must not leave the player without "Next".
+        if ((interstitial.isShowing && !interstitial.isShowing()) || GetTimeInState() > AD_GIVE_UP_SECONDS) {
+            KV_LOG(kTag, "interstitial gone without closing");
+            SetState(GS_LEVEL_POPUP);
+        }
+        break;
+    default: break;
+    }
+}
+
+// The hook when one is set (tests), else the game's ad manager when there is one.
+bool GMGame::_WantInterstitial() {
+    if (interstitial.wantToPlay) return interstitial.wantToPlay();
+    return Ads::Get != nullptr && Ads::Get->WantToPlayInterstitial();
+}
+
+bool GMGame::_PlayInterstitial(std::function<void()> onClosed) {
+    if (interstitial.playIfAvailable) return interstitial.playIfAvailable(std::move(onClosed));
+    return Ads::Get != nullptr && Ads::Get->PlayInterstitialIfAvailable(std::move(onClosed));
+}
+
+bool GMGame::_HasIslands() {
+    for (int i = 0; i < _grid.GetNbCells(); ++i) {
+        if (_grid.GetIsland(i)->IsIsland()) return true;
+    }
+    return false;
+}
+
+void GMGame::_OnAdClosed(unsigned serial) {
+    if (serial != _serial || GetState() != GS_AD_SHOWING) return;
+    SetState(GS_LEVEL_POPUP);
+}
+
+void GMGame::BeginState(GameState state) {
+    if (state == GS_COMPLETED) {
+        _eolAnim.Show(this);
+    } else if (state == GS_LEVEL_POPUP) {
+        if (!_IsTutorialLevel()) _ShowCompletionBox();
+    }
+}
+
+void GMGame::EndState(GameState state) {
+    if (state == GS_PLAYING) _interactionsEnabled = _waitForRelease = false;
+}
+
+void GMGame::_ShowCompletionBox() {
+    if (MsgBox::IsOpen()) return;
+    std::string text = "LevelCompletedPopup", next = "Next";
+    if (kvLoc::Get != nullptr) {
+        text = kvLoc::Get->GetText("LevelCompletedPopup");
+        next = kvLoc::Get->GetText("Next");
+    }
+    MsgBox::Show(text.c_str(), next.c_str(), "mb:next", nullptr, nullptr, false, false, 0);
+}
+
+void GMGame::_HideCompletionBox() {
+    if (MsgBox::IsOpen()) MsgBox::Hide();
+}
+
+bool GMGame::UICallback(const std::string& message) {
+    if (message == "quit" || message == "kvgame:back") {
+        if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(1);
+        return true;
+    }
+    // The gate looks at the message as it came: "mb:next" passes while its box is still open.
+    const bool fromBox = message.rfind("mb:", 0) == 0;
+    if (fromBox != IsMessageBoxOpen()) return true;
+    std::string rest = message;
+    if (fromBox) {
+        _HideCompletionBox();
+        rest = message.substr(3);
+    }
+    if (rest.rfind("tuto:", 0) == 0) return _tutorial.UICallback(rest.c_str() + 5);
+    if (rest == "next") {
+        _Next();
+    } else if (rest == "hint") {
+        if (GetState() == GS_PLAYING) _Hint();
+    } else if (rest == "retry") {
+        if (GetState() == GS_PLAYING) _LaunchLevel();
+    } else if (rest == "undo") {
+        if (GetState() == GS_PLAYING) _Undo();
+    } else if (rest == "redo") {
+        if (GetState() == GS_PLAYING) _Redo();
+    } else if (rest == "prevlevel") {
+        _PreviousLevel();
+    } else if (rest == "gridtype") {
+        _renderer.SetGridType(EGridType((int(_renderer.GetGridType()) + 1) % 3));
+    } else if (rest == "bridges" || rest == "shape" || rest == "gridsize" || rest == "dbgnew") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void GMGame::_Next() {
+    Pack* pack = Packs::GetPack(_id_pack);
+    if (pack == nullptr || _id_level >= pack->nbLevels - 1) {
+        if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(1);
+        return;
+    }
+    ++_id_level;
+    if (Get == this && IsInstalled()) {
+        _LaunchLevel();
+    } else if (kvGame::Get != nullptr) {
+        kvGame::Get->SetGameModeId(2, nullptr);
+    }
+}
+
+void GMGame::_PreviousLevel() {
+    if (_id_level < 1) return;
+    --_id_level;
+    _LaunchLevel();
+}
+
+void GMGame::_Hint() {
+    _renderer.ClearBlinkingInfos(BLINK_HINT);
+    XY a, b;
+    if (_grid.FindPlayerMistake(a, b)) {
+        _renderer.SetBlinkingIsland(a, MISTAKE_RED, BLINK_HINT, MARK_CROSS);
+        _renderer.SetBlinkingIsland(b, MISTAKE_RED, BLINK_HINT, MARK_CROSS);
+    } else {
+        bool solved = false;
+        std::vector<XY> cells;
+        _grid.ResolveOneStep(solved, &cells);
+        for (const XY& cell : cells) _renderer.SetBlinkingIsland(cell, HINT_BLUE, BLINK_HINT, MARK_DOTS);
+    }
+    _hintUsed = true;
+}
+
+void GMGame::_CheckInputs(float dt) {
+    (void)dt;
+    kvInput* input = kvInput::Get;
+    const int n = input != nullptr ? input->GetGestureCount() : 0;
+    if (n == 0) {
+        _waitForRelease = false;
+        return;
+    }
+    if (_waitForRelease) return;
+    engine::Node* root = _renderer.GetRootNode();
+    if (root == nullptr) return;
+    const LevelConfig& config = _grid.GetConfig();
+    const int directions = config.nbDirections;
+    // Each gesture replaces the preview of the one before; the last one's is applied once at the
+    // end, and only when it differs, so that a held finger does not rebuild (and restart the
+    // blinking of) its islands every frame.
+    bool preview = false;
+    XY previewOwner, previewStep;
+    for (int i = 0; i < n; ++i) {
+        kvGesture* gesture = input->GetGesture(i);
+        if (gesture == nullptr || OnMessageBoxButton(gesture->GetFirstPosition())) continue;
+        const engine::Vec2 start = root->ConvertToNodeSpace(gesture->GetFirstPosition());
+        XY cell;
+        Island* touched = _renderer.GetIslandFromPosition(start, &cell);
+        if (touched == nullptr) {
+            preview = false;
+            continue;
+        }
+        Island* from = nullptr;
+        Island* to = nullptr;
+        if (touched->value != 0) {
+            from = touched;
+            const engine::Vec2 d = gesture->GetDistance();
+            // A tap, a wobble, or a drag that came back over its start says nothing about a direction.
+            if (gesture->_maxDisplacement.Length() > DRAG_THRESHOLD && d.Length() > DRAG_THRESHOLD) {
+                const engine::Vec2 unit = d.Normalized();
+                float best = -1;
+                int bestIndex = -1;
+                for (int k = 0; k < directions; ++k) {
+                    const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
+                    const float dot = unit.x * dir.x + unit.y * dir.y;
+                    if (dot > best) {
+                        best = dot;
+                        bestIndex = k;
+                    }
+                }
+                if (bestIndex >= 0) to = _grid.FindFirstExistingIslandInDirection(from->pos, config.DirFromIndex(bestIndex));
+            }
+        } else {
+            if (directions < 2) {
+                preview = false;
+                continue;
+            }
+            float bestDistance = 0;
+            bool found = false;
+            for (int j = 0; j < directions / 2; ++j) {
+                const XY forward = config.DirFromIndex(j);
+                const XY backward = config.DirFromIndex(j + directions / 2);
+                Island* a = _grid.FindFirstExistingIslandInDirection(cell, forward);
+                Island* b = _grid.FindFirstExistingIslandInDirection(cell, backward);
+                if (a == nullptr || b == nullptr) continue;
+                if (a->GetBridgeInDirection(_grid, backward, true) != nullptr) {
+                    from = a;
+                    to = b;
+                    found = true;
+                    break;
+                }
+                const float distance = DistancePointSegment(start, _renderer.GetPositionFromIsland(a->pos.x, a->pos.y),
+                                                            _renderer.GetPositionFromIsland(b->pos.x, b->pos.y), false);
+                if (!found || distance < bestDistance) {
+                    bestDistance = distance;
+                    from = a;
+                    to = b;
+                    found = true;
+                }
+            }
+        }
+        preview = false;
+        if (from == nullptr || to == nullptr || from->value == 0) continue;
+        const int tutorial = _TutorialState();
+        if (tutorial >= 0 && tutorial <= 7 && from->GetBridgeWithGivenIsland(*to, false) == nullptr) continue;
+        const int possibility = _grid.GetConnectionPossibility(from, to, true);
+        if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) continue;
+        if (gesture->_ended) {
+            _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+            _Toggle(from, to);
+        } else {
+            // The renderer draws a preview from the pair's first island (smaller key), stepping
+            // towards the other: keying it on the other end would draw nothing.
+            Island* owner = Bridge::Key(from->pos) < Bridge::Key(to->pos) ? from : to;
+            Island* other = owner == from ? to : from;
+            XY step = other->pos - owner->pos;
+            step.Normalize();
+            preview = true;
+            previewOwner = owner->pos;
+            previewStep = step;
+        }
+    }
+    const BlinkingInfo* shown = nullptr;
+    for (const BlinkingInfo& info : _renderer.GetBlinkingInfos()) {
+        if (info.type == BLINK_PREVIEW) shown = &info;
+    }
+    if (preview && shown != nullptr && shown->island == previewOwner && shown->direction == previewStep) return;
+    if (shown != nullptr) _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+    if (preview) _renderer.SetBlinkingBridge(previewOwner, previewStep, engine::Color3B::WHITE, BLINK_PREVIEW);
+}
+
+void GMGame::_Toggle(Island* from, Island* to) {
+    const Bridge* existing = from->GetBridgeWithGivenIsland(*to, true);
+    const int before = existing != nullptr ? existing->count : 0;
+    const int r1 = from->CycleCurrentConnection(to, _grid.GetConfig().maxBridges);
+    const int r2 = to->CycleCurrentConnection(from, _grid.GetConfig().maxBridges);
+    if (r1 != r2) KV_LOG(kTag, "bridge update is not coherent");
+    _undo.push_back(Toggle{from->pos, to->pos, before, r1});
+    _redo.clear();
+    _AfterBridgeChange(from, to);
+}
+
+void GMGame::_AfterBridgeChange(Island* from, Island* to) {
+    _renderer.SetupIsland(*from, false);
+    _renderer.SetupIsland(*to, false);
+    _renderer.ClearBlinkingInfos(BLINK_HINT);
+    _renderer.ClearBlinkingInfos(BLINK_ISOLATED);
+    std::vector<Island*> group;
+    if (_grid.FindSmallestIsolatedIsland(group)) {
+        for (Island* island : group) _renderer.SetBlinkingIsland(island->pos, GridRenderer::ISOLATED_COLOR, BLINK_ISOLATED);
+    }
+    _PlaySound(SOUND_BRIDGE);
+}
+
+void GMGame::_SetPairCount(const XY& a, const XY& b, int count) {
+    Island* from = _grid.GetIsland(a);
+    Island* to = _grid.GetIsland(b);
+    if (from == nullptr || to == nullptr) return;
+    // Cycling is the only way counts change, so a past count is reached by cycling round to it.
+    for (int guard = 0; guard <= _grid.GetConfig().maxBridges; ++guard) {
+        const Bridge* bridge = from->GetBridgeWithGivenIsland(*to, true);
+        if ((bridge != nullptr ? bridge->count : 0) == count) break;
+        const int r1 = from->CycleCurrentConnection(to, _grid.GetConfig().maxBridges);
+        const int r2 = to->CycleCurrentConnection(from, _grid.GetConfig().maxBridges);
+        if (r1 != r2) KV_LOG(kTag, "bridge update is not coherent");
+    }
+    _AfterBridgeChange(from, to);
+}
+
+void GMGame::_Undo() {
+    if (_undo.empty()) return;
+    const Toggle toggle = _undo.back();
+    _undo.pop_back();
+    _SetPairCount(toggle.a, toggle.b, toggle.before);
+    _redo.push_back(toggle);
+}
+
+void GMGame::_Redo() {
+    if (_redo.empty()) return;
+    const Toggle toggle = _redo.back();
+    _redo.pop_back();
+    _SetPairCount(toggle.a, toggle.b, toggle.after);
+    _undo.push_back(toggle);
+}
+
+void GMGame::_PlaySound(SoundType type) {
+    if (Sounds::Get != nullptr) {
+        Sounds::Get->Play(type);
+    } else if (kvAudio::Get != nullptr) {
+        kvAudio::Get->Play(type == SOUND_EOL ? "eol" : "bridge", false);
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The play mode (game mode 2): one level on the board. Turns gestures into bridge toggles with a
+// live preview under the finger, highlights the smallest closed-off group, gives hints, undoes and
+// redoes toggles, detects completion and records it in the progress record, plays the end-of-level
+// letters, may show an interstitial, then offers the next level in a message box.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Node.h"
+#include "framework/core/kvFSM.h"
+#include "framework/core/kvGameMode.h"
+#include "game/model/Grid.h"
+#include "game/board/GridRenderer.h"
+#include "game/menus/kvInterface.h"
+#include "game/progress/ProgressView.h"
+#include "game/Sounds.h"
+#include "game/board/Tutorial.h"
+
+namespace engine {
+class EventListener;
+class Label;
+}
+
+enum GameState {
+    GS_NONE = 0,
+    GS_PLAYING = 1,
+    GS_COMPLETED = 2,
+    GS_AD = 3,
+    GS_AD_SHOWING = 4,
+    GS_LEVEL_POPUP = 5,
+};
+
+float DistancePointSegment(const engine::Vec2& p, const engine::Vec2& a, const engine::Vec2& b, bool* onSegment,
+                           bool failOutside);
+float DistancePointSegment(const engine::Vec2& p, const engine::Vec2& a, const engine::Vec2& b, bool failOutside);
+
+// The level-completed letters: they drop into place in random order, turn green and fade.
+class EOLAnim {
+public:
+    void Show(engine::Node* parent);
+    void Clear();
+    engine::Label* GetLabel() const { return _label; }
+
+private:
+    engine::Label* _label = nullptr;  // retained while shown
+};
+
+// What the play mode asks of the ad manager between levels, in place of the game's Ads (tests).
+struct InterstitialHook {
+    // An interstitial is ready and the pacing allows it now.
+    std::function<bool()> wantToPlay;
+    // Shows it when possible (true) and calls `onClosed` once it is gone; false when none shows.
+    std::function<bool(std::function<void()> onClosed)> playIfAvailable;
+    // Still on screen; false once it failed or closed.
+    std::function<bool()> isShowing;
+};
+
+class GMGame : public kvGameMode, public kvFSM<GameState>, public ProgressView {
+public:
+    // Child tags inside the layer.
+    static constexpr int LEVEL_STATUS_TAG = 502;
+    static constexpr int BUTTONS_TAG = 503;
+    // An ad that neither closes nor says it failed is given up after this long.
+    static constexpr float AD_GIVE_UP_SECONDS = 190.0f;
+    // The finger must travel this far from an island before a drag counts.
+    static constexpr float DRAG_THRESHOLD = 15.0f;
+
+    GMGame();
+    ~GMGame() override;
+
+    // Plays `level` of `pack`: on the live play mode at once, else by switching to game mode 2.
+    static void LaunchLevel(int pack, int level);
+
+    void Install() override;
+    void Uninstall() override;
+    void Update(float dt) override;
+    bool UICallback(const std::string& message) override;
+    void OnResolutionChange() override;
+    // A cloud copy merged in: the badge shows the level's new result.
+    void OnProgressChanged() override;
+
+    void BeginState(GameState state) override;
+    void EndState(GameState state) override;
+
+    void SetInteractions(bool enabled);
+    void ShowStageButtons(bool visible);
+
+    Grid& GetGrid() { return _grid; }
+    GridRenderer& GetRenderer() { return _renderer; }
+    engine::Node* GetLayer() const { return _layer; }
+    const EOLAnim& GetEOLAnim() const { return _eolAnim; }
+    bool IsHintUsed() const { return _hintUsed; }
+    bool IsMessageBoxOpen() const;
+    Tutorial& GetTutorial() { return _tutorial; }
+    size_t GetUndoCount() const { return _undo.size(); }
+    size_t GetRedoCount() const { return _redo.size(); }
+
+    void _LaunchLevel();
+    void _ShowLevelStatus();
+    void _CheckInputs(float dt);
+    void _DebugNextLevel(LevelConfig* config) { (void)config; }
+    bool _IsTutorialLevel() const { return _id_pack == -99 && _id_level == -99; }
+    // A level of the catalogue that progress can be recorded for.
+    static bool _IsRecordableLevel(int pack, int level);
+
+    static GMGame* Get;
+    // -1 until a level was played; the tutorial level is (-99, -99).
+    static int _id_pack;
+    static int _id_level;
+    // When set, used instead of the game's ad manager.
+    static InterstitialHook interstitial;
+
+private:
+    struct Toggle {
+        XY a, b;
+        int before = 0;
+        int after = 0;
+    };
+
+    void _Toggle(Island* from, Island* to);
+    void _AfterBridgeChange(Island* from, Island* to);
+    void _SetPairCount(const XY& a, const XY& b, int count);
+    void _Undo();
+    void _Redo();
+    void _Hint();
+    void _Next();
+    void _PreviousLevel();
+    void _ShowCompletionBox();
+    void _HideCompletionBox();
+    void _CreateTopSection();
+    void _PlaySound(SoundType type);
+    void _OnAdClosed(unsigned serial);
+    bool _HasIslands();
+    bool _WantInterstitial();
+    bool _PlayInterstitial(std::function<void()> onClosed);
+    static int _TutorialState();
+
+    EOLAnim _eolAnim;
+    Tutorial _tutorial;
+    engine::Node* _layer = nullptr;
+    Grid _grid;
+    GridRenderer _renderer;
+    bool _hintUsed = false;
+    bool _interactionsEnabled = true;
+    bool _waitForRelease = false;
+    std::vector<StageButton*> _stageButtons;
+    engine::Node* _topSection = nullptr;
+    // The stage buttons' maker, when the game has none of its own.
+    std::unique_ptr<kvInterface> _interface;
+    std::vector<Toggle> _undo;
+    std::vector<Toggle> _redo;
+    engine::EventListener* _keys = nullptr;
+    bool _ctrlDown = false;
+    bool _shiftDown = false;
+    // Tells an ad's close callback whether the play mode that asked for it is still the live one.
+    unsigned _serial = 0;
+    static unsigned _nextSerial;
+};

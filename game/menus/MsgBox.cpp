@@ -1,0 +1,143 @@
+#include "game/menus/MsgBox.h"
+
+#include <vector>
+
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvGraphics.h"
+#include "framework/ui/kvLabel.h"
+#include "framework/ui/kvUIPopup.h"
+#include "game/online/Ads.h"
+#include "game/menus/NodeAnim.h"
+#include "game/menus/kvInterface.h"
+
+engine::Vec2 MsgBox::_screen_pos;
+
+namespace {
+
+const char* const kButtonImage = "img/menu_button.png";
+
+struct Screen {
+    float FW = 0, FH = 0, VH = 0, OY = 0;
+};
+
+Screen Measure() {
+    Screen s;
+    if (kvGraphics::Get != nullptr) {
+        s.FW = kvGraphics::Get->_frameSize.width;
+        s.FH = kvGraphics::Get->_frameSize.height;
+        s.VH = kvGraphics::Get->_safeSize.height;
+        s.OY = kvGraphics::Get->_safeOrigin.y;
+    }
+    return s;
+}
+
+// The share of the screen's height that the ad banner takes at the bottom.
+float BannerTopAsRatio() { return Ads::Get != nullptr ? Ads::Get->GetBannerTopAsRatio() : 0.0f; }
+
+
+void DisableButton(engine::Node* box, const char* name) {
+    if (auto* button = dynamic_cast<StageButton*>(box->GetChildByName(name))) {
+        if (button->item != nullptr) button->item->SetEnabled(false);
+    }
+}
+
+}  // namespace
+
+engine::Node* MsgBox::Show(const char* text, const char* okText, const char* okMessage, const char* cancelText,
+                           const char* cancelMessage, bool fullScreen, bool dimBelow, float delay) {
+    if (kvGame::Get == nullptr || kvGame::Get->GetScene() == nullptr) return nullptr;
+    const Screen s = Measure();
+    const float m = s.FW * 0.7f / 640.0f;
+    // The popups' text scale (which stands at 1 when the font lacks the reference letter).
+    const float t = kvUIPopup::ScaleDependingOnFontAndAspectRatio(1) * 1.2f;
+    float o = 60 * m;
+    if (fullScreen) o += s.OY + BannerTopAsRatio() * s.VH;
+    const int buttons = (okText != nullptr ? 1 : 0) + (cancelText != nullptr ? 1 : 0);
+
+    kvLabel* label = kvLabel::create(text != nullptr ? text : "", engine::ETextHAlignment::CENTER, s.FW * 0.91f / t);
+    const float inset = s.FH - s.OY - s.VH;
+    const float labelHeight = label != nullptr ? label->GetContentSize().height : 0;
+    const float d = fullScreen ? s.FH : inset + t * labelHeight + 20 + 100 * m * buttons;
+
+    engine::Texture2D* pattern = engine::TextureCache::Get().AddImage("dialog_bg.png");
+    engine::Sprite* box = nullptr;
+    if (pattern != nullptr) {
+        pattern->SetTexParameters({engine::ETexFilter::NEAREST, engine::ETexFilter::NEAREST, engine::ETexWrap::REPEAT,
+                                   engine::ETexWrap::REPEAT});
+        box = engine::Sprite::CreateWithTexture(pattern, engine::Rect(0, 0, s.FW, d));
+    } else {
+        box = engine::Sprite::Create();
+        box->SetContentSize(engine::Size(s.FW, d));
+    }
+    box->SetAnchorPoint(engine::Vec2(0, 0));
+    box->SetName(NODE_NAME);
+    if (label != nullptr) {
+        label->SetName("label");
+        label->SetAnchorPoint(engine::Vec2(0.5f, 1));
+        label->SetScale(t);
+        label->SetPosition(s.FW / 2, d - 10 - inset);
+        box->AddChild(label, 11);
+    }
+    if (dimBelow && d < s.FH) {
+        engine::LayerColor* veil = engine::LayerColor::Create(engine::Color4B(255, 255, 255, 255), s.FW, s.FH - d);
+        veil->SetOpacity(200);
+        veil->SetName("veil");
+        veil->SetPosition(0, -(s.FH - d));
+        box->AddChild(veil);
+    }
+    if (kvInterface::Get != nullptr) {
+        if (okText != nullptr) {
+            StageButton* ok = kvInterface::Get->CreateStageButton(
+                kButtonImage, okMessage, engine::Vec2(s.FW / 2, buttons == 2 ? o + 100 * m : o), box, okText);
+            ok->SetScale(m);
+            ok->SetName("stageb1");
+        }
+        if (cancelText != nullptr) {
+            StageButton* cancel = kvInterface::Get->CreateStageButton(kButtonImage, cancelMessage,
+                                                                      engine::Vec2(s.FW / 2, o), box, cancelText);
+            cancel->SetScale(m);
+            cancel->SetName("stageb2");
+        }
+    }
+    _screen_pos = engine::Vec2(0, s.FH - d);
+    kvGame::Get->GetScene()->AddChild(box);
+    NodeAnim::Show(box, engine::Vec2(0, -d), _screen_pos, !dimBelow, ANIM_DURATION, delay);
+    return box;
+}
+
+void MsgBox::Hide() {
+    if (kvGame::Get == nullptr || kvGame::Get->GetScene() == nullptr) return;
+    const Screen s = Measure();
+    std::vector<engine::Node*> boxes;
+    for (engine::Node* child : kvGame::Get->GetScene()->GetChildren()) {
+        if (child->GetName() == NODE_NAME) boxes.push_back(child);
+    }
+    for (engine::Node* box : boxes) {
+        // Renamed first: a second Hide finds nothing to send away, and the message gate no longer
+        // takes this box for an open one.
+        box->SetName(LEAVING_NAME);
+        _screen_pos.y += s.VH;
+        DisableButton(box, "stageb1");
+        DisableButton(box, "stageb2");
+        NodeAnim::Hide(box, _screen_pos, ANIM_DURATION);
+    }
+}
+
+bool MsgBox::IsOpen() {
+    return kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr &&
+           kvGame::Get->GetScene()->GetChildByName(NODE_NAME) != nullptr;
+}
+
+engine::Node* MsgBox::RestingButton(int index) {
+    if (!IsOpen() || index < 0 || index > 1) return nullptr;
+    engine::Node* box = kvGame::Get->GetScene()->GetChildByName(NODE_NAME);
+    if (box->GetPosition() != _screen_pos) return nullptr;
+    auto* button = dynamic_cast<StageButton*>(box->GetChildByName(index == 0 ? "stageb1" : "stageb2"));
+    if (button == nullptr || button->item == nullptr || !button->item->IsVisible() || !button->item->IsEnabled())
+        return nullptr;
+    return button->item;
+}

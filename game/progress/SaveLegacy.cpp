@@ -1,0 +1,138 @@
+#include "game/progress/SaveLegacy.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "framework/core/kvGenerics.h"
+#include "framework/core/kvLoc.h"
+#include "framework/online/kvGPG.h"
+#include "framework/save/kvSaveLegacy.h"
+#include "game/GameTexts.h"
+#include "game/progress/Packs.h"
+
+SaveLegacy* SaveLegacy::Get = nullptr;
+
+void AdsSaveData::InterstitialViewed() {
+    ++interstitialsViewedToday;
+    levelsSinceLastAd = 0;
+    secondsSinceLastAd = 0.f;
+}
+
+SaveLegacy::SaveLegacy() {
+    _AllocateLevelStates();
+    if (!Get) Get = this;
+}
+
+SaveLegacy::~SaveLegacy() {
+    Term();
+    if (Get == this) Get = nullptr;
+}
+
+void SaveLegacy::Init() {}
+
+void SaveLegacy::Term() {
+    levelStates.clear();
+    levelStates.shrink_to_fit();
+}
+
+void SaveLegacy::_AllocateLevelStates() {
+    levelStates.assign(Packs::_packs.size(), {});
+    for (size_t i = 0; i < Packs::_packs.size(); ++i) {
+        int n = Packs::_packs[i] ? Packs::_packs[i]->nbLevels : 0;
+        levelStates[i].assign(size_t(n > 0 ? n : 0), 0);
+    }
+}
+
+namespace {
+
+const char* const kTag = "SaveLegacy";
+
+// A pack's stored levels are taken only when the text is exactly the Base64 of nbLevels bytes
+// that are all level states: one flipped bit must not mark a level solved.
+void TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& states) {
+    std::string bytes = base64_decode(text);
+    const bool exact =
+        !text.empty() && base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())) == text;
+    if (exact && bytes.size() != states.size()) {
+        // An older catalogue with another level count: nothing is damaged, the pack starts over.
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "progress of pack %d holds %zu levels, not %zu", id,
+                            bytes.size(), states.size());
+        return;
+    }
+    bool valid = exact;
+    for (size_t i = 0; valid && i < bytes.size(); ++i) valid = uint8_t(bytes[i]) <= 2;
+    if (!valid) {
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged progress of pack %d: its levels stay unsolved", id);
+        return;
+    }
+    std::copy(bytes.begin(), bytes.end(), states.begin());
+}
+
+}  // namespace
+
+void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
+    _AllocateLevelStates();
+    kvSaveRWWrapperFilenameLegacy file(nullptr);
+    if (stream == nullptr) stream = &file;
+    kvSaveLegacy load;
+    if (load.BeginLoad(stream)) {
+        int count = load.ReadInt("A", 0);
+        for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id)
+            TakeLevelStates(int(id), load.ReadStringD("Z", int(id), ""), levelStates[id]);
+        sfx = load.ReadBool("E", true);
+        playTime = load.ReadFloat("P", 0.f);
+        adsData.currentDay = load.ReadInt("ASCD", 0);
+        adsData.interstitialsViewedToday = load.ReadInt("ASIAVT", 0);
+        adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
+        adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
+        tutorialDone = load.ReadBool("TUTO", false);
+        load.EndLoad();
+    }
+    loaded = true;
+}
+
+bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
+    kvSaveLegacy save;
+    if (!save.BeginSave(stream)) return false;
+    save.WriteInt("A", int(levelStates.size()));
+    for (size_t id = 0; id < levelStates.size(); ++id)
+        save.WriteArrayD("Z", int(id), levelStates[id].data(), levelStates[id].size());
+    save.WriteBool("E", sfx);
+    save.WriteFloat("P", playTime);
+    save.WriteInt("ASCD", adsData.currentDay);
+    save.WriteInt("ASIAVT", adsData.interstitialsViewedToday);
+    save.WriteInt("ASRAVT", adsData.rewardedViewedToday);
+    save.WriteInt("ASLSLA", adsData.levelsSinceLastAd);
+    save.WriteBool("TUTO", tutorialDone);
+    return save.EndSave();
+}
+
+bool SaveLegacy::SaveGame() {
+    std::vector<uint8_t> bytes;
+    kvSaveRWWrapperFilenameLegacy file(nullptr);
+    kvSaveRWWrapperVectorLegacy vector(bytes);
+    kvSaveRWMultiWrapperLegacy multi;
+    multi.Add(&file);
+    multi.Add(&vector);
+    // A save that did not reach the file is not handed to the cloud either, as when the file
+    // cannot be created: the two copies stay the same progress.
+    if (!WriteTo(&multi)) return false;
+
+    int total = Packs::GetTotalCompletedLevels();
+    std::string text = kvLoc::Get ? kvLoc::Get->GetText("nblevels") : std::string("nblevels");
+    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, GameTexts::FormatInts(text, {total}), total, playTime, "");
+    return true;
+}
+
+void SaveLegacy::Merge(SaveLegacy& other) {
+    sfx = sfx && other.sfx;
+    playTime = std::max(playTime, other.playTime);
+    tutorialDone = tutorialDone || other.tutorialDone;
+    for (size_t id = 0; id < levelStates.size() && id < other.levelStates.size(); ++id) {
+        std::vector<uint8_t>& mine = levelStates[id];
+        const std::vector<uint8_t>& theirs = other.levelStates[id];
+        for (size_t level = 0; level < mine.size() && level < theirs.size(); ++level)
+            mine[level] = std::max(mine[level], theirs[level]);
+    }
+}

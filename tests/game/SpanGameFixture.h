@@ -1,0 +1,121 @@
+#pragma once
+// The game object launched on the headless backend, with the progress in a folder of its own and
+// every sound it starts recorded. Frames let background decoding finish first, as the wall time
+// of a real frame would.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestFolders.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "game/board/GMGame.h"
+#include "game/menus/GMMainMenu.h"
+#include "game/SpanGame.h"
+#include "tests/support/LogCapture.h"
+
+// Every sound the game starts, by file.
+class RecordingAudio : public engine::AudioBackend {
+public:
+    explicit RecordingAudio(std::vector<std::string>* played) : _played(played) {}
+    bool Preload(const std::string&) override { return true; }
+    bool Play(int, const std::string& path, bool, float) override {
+        _played->push_back(path);
+        return true;
+    }
+    void SetVolume(int, float) override {}
+    void Pause(int) override {}
+    void Resume(int) override {}
+    void Stop(int) override {}
+    void Uncache(const std::string&) override {}
+    void UncacheAll() override {}
+
+private:
+    std::vector<std::string>* _played;
+};
+
+// The game, with every UI message it is given kept in order.
+class RecordingSpanGame : public SpanGame {
+public:
+    RecordingSpanGame() : SpanGame(nullptr) {}
+    bool UICallback(const std::string& message, kvUIType type) override {
+        heard.push_back(message);
+        return SpanGame::UICallback(message, type);
+    }
+    std::vector<std::string> heard;
+};
+
+class SpanGameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(_folder.Made());
+        _root = engine::FileUtils::Get().GetResourceRoot();
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetWritablePath(_folder.Path());
+        engine::AudioEngine::SetBackend(std::make_unique<RecordingAudio>(&played));
+        // No level played yet: the game opens on the main menu.
+        GMGame::_id_pack = -1;
+        GMGame::_id_level = -1;
+    }
+    void TearDown() override {
+        if (_backend) {
+            _backend->Shutdown();
+            game->Term();
+            game.reset();
+            _backend.reset();
+        }
+        for (const std::string& key : _fakeTextures) engine::TextureCache::Get().RemoveTextureForKey(key);
+        engine::AudioEngine::End();
+        engine::FileUtils::Get().SetResourceRoot(_root);
+    }
+    // A stand-in image in the texture cache under the name the game asks for, and under the file's
+    // path when the resources ship that image, since the cache keys a shipped file by its path.
+    void FakeTexture(const std::string& name, int width = 64, int height = 16) {
+        engine::Texture2D* texture = engine::Texture2D::CreateSolid(width, height, {200, 40, 40, 255});
+        for (const std::string& key : {name, engine::FileUtils::Get().FullPathForFilename(name)}) {
+            if (key.empty()) continue;
+            engine::TextureCache::Get().AddTexture(texture, key);
+            _fakeTextures.push_back(key);
+        }
+    }
+    // `renderer` draws the frames when given (the test keeps it alive); else the backend's own.
+    void Launch(int width = 720, int height = 1280, engine::Renderer* renderer = nullptr) {
+        engine::Director::Get().Reset();
+        engine::BackendOptions options;
+        options.width = width;
+        options.height = height;
+        _backend = std::make_unique<engine::HeadlessBackend>(options, renderer);
+        game = std::make_unique<RecordingSpanGame>();
+        ASSERT_TRUE(_backend->Start(*game));
+    }
+    // Background decoding finishes between frames, as the wall time of a real frame allows.
+    void Frame() {
+        engine::TextureCache::Get().WaitForAsyncDecodes();
+        _backend->Step(1.0f / 60.0f);
+    }
+    // Frames until a game mode is in the scene; false when none came.
+    bool RunToGameMode(int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && game->GetCurGameMode() == nullptr; ++i) Frame();
+        return game->GetCurGameMode() != nullptr;
+    }
+    GMMainMenu* Menu() const { return dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
+
+    ScopedTempFolder _folder{"spangame"};
+    ScopedFilePaths _paths;
+    std::string _root;
+    std::vector<std::string> _fakeTextures;
+    std::unique_ptr<engine::HeadlessBackend> _backend;
+    std::unique_ptr<RecordingSpanGame> game;
+    std::vector<std::string> played;
+    engine::LogCapture log;
+};
+
+// The most common name for the fixture in the game's own tests.
+using SpanGameTest = SpanGameFixture;

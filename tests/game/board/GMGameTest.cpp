@@ -1,0 +1,660 @@
+#include "game/board/GMGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/BoardTestUtil.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/scene/Label.h"
+#include "engine/base/Log.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/headless/SilentAudioBackend.h"
+#include "framework/core/kvAudio.h"
+#include "game/model/kvRandom.h"
+#include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using boardtest::BoardFixture;
+
+class GMGameTest : public BoardFixture {
+protected:
+    void SetUp() override {
+        engine::FileUtils::Get().SetSearchPaths({std::string(SPANWISE_RESOURCE_DIR) + "/"});
+        Packs::Init();
+        _save = std::make_unique<SaveLegacy>();
+        makeMode = [](int) { return new GMGame(); };
+        firstMode = 2;
+        withGameSheet = true;
+        withTexts = true;
+        GMGame::_id_pack = 0;
+        GMGame::_id_level = 0;
+        GMGame::interstitial = InterstitialHook();
+    }
+    void TearDown() override {
+        BoardFixture::TearDown();
+        GMGame::interstitial = InterstitialHook();
+        _save.reset();
+        Packs::Term();
+    }
+    void Start(int pack, int level) {
+        GMGame::_id_pack = pack;
+        GMGame::_id_level = level;
+        Launch();
+        engine::FileUtils::Get().SetWritablePath(_writable.Path());
+        if (firstMode == 2) {
+            ASSERT_NE(Game(), nullptr);
+        }
+        _soundsBefore = 0;
+        _soundsBefore = BridgeSounds();
+    }
+    // Replaces a pack's first level by a board of our own (records of five: x1, y1, x2, y2, n).
+    static void OwnBoard(int pack, XY size, const std::vector<int>& records, int levels = 1) {
+        Packs::_packs[size_t(pack)]->sizes = {size};
+        for (int l = 0; l < levels; ++l) Packs::_packs[size_t(pack)]->levels[size_t(l)] = records;
+    }
+
+    GMGame* Game() { return dynamic_cast<GMGame*>(Mode()); }
+    Grid& G() { return Game()->GetGrid(); }
+    GridRenderer& R() { return Game()->GetRenderer(); }
+    engine::Vec2 At(XY cell) { return World(R().GetRootNode(), R().GetPositionFromIsland(cell.x, cell.y)); }
+    engine::Vec2 Between(XY a, XY b) { return (At(a) + At(b)) * 0.5f; }
+    void DragCells(XY a, XY b, bool lift = true) { Drag(At(a), At(b), 4, lift); }
+    int Count(XY a, XY b) {
+        const Bridge* bridge = G().GetIsland(a)->GetBridgeWithGivenIsland(*G().GetIsland(b), true);
+        return bridge != nullptr ? bridge->count : 0;
+    }
+    int PreviewStrips() {
+        int n = 0;
+        for (engine::Node* strip : R().GetBridgesNode()->GetChildren()) n += strip->GetOpacity() == 127;
+        return n;
+    }
+    uint8_t Stored(int pack, int level) { return Packs::_packs[size_t(pack)]->GetSave()[level]; }
+    bool SaveWritten() { return std::filesystem::exists(_writable.Path() + "save"); }
+    int Sounds(const char* name) {
+        auto* audio = dynamic_cast<engine::SilentAudioBackend*>(engine::AudioEngine::GetBackend());
+        int n = 0;
+        if (audio != nullptr) {
+            for (const auto& voice : audio->GetVoices()) n += voice.second.path.find(name) != std::string::npos;
+        }
+        return n;
+    }
+    int BridgeSounds() { return Sounds("bridge") - _soundsBefore; }
+    // Every solution bridge, dragged from its first island as often as it is thick.
+    void SolveByDrags() {
+        for (const SolutionMove& m : G().GetSolutionMoves()) {
+            for (int k = 0; k < m.count; ++k) DragCells(m.from, m.to);
+        }
+    }
+    void Send(const std::string& message) { Game()->UICallback(message); }
+    // Presses a button on the screen, found by its name, with a touch at its centre. "mb:next" is
+    // the message box's first button.
+    void Press(const std::string& name) {
+        Frames(20);  // a box still rising settles, as it has by the time a finger reaches it
+        const std::string wanted = name == "mb:next" ? "stageb1" : name;
+        engine::Node* found = nullptr;
+        _game->GetScene()->Enumerate([&](engine::Node* n) {
+            if (found == nullptr && n->GetName() == wanted) found = n;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        engine::Node* item = dynamic_cast<engine::MenuItem*>(found);
+        found->Enumerate([&](engine::Node* n) {
+            if (item == nullptr && dynamic_cast<engine::MenuItem*>(n)) item = n;
+        });
+        ASSERT_NE(item, nullptr) << name;
+        const engine::Size s = item->GetContentSize();
+        ASSERT_GT(s.width, 0) << name;
+        Tap(item->ConvertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f)), 7);
+    }
+
+    std::unique_ptr<SaveLegacy> _save;
+    int _soundsBefore = 0;
+    ScopedTempFolder _writable{"board-save"};
+};
+
+// 5 x 5: (2,0), (2,4), (0,2), (4,2) in a cross whose two lines would cross at (2,2), and the corners
+// (0,0), (4,4) that the solution goes round by.
+const std::vector<int> CROSS = {2, 0, 2, 4, 1, 0, 2, 0, 0, 1, 0, 0, 2, 0, 1, 4, 2, 4, 4, 1, 2, 4, 4, 4, 1};
+
+// 3 x 3: a ring of four islands, (0,0)-(2,0) x2, (0,0)-(0,2), (2,0)-(2,2), (0,2)-(2,2) x2.
+const std::vector<int> RING = {0, 0, 2, 0, 2, 0, 0, 0, 2, 1, 2, 0, 2, 2, 1, 0, 2, 2, 2, 2};
+
+TEST_F(GMGameTest, ASmallLevelSolvedByDragsIsRecordedSavedAndLeadsToTheNextLevel) {
+    engine::LogCapture log;
+    Start(0, 0);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+    SolveByDrags();
+    EXPECT_GT(BridgeSounds(), 0);
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Stored(0, 0), 2);
+    EXPECT_TRUE(SaveWritten());
+    EXPECT_EQ(log.Count("event level_complete info=0-1"), 1);
+    // The badge now shows the solved state, and the letters drop in.
+    engine::Node* badge = Game()->GetLayer()->GetChildByTag(GMGame::LEVEL_STATUS_TAG);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_NE(badge->GetChildByName("state_2"), nullptr);
+    ASSERT_NE(Game()->GetEOLAnim().GetLabel(), nullptr);
+    EXPECT_GT(Game()->GetEOLAnim().GetLabel()->GetStringLength(), 3);
+
+    Frames(125);  // past the 2 s of the letters
+    EXPECT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
+    ASSERT_TRUE(Game()->IsMessageBoxOpen());
+    Press("mb:next");
+    EXPECT_EQ(GMGame::_id_level, 1);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+    EXPECT_FALSE(Game()->IsMessageBoxOpen());
+    EXPECT_FALSE(G().IsCompleted());
+    EXPECT_EQ(Game()->GetEOLAnim().GetLabel(), nullptr);
+    EXPECT_EQ(Game()->GetUndoCount(), 0u);
+}
+
+TEST_F(GMGameTest, DragsCycleEachPairThroughItsCountsAndNeverCross) {
+    struct Case {
+        int pack;  // 0: two bridges per pair, 2: three
+        std::vector<int> counts;
+    } cases[] = {{0, {1, 2, 0}}, {2, {1, 2, 3, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        OwnBoard(c.pack, XY(5, 5), CROSS);
+        Start(c.pack, 0);
+        for (int expected : c.counts) {
+            DragCells(XY(2, 0), XY(2, 4));
+            EXPECT_EQ(Count(XY(2, 0), XY(2, 4)), expected);
+            EXPECT_EQ(Count(XY(2, 4), XY(2, 0)), expected);
+        }
+        DragCells(XY(2, 4), XY(2, 0));  // from either end
+        EXPECT_EQ(Count(XY(2, 0), XY(2, 4)), 1);
+        DragCells(XY(0, 2), XY(4, 2));
+        EXPECT_EQ(Count(XY(0, 2), XY(4, 2)), 0);  // refused: it would cross
+        BoardFixture::TearDown();
+        _backend.reset();
+    }
+}
+
+TEST_F(GMGameTest, TapsAndShortOrReturningDragsDoNothingAndADiagonalTieTakesTheFirstDirection) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    const engine::Vec2 a = At(XY(0, 0));
+    Tap(a);
+    Drag(a, a + engine::Vec2(12, 0));  // within the 15 units of a wobble
+    // Out past 15 units towards (0,2), and back over the island before lifting.
+    Down(a);
+    Frame();
+    Move(a + engine::Vec2(0, 40));
+    Frame();
+    EXPECT_EQ(PreviewStrips(), 1);
+    Move(a + engine::Vec2(1, 2));
+    Frame();
+    EXPECT_EQ(PreviewStrips(), 0);
+    Up(a + engine::Vec2(1, 2));
+    Frame();
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
+    EXPECT_EQ(BridgeSounds(), 0);
+    // Exactly diagonal on a four-direction grid: right and up tie, and the first direction wins.
+    Drag(a, a + engine::Vec2(40, 40));
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
+}
+
+TEST_F(GMGameTest, WaterTapsToggleTheNearestPairOrTheBridgeCrossingThatWater) {
+    OwnBoard(0, XY(5, 5), CROSS);
+    Start(0, 0);
+    const engine::Vec2 centre = At(XY(2, 2));
+    const XY bottom(2, 0), top(2, 4), left(0, 2), right(4, 2);
+    Tap(centre + engine::Vec2(0, 8));  // on the vertical line, 8 above the horizontal one
+    EXPECT_EQ(Count(bottom, top), 1);
+    EXPECT_EQ(Count(left, right), 0);
+    // Now on the horizontal line: but the vertical bridge crosses this water, so it goes on.
+    Tap(centre + engine::Vec2(8, 0));
+    EXPECT_EQ(Count(bottom, top), 2);
+    Tap(centre + engine::Vec2(8, 0));
+    EXPECT_EQ(Count(bottom, top), 0);
+    Tap(centre + engine::Vec2(8, 0));
+    EXPECT_EQ(Count(left, right), 1);
+    // Water with no island on either side does nothing.
+    Tap(At(XY(1, 1)));
+    EXPECT_EQ(Count(left, right), 1);
+    EXPECT_EQ(Count(bottom, top), 0);
+}
+
+TEST_F(GMGameTest, PreviewFollowsTheHeldFingerInEveryDirection) {
+    // 8 directions: (2,0) and (0,2) on a falling diagonal, (0,0) and (2,2) on the rising one.
+    OwnBoard(4, XY(3, 3), {2, 0, 0, 2, 1, 0, 0, 2, 2, 1});
+    Start(4, 0);
+    struct Case {
+        XY from, to;
+    } cases[] = {{XY(2, 0), XY(0, 2)}, {XY(0, 2), XY(2, 0)}, {XY(0, 0), XY(2, 2)}, {XY(2, 2), XY(0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.x * 10 + c.from.y);
+        DragCells(c.from, c.to, false);
+        EXPECT_EQ(PreviewStrips(), 1);
+        EXPECT_EQ(Count(c.from, c.to), 0);
+        // Held still, the preview is left as it is, not rebuilt every frame.
+        engine::Node* strip = R().GetBridgesNode()->GetChildren().front();
+        Frame();
+        EXPECT_EQ(R().GetBridgesNode()->GetChildren().front(), strip);
+        // Sliding off the grid keeps the start: the preview stays; lifting toggles.
+        Up(At(c.to));
+        Frame();
+        EXPECT_EQ(PreviewStrips(), 0);
+        EXPECT_EQ(Count(c.from, c.to), 1);
+        DragCells(c.from, c.to, true);
+        DragCells(c.from, c.to, true);
+        EXPECT_EQ(Count(c.from, c.to), 0);
+    }
+}
+
+TEST_F(GMGameTest, ClosingOffASatisfiedGroupHighlightsIt) {
+    // (0,0) and (2,0) are 1s, each joined upwards in the solution.
+    OwnBoard(0, XY(3, 3), {0, 0, 0, 2, 1, 2, 0, 2, 2, 1, 0, 2, 2, 2, 1});
+    Start(0, 0);
+    // Joining them to each other satisfies both and closes them off from the rest.
+    DragCells(XY(0, 0), XY(2, 0));
+    std::vector<XY> isolated;
+    for (const BlinkingInfo& info : R().GetBlinkingInfos()) {
+        if (info.type == BLINK_ISOLATED) isolated.push_back(info.island);
+    }
+    std::sort(isolated.begin(), isolated.end(), [](XY a, XY b) { return Bridge::Key(a) < Bridge::Key(b); });
+    EXPECT_EQ(isolated, (std::vector<XY>{XY(0, 0), XY(2, 0)}));
+    for (const BlinkingInfo& info : R().GetBlinkingInfos()) EXPECT_EQ(info.color, GridRenderer::ISOLATED_COLOR);
+    // Undoing it clears the highlight.
+    Send("undo");
+    EXPECT_TRUE(R().GetBlinkingInfos().empty());
+}
+
+TEST_F(GMGameTest, HintsBlinkTheMistakeOrTheSolversStepAndCountAgainstThePerfectResult) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    // A single bridge where the solution has two is not a mistake; a bridge the solution lacks
+    // would be, but the ring has none; so first the solver's step.
+    Press("hint");
+    ASSERT_FALSE(R().GetBlinkingInfos().empty());
+    for (const BlinkingInfo& info : R().GetBlinkingInfos()) {
+        EXPECT_EQ(info.color, engine::Color3B(25, 174, 255));
+        EXPECT_EQ(info.mark, MARK_DOTS);
+    }
+    EXPECT_TRUE(Game()->IsHintUsed());
+    // Three bridges between (0,0) and (2,0) cannot be: two then wrap... use the solver's step to
+    // reach a wrong count instead: (0,0)-(0,2) doubled holds more than the solution's one.
+    DragCells(XY(0, 0), XY(0, 2));
+    DragCells(XY(0, 0), XY(0, 2));
+    Send("hint");
+    std::vector<XY> red;
+    for (const BlinkingInfo& info : R().GetBlinkingInfos()) {
+        EXPECT_EQ(info.color, engine::Color3B(255, 65, 65));
+        EXPECT_EQ(info.mark, MARK_CROSS);
+        red.push_back(info.island);
+    }
+    EXPECT_EQ(red, (std::vector<XY>{XY(0, 0), XY(0, 2)}));
+    // A toggle clears the hint. Finished after a hint, the level records 1.
+    DragCells(XY(0, 0), XY(0, 2));
+    EXPECT_TRUE(R().GetBlinkingInfos().empty());
+    DragCells(XY(0, 0), XY(0, 2));
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(2, 0), XY(2, 2));
+    DragCells(XY(0, 2), XY(2, 2));
+    DragCells(XY(0, 2), XY(2, 2));
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Stored(0, 0), 1);
+}
+
+TEST_F(GMGameTest, ResultsOnlyImprove) {
+    struct Case {
+        uint8_t stored;
+        bool hint;
+        uint8_t expected;
+    } cases[] = {{0, true, 1}, {1, false, 2}, {2, true, 2}, {0, false, 2}};
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1}, 4);
+    for (int level = 0; level < 4; ++level) Packs::_packs[0]->GetSave()[level] = cases[level].stored;
+    Start(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GMGame::_id_level);
+        if (c.hint) Press("hint");
+        DragCells(XY(0, 0), XY(2, 0));
+        EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+        EXPECT_EQ(Stored(0, GMGame::_id_level), c.expected);
+        Frames(125);
+        Send("mb:next");
+    }
+}
+
+TEST_F(GMGameTest, UndoAndRedoWalkTheTogglesAndStopAtACompletion) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(0, 2));
+    const int soundsBefore = BridgeSounds();
+    Press("undo");
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
+    Send("undo");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    EXPECT_EQ(BridgeSounds(), soundsBefore + 2);
+    // The strip follows: one strip now, drawn once.
+    EXPECT_EQ(R().GetBridgesNode()->GetChildrenCount(), 1u);
+    Press("redo");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    // Ctrl+Z and Ctrl+Shift+Z on the keyboard.
+    _backend->InjectKey(engine::EKeyCode::KEY_CTRL, true);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, true);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, false);
+    Frame();
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    _backend->InjectKey(engine::EKeyCode::KEY_SHIFT, true);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, true);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, false);
+    _backend->InjectKey(engine::EKeyCode::KEY_SHIFT, false);
+    _backend->InjectKey(engine::EKeyCode::KEY_CTRL, false);
+    Frame();
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    // A new toggle drops the redo list.
+    Send("undo");
+    DragCells(XY(2, 0), XY(2, 2));
+    EXPECT_EQ(Game()->GetRedoCount(), 0u);
+    Send("redo");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+
+    // Finish by undo and redo: completion still records a perfect result, and once complete the
+    // buttons do nothing.
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(0, 2));
+    DragCells(XY(0, 2), XY(2, 2));
+    Send("undo");
+    Send("redo");
+    DragCells(XY(0, 2), XY(2, 2));
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Stored(0, 0), 2);
+    for (const char* message : {"undo", "hint", "retry"}) Send(message);
+    EXPECT_TRUE(G().IsCompleted());
+    EXPECT_FALSE(Game()->IsHintUsed());
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_NE(Game()->GetEOLAnim().GetLabel(), nullptr);
+    // Retry and a new level start with no history.
+    Frames(125);
+    Send("mb:next");
+    EXPECT_EQ(Game()->GetUndoCount(), 0u);
+    Send("undo");
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+}
+
+TEST_F(GMGameTest, NextAfterThePacksLastLevelGoesBackToTheMenu) {
+    const int last = Packs::_packs[0]->nbLevels - 1;
+    Packs::_packs[0]->levels[size_t(last)] = {0, 0, 2, 0, 1};
+    Packs::_packs[0]->sizes = {XY(3, 1)};
+    Start(0, last);
+    DragCells(XY(0, 0), XY(2, 0));
+    Frames(125);
+    ASSERT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
+    Send("mb:next");
+    Frames(3);
+    EXPECT_EQ(_game->GetCurGameModeId(), 1);
+}
+
+TEST_F(GMGameTest, OnlyLevelsOfTheCatalogueAreRecorded) {
+    engine::LogCapture log;
+    struct Case {
+        int pack, level;
+    } cases[] = {{0, -1}, {-1, 0}, {18, 0}, {0, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack * 100 + c.level);
+        Start(c.pack, c.level);
+        Frames(5);
+        EXPECT_NE(Game()->GetState(), GS_COMPLETED);
+        EXPECT_FALSE(SaveWritten());
+        BoardFixture::TearDown();
+        _backend.reset();
+    }
+    EXPECT_TRUE(log.Contains("invalid getPack id 18"));
+    for (Pack* pack : Packs::_packs) {
+        for (int l = 0; l < pack->nbLevels; ++l) ASSERT_EQ(pack->GetSave()[l], 0);
+    }
+}
+
+TEST_F(GMGameTest, AnInterstitialThatFailsStallsOrClosesAlwaysLeadsToNext) {
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1}, 6);
+    engine::LogCapture log;
+    std::vector<std::function<void()>> closers;
+    bool showing = true, shows = true;
+    GMGame::interstitial.wantToPlay = [] { return true; };
+    GMGame::interstitial.playIfAvailable = [&](std::function<void()> closed) {
+        closers.push_back(closed);
+        return shows;
+    };
+    GMGame::interstitial.isShowing = [&] { return showing; };
+    Start(0, 0);
+    auto finish = [&] {
+        DragCells(XY(0, 0), XY(2, 0));
+        Frames(125);
+    };
+    // Refused at once: straight to the box.
+    shows = false;
+    finish();
+    EXPECT_TRUE(log.Contains("no ad available"));
+    EXPECT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
+    Send("mb:next");
+    // Shown, then closed.
+    shows = true;
+    finish();
+    EXPECT_EQ(Game()->GetState(), GS_AD_SHOWING);
+    closers.back()();
+    EXPECT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
+    closers.back()();  // a second close changes nothing
+    EXPECT_TRUE(Game()->IsMessageBoxOpen());
+    Send("mb:next");
+    // A close arriving late, while the next level is being played, does nothing to it.
+    closers.back()();
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+    // Failed on screen.
+    finish();
+    showing = false;
+    Frame();
+    EXPECT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
+    Send("mb:next");
+    // Never heard of again: given up after a while.
+    showing = true;
+    finish();
+    Frames(int(GMGame::AD_GIVE_UP_SECONDS) + 2, 1.0f);
+    EXPECT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
+    EXPECT_TRUE(Game()->IsMessageBoxOpen());
+}
+
+TEST_F(GMGameTest, MessageBoxGatesTheButtonsBehindItButNotTheWayOut) {
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1}, 3);
+    Start(0, 0);
+    Send("mb:next");  // no box open: ignored
+    EXPECT_EQ(GMGame::_id_level, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    Frames(125);
+    ASSERT_TRUE(Game()->IsMessageBoxOpen());
+    Send("hint");
+    EXPECT_FALSE(Game()->IsHintUsed());
+    EXPECT_TRUE(Game()->UICallback("mb:next"));
+    EXPECT_EQ(GMGame::_id_level, 1);
+    // A developer jump back during the letters starts a clean level: no letters left over it.
+    DragCells(XY(0, 0), XY(2, 0));
+    ASSERT_NE(Game()->GetEOLAnim().GetLabel(), nullptr);
+    Send("prevlevel");
+    EXPECT_EQ(GMGame::_id_level, 0);
+    EXPECT_EQ(Game()->GetEOLAnim().GetLabel(), nullptr);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+    // The back key leaves the level, box or no box.
+    DragCells(XY(0, 0), XY(2, 0));
+    Frames(125);
+    ASSERT_TRUE(Game()->IsMessageBoxOpen());
+    _backend->InjectKey(engine::EKeyCode::KEY_BACK, true);
+    _backend->InjectKey(engine::EKeyCode::KEY_BACK, false);
+    Frames(3);
+    EXPECT_EQ(_game->GetCurGameModeId(), 1);
+}
+
+TEST_F(GMGameTest, AFingerHeldAcrossALaunchActsOnlyAfterItIsLifted) {
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1}, 3);
+    Start(0, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    Frames(125);
+    Down(At(XY(0, 0)));  // a second finger rests on the grid while Next is pressed
+    Frame();
+    Press("mb:next");
+    ASSERT_EQ(GMGame::_id_level, 1);
+    Move(At(XY(2, 0)));
+    Frame();
+    Up(At(XY(2, 0)));
+    Frame();
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    Frame();  // a frame with no finger down ends the wait
+    DragCells(XY(0, 0), XY(2, 0));
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+}
+
+TEST_F(GMGameTest, ResizeKeepsTheLevelAndItsBridges) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    const float before = R()._GetCellSize();
+    _backend->SetFrameSize(960, 540);
+    _height = 540;
+    Frames(3);
+    EXPECT_NE(R()._GetCellSize(), before);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    EXPECT_EQ(R().GetBridgesNode()->GetChildrenCount(), 1u);
+    // Touches follow the new layout.
+    DragCells(XY(0, 0), XY(2, 0));
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, BadgeShowsTheRulesAndTheLettersDropInRandomOrderThenFade) {
+    engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
+    struct Case {
+        int pack;
+        const char* bridges;
+        const char* diagonals;
+    } cases[] = {{0, "img/2_bridges.png", "img/no_diago.png"},
+                 {2, "img/3_bridges.png", "img/no_diago.png"},
+                 {4, "img/2_bridges.png", "img/diago.png"},
+                 {6, "img/3_bridges.png", "img/diago.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        Start(c.pack, 0);
+        engine::Node* badge = Game()->GetLayer()->GetChildByTag(GMGame::LEVEL_STATUS_TAG);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_NE(badge->GetChildByName(c.bridges), nullptr);
+        EXPECT_NE(badge->GetChildByName(c.diagonals), nullptr);
+        EXPECT_NE(badge->GetChildByName("state_0"), nullptr);
+        BoardFixture::TearDown();
+        _backend.reset();
+        engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
+    }
+
+    // The letters: each waits its own random share of half a second, drops 300 units into place,
+    // turns green, and is gone within about three seconds.
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1});
+    Start(0, 0);
+    kvRandom::Global->Seed(7);
+    const int eol = Sounds("eol");
+    DragCells(XY(0, 0), XY(2, 0));
+    EXPECT_EQ(Sounds("eol"), eol + 1);
+    engine::Label* label = Game()->GetEOLAnim().GetLabel();
+    ASSERT_NE(label, nullptr);
+    std::vector<engine::Sprite*> letters;
+    std::vector<engine::Vec2> places;
+    for (int i = 0; i < label->GetStringLength(); ++i) {
+        if (engine::Sprite* letter = label->GetLetter(i)) {
+            letters.push_back(letter);
+            places.push_back(letter->GetPosition() - engine::Vec2(0, 300));
+        }
+    }
+    ASSERT_GE(letters.size(), 4u);
+    Frames(15);  // 0.25 s: some letters have started, some not yet
+    int started = 0;
+    for (engine::Sprite* letter : letters) started += letter->GetOpacity() > 0;
+    EXPECT_GT(started, 0);
+    EXPECT_LT(started, int(letters.size()));
+    Frames(72);  // 1.45 s: all in place and green
+    for (size_t i = 0; i < letters.size(); ++i) {
+        engine::Sprite* letter = letters[i];
+        EXPECT_NEAR(letter->GetPositionY(), places[i].y, 0.01f);
+        EXPECT_EQ(letter->GetOpacity(), 255);
+        EXPECT_FLOAT_EQ(letter->GetScale(), 1.0f);
+        EXPECT_EQ(letter->GetColor(), engine::Color3B(154, 222, 0));
+    }
+    Frames(114);  // 3.35 s: faded
+    for (engine::Sprite* letter : letters) EXPECT_EQ(letter->GetOpacity(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, LaunchLevelOpensThePlayModeOrRelaunchesTheLiveOne) {
+    firstMode = 1;
+    Start(0, 0);
+    ASSERT_EQ(Game(), nullptr);
+    GMGame::LaunchLevel(0, 2);
+    Frames(3);
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(GMGame::_id_level, 2);
+    EXPECT_EQ(G().GetConfig(), Packs::_packs[0]->GetConfig(2));
+    GMGame* live = Game();
+    GMGame::LaunchLevel(4, 0);  // at once, on the same mode
+    EXPECT_EQ(Game(), live);
+    EXPECT_EQ(G().GetConfig().nbDirections, 8);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, RetryStartsTheLevelAfreshWithoutHintOrHistory) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    Press("hint");
+    ASSERT_TRUE(Game()->IsHintUsed());
+    Press("retry");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(R().GetBridgesNode()->GetChildrenCount(), 0u);
+    EXPECT_TRUE(R().GetBlinkingInfos().empty());
+    EXPECT_FALSE(Game()->IsHintUsed());
+    EXPECT_EQ(Game()->GetUndoCount(), 0u);
+    Send("undo");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DistancePointSegmentTest, NearestPointOfTheSegmentOrNothingOutsideWhenAsked) {
+    const engine::Vec2 a(0, 0), b(10, 0);
+    struct Case {
+        engine::Vec2 p;
+        bool failOutside;
+        float distance;
+        bool onSegment;
+    } cases[] = {{{5, 3}, false, 3, true}, {{-3, 4}, false, 5, false}, {{13, 4}, false, 5, false},
+                 {{-3, 4}, true, -1, false}, {{13, 4}, true, -1, false}, {{10, 0}, true, 0, true}};
+    for (const Case& c : cases) {
+        bool on = !c.onSegment;
+        EXPECT_FLOAT_EQ(DistancePointSegment(c.p, a, b, &on, c.failOutside), c.distance) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(on, c.onSegment);
+    }
+    engine::LogCapture log;
+    EXPECT_FLOAT_EQ(DistancePointSegment(engine::Vec2(3, 4), a, a, false), 5.0f);
+    EXPECT_TRUE(log.Contains("kvmath::distpointseg"));
+}
+
+}  // namespace

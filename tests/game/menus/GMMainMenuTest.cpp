@@ -1,0 +1,494 @@
+#include "game/menus/GMMainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/MenuTestUtil.h"
+#include "engine/platform/Director.h"
+#include "framework/core/kvGraphics.h"
+#include "framework/online/kvGPG.h"
+#include "framework/ui/kvLabel.h"
+#include "game/GameTexts.h"
+#include "game/TextIds.h"
+
+namespace {
+
+using menutest::MenuFixture;
+
+class GMMainMenuTest : public MenuFixture {
+protected:
+    float ListY() { return MainMenu()->GetMovingNode()->GetPositionY(); }
+    float PackViewX() { return MainMenu()->GetMovingNode()->GetPositionX(); }
+    std::unique_ptr<SaveLegacy> ReadSaveFile() {
+        auto record = std::make_unique<SaveLegacy>();
+        record->LoadGame();
+        return record;
+    }
+    void Solve(int pack, int from, int to, uint8_t state = 2) {
+        for (int level = from; level < to; ++level) Progress().levelStates[size_t(pack)][size_t(level)] = state;
+    }
+};
+
+TEST_F(GMMainMenuTest, PagesRiseFromBelowAndLeaveUpwardsThroughPlayPackAndBack) {
+    Start();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_MAIN_MENU);
+    engine::Node* menuPage = PageNode(GMMainMenu::PAGE_MAIN_MENU);
+    ASSERT_NE(menuPage, nullptr);
+    for (const char* name : {"logo_node", "btn_node", "bottom_node"}) EXPECT_NE(menuPage->GetChildByName(name), nullptr);
+    Progress().tutorialDone = true;  // Play goes straight to the list
+
+    Press("play");
+    // Mid-slide: the list rises from below and fades in, the menu moves up and fades out.
+    Frame();
+    Frame();
+    engine::Node* list = PageNode(GMMainMenu::PAGE_PACK_LIST);
+    ASSERT_NE(list, nullptr);
+    EXPECT_LT(list->GetPositionY(), 0);
+    EXPECT_LT(list->GetOpacity(), 255);
+    EXPECT_GT(menuPage->GetPositionY(), 0);
+    Settle();
+    EXPECT_EQ(PageNode(GMMainMenu::PAGE_MAIN_MENU), nullptr) << "the menu page went at the end of its slide";
+    EXPECT_EQ(list->GetPosition(), engine::Vec2::ZERO);
+    EXPECT_EQ(list->GetOpacity(), 255);
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+
+    Tap(WorldCentre(PackRow(0)));
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_VIEW);
+    EXPECT_EQ(MainMenu()->GetLevelPage(), 0);
+    EXPECT_EQ(PageNode(GMMainMenu::PAGE_PACK_LIST), nullptr);
+
+    // Back: by the page's own back button, then by the back key.
+    Press("openpacklist");
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+    BackKey();
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_MAIN_MENU);
+    EXPECT_FALSE(BoxOpen());
+}
+
+TEST_F(GMMainMenuTest, PlayOffersTheTutorialOnlyToANewPlayer) {
+    struct Case {
+        const char* name;
+        bool solvedOne;
+        bool tutorialDone;
+        bool asks;
+    } cases[] = {{"new player", false, false, true},
+                 {"tutorial played", false, true, false},
+                 {"a level solved", true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (c.solvedOne) Progress().levelStates[3][0] = 1;
+        Progress().tutorialDone = c.tutorialDone;
+        Press("play");
+        Settle();
+        EXPECT_EQ(BoxOpen(), c.asks);
+        if (c.asks) {
+            EXPECT_EQ(BoxText(), Text(TextIds::ASK_SHOW_TUTO));
+            EXPECT_EQ(Page(), GMMainMenu::PAGE_MAIN_MENU);
+            // Pages do not react under the question.
+            Press("play");
+            EXPECT_EQ(Page(), GMMainMenu::PAGE_MAIN_MENU);
+            Press("mb:openpacklist");  // "no"
+            Settle();
+            EXPECT_FALSE(BoxOpen());
+            // Nothing begun anywhere: the list starts at its top.
+            EXPECT_EQ(ListY(), 0.0f);
+        }
+        EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GMMainMenuTest, AnsweringYesToTheTutorialQuestionStartsTheTutorial) {
+    Start();
+    Press("play");
+    Settle();
+    Press("mb:howtoplay");
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
+    EXPECT_EQ(GMGame::_id_pack, -99);
+    EXPECT_EQ(GMGame::_id_level, -99);
+    EXPECT_EQ(Play()->GetTutorial().GetState(), TUTO_INTRO_1);
+}
+
+TEST_F(GMMainMenuTest, PackListStopsAtItsBoundsGlidesAfterAFlingAndFollowsTheWheel) {
+    Start();
+    Progress().tutorialDone = true;
+    OpenPackList();
+    const float max = MainMenu()->GetScrollMaximum();
+    EXPECT_GT(max, 0);
+    EXPECT_EQ(MainMenu()->GetScrollMinimum(), -100.0f);
+
+    // Pulled down past the top, then pushed up past the end: held at the bounds.
+    Drag(engine::Vec2(40, 1000), engine::Vec2(40, 400), 12, false);
+    EXPECT_FLOAT_EQ(ListY(), -100.0f);
+    Up(engine::Vec2(40, 400));
+    Frame();
+    Settle(60);
+    EXPECT_FLOAT_EQ(ListY(), -100.0f);
+    for (int i = 0; i < 8; ++i) Drag(engine::Vec2(40, 100), engine::Vec2(40, 1200), 6);
+    Settle(90);
+    EXPECT_FLOAT_EQ(ListY(), max);
+
+    // At the end the last pack's row is fully above the bottom of the screen.
+    engine::Node* last = PackRow(Packs::GetPackByMenuOrder(17)->id);
+    ASSERT_NE(last, nullptr);
+    const engine::Rect box = kvGraphics::GetWorldBoundingBox(last);
+    EXPECT_GT(box.origin.y, 0.0f);
+    EXPECT_LT(box.origin.y + box.size.height, 1280.0f);
+
+    // A fling from the top: the list goes on after the finger left, then slows down and stops.
+    Drag(engine::Vec2(40, 1100), engine::Vec2(40, 100), 10);  // back to the top
+    Settle(90);
+    const float start = ListY();
+    Drag(engine::Vec2(40, 300), engine::Vec2(40, 500), 3);
+    const float released = ListY();
+    EXPECT_NEAR(released - start, 200.0f / MainMenu()->GetMovingNode()->GetParent()->GetScaleY(), 1.0f);
+    const float flung = MainMenu()->GetScrollSpeed();
+    EXPECT_GT(flung, 1000.0f);
+    Settle(12);  // a fifth of a second
+    const float glided = ListY();
+    EXPECT_GT(glided, released + 50);
+    EXPECT_LT(MainMenu()->GetScrollSpeed(), 0.4f * flung);
+    Settle(60);
+    EXPECT_NEAR(ListY(), glided, 0.6f * (glided - released));
+    // No pack was opened by any of this.
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+
+    const float before = ListY();
+    _backend->InjectMouseScroll(300, 600, 0, -1);  // a notch towards the player
+    Settle(60);
+    EXPECT_GT(ListY(), before + 20);
+}
+
+TEST_F(GMMainMenuTest, TheWholeListCanBeReachedOnEveryScreen) {
+    const engine::Size sizes[] = {{720, 1280}, {540, 960}, {1280, 720}, {1024, 768}, {480, 1000}};
+    for (const engine::Size& size : sizes) {
+        SCOPED_TRACE(int(size.width) * 10000 + int(size.height));
+        Start(int(size.width), int(size.height));
+        Progress().tutorialDone = true;
+        OpenPackList();
+        engine::Node* moving = MainMenu()->GetMovingNode();
+        moving->SetPositionY(MainMenu()->GetScrollMaximum());
+        const engine::Rect last = kvGraphics::GetWorldBoundingBox(PackRow(Packs::GetPackByMenuOrder(17)->id));
+        EXPECT_GE(last.origin.y, 0.0f);
+        EXPECT_LE(last.origin.y + last.size.height, size.height);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GMMainMenuTest, PackViewPagesFollowSwipesAndStayWithinThePack) {
+    Start();
+    Progress().tutorialDone = true;
+    OpenPack(1);  // 100 levels: five pages
+    const float W = 720;
+    EXPECT_EQ(PackViewX(), 0.0f);
+    struct Step {
+        float dx;
+        int page;
+    } steps[] = {{0.05f * W, 0},  {-0.05f * W, 0}, {-0.3f * W, 1}, {-0.3f * W, 2}, {0.3f * W, 1},
+                 {-0.3f * W, 2},  {-0.3f * W, 3},  {-0.3f * W, 4}, {-0.3f * W, 4}, {0.08f * W, 4}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.dx);
+        const engine::Vec2 from(360, 300);
+        const int before = MainMenu()->GetLevelPage();
+        Drag(from, from + engine::Vec2(step.dx, 0), 6, false);
+        // Held, the pages follow the finger on screen.
+        const float scale = MainMenu()->GetMovingNode()->GetParent()->GetScaleX();
+        EXPECT_NEAR((PackViewX() + float(GMMainMenu::_GetXPositionFromPage(before))) * scale, step.dx, 1.0f);
+        Up(from + engine::Vec2(step.dx, 0));
+        Frame();
+        Settle(130);
+        EXPECT_EQ(MainMenu()->GetLevelPage(), step.page);
+        EXPECT_FLOAT_EQ(PackViewX(), -float(GMMainMenu::_GetXPositionFromPage(step.page)));
+    }
+    EXPECT_EQ(game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU) << "no swipe started a level";
+}
+
+TEST_F(GMMainMenuTest, TilesShowTheRecordedStatesAndTheSizes) {
+    Start();
+    Progress().tutorialDone = true;
+    Progress().levelStates[1][0] = 1;
+    Progress().levelStates[1][1] = 2;
+    Progress().levelStates[1][21] = 2;
+    OpenPack(1);
+    struct Case {
+        int level;
+        bool done, star;
+    } cases[] = {{0, true, false}, {1, true, true}, {2, false, false}, {21, true, true}, {99, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        engine::Node* tile = Tile(c.level);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->GetColor(), Packs::GetPack(1)->GetLevelColor(c.level));
+        engine::Node* tiles = tile->GetParent();
+        bool done = false, star = false;
+        for (engine::Node* n : tiles->GetChildren()) {
+            if (n->GetPosition() != tile->GetPosition()) continue;
+            done |= n->GetName() == "done";
+            star |= n->GetName() == "star";
+        }
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(star, c.star);
+        auto* number = tiles->GetParent()->GetChildByTag(GMMainMenu::TEXT_TAG)->GetChildByTag<kvLabel>(c.level);
+        ASSERT_NE(number, nullptr);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%02d", c.level + 1);
+        EXPECT_EQ(number->GetString(), expected);
+    }
+    // Each page is headed by the size of its first level.
+    engine::Node* page1 = MainMenu()->GetMovingNode()->GetChildByTag(1);
+    const XY size = Packs::GetPack(1)->GetConfig(20).size;
+    EXPECT_EQ(page1->GetChildByName<kvLabel>("size")->GetString(), std::to_string(size.x) + "x" + std::to_string(size.y));
+    // 20 tiles a page, 5 pages.
+    EXPECT_EQ(MainMenu()->GetMovingNode()->GetChildrenCount(), 5u);
+}
+
+TEST_F(GMMainMenuTest, ATapOnATileStartsItsLevelAndBackReturnsToItsPage) {
+    Start();
+    Progress().tutorialDone = true;
+    OpenPack(1);
+    // Empty space between tiles, a drag over a tile and a tap off the grid start nothing.
+    const engine::Vec2 a = WorldCentre(Tile(0)), b = WorldCentre(Tile(1));
+    Tap((a + b) * 0.5f);
+    Tap(engine::Vec2(360, 1250));
+    Drag(a, a + engine::Vec2(0, 40), 4);
+    Settle();
+    EXPECT_EQ(game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU);
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_VIEW);
+
+    // Page 2, its seventh tile: level 46, with the finger wobbling less than 32 units.
+    Drag(engine::Vec2(500, 300), engine::Vec2(200, 300), 6);
+    Drag(engine::Vec2(500, 300), engine::Vec2(200, 300), 6);
+    Settle(130);
+    ASSERT_EQ(MainMenu()->GetLevelPage(), 2);
+    const engine::Vec2 at = WorldCentre(Tile(46));
+    Down(at);
+    Frame();
+    Move(at + engine::Vec2(20, 10));
+    Frame();
+    EXPECT_EQ(MainMenu()->GetHighlightedLevel(), 46);
+    Up(at + engine::Vec2(20, 10));
+    Frame();
+    EXPECT_EQ(played.back().find("btn_advance") != std::string::npos, true);
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
+    EXPECT_EQ(GMGame::_id_pack, 1);
+    EXPECT_EQ(GMGame::_id_level, 46);
+
+    BackKey();
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_MAINMENU));
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_VIEW);
+    EXPECT_EQ(MainMenu()->GetCurrentPack(), 1);
+    EXPECT_EQ(MainMenu()->GetLevelPage(), 2);
+    EXPECT_FLOAT_EQ(PackViewX(), -float(GMMainMenu::_GetXPositionFromPage(2)));
+}
+
+TEST_F(GMMainMenuTest, AfterAPacksLastLevelTheListCentresTheNextPackInMenuOrder) {
+    Start();
+    Progress().tutorialDone = true;
+    // Pack 11 (menu position 9) is followed in the menu by pack 4 (position 10), not by pack 12.
+    Solve(11, 0, 99);
+    OpenPack(11);
+    for (int i = 0; i < 4; ++i) Drag(engine::Vec2(500, 300), engine::Vec2(200, 300), 6);
+    Settle(130);
+    ASSERT_EQ(MainMenu()->GetLevelPage(), 4);
+    Tap(WorldCentre(Tile(99)));
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
+    Progress().levelStates[11][99] = 2;  // as the board records a solved level
+    BackKey();
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_MAINMENU));
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+    EXPECT_NEAR(WorldCentre(PackRow(4)).y, 640, 60) << "the next pack sits in the middle of the screen";
+    // The finished pack's row shows the star of a pack solved without hints.
+    bool star = false;
+    for (engine::Node* n : PackRow(11)->GetParent()->GetChildren()) star |= n->GetTag() == 11 && n->GetName() == "pack_star";
+    EXPECT_TRUE(star);
+}
+
+TEST_F(GMMainMenuTest, TheListCentresAPackUnderWayOrTheFirstBarelyBegun) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> solved;  // pack, levels solved from the first
+        int centred;                              // -1: the list starts at its top
+    } cases[] = {{"a pack 50% done", {{0, 40}, {13, 50}}, 13},
+                 {"10% is under way", {{5, 10}}, 5},
+                 {"over 80% is not", {{0, 33}, {8, 2}}, 8},
+                 {"nothing begun", {}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        for (const auto& s : c.solved) Solve(s.first, 0, s.second);
+        Progress().tutorialDone = true;
+        Press("play");
+        Settle();
+        EXPECT_EQ(MainMenu()->_PackToCentre(), c.centred);
+        if (c.centred == 13 || c.centred == 5) {  // far enough down the list to be centred
+            EXPECT_NEAR(WorldCentre(PackRow(c.centred)).y, 640, 80);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GMMainMenuTest, BackKeyAsksBeforeQuittingAndClosesEveryQuestion) {
+    Start();
+    BackKey();
+    ASSERT_TRUE(BoxOpen());
+    EXPECT_EQ(BoxText(), Text(TextIds::QUIT_MESSAGE));
+    BackKey();  // closes the question, does not quit
+    Settle();
+    EXPECT_FALSE(BoxOpen());
+    EXPECT_FALSE(engine::Director::Get().IsEnding());
+
+    BackKey();
+    Settle();
+    Press("mb:close");  // "no"
+    Settle();
+    EXPECT_FALSE(BoxOpen());
+    EXPECT_FALSE(engine::Director::Get().IsEnding());
+
+    // The tutorial question and the info box close on the back key too.
+    Press("play");
+    Settle();
+    ASSERT_TRUE(BoxOpen());
+    BackKey();
+    Settle();
+    EXPECT_FALSE(BoxOpen());
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_MAIN_MENU);
+    game->UICallback("info", KVUI_BUTTON);
+    Settle();
+    ASSERT_TRUE(BoxOpen());
+    EXPECT_NE(FindButton("mbnc:mail"), nullptr);
+    BackKey();
+    Settle();
+    EXPECT_FALSE(BoxOpen());
+
+    // Yes saves the progress, then quits.
+    Progress().levelStates[5][9] = 2;
+    BackKey();
+    Settle();
+    Press("mb:quitgame");
+    EXPECT_TRUE(engine::Director::Get().IsEnding());
+    EXPECT_EQ(ReadSaveFile()->levelStates[5][9], 2);
+}
+
+TEST_F(GMMainMenuTest, SoundButtonsSwitchTheEffectsAndSwapPlaces) {
+    Start();
+    ASSERT_NE(FindButton("sound_off"), nullptr);
+    EXPECT_EQ(FindButton("sound_on"), nullptr);
+    const size_t before = played.size();
+    Press("sound_off");
+    EXPECT_FALSE(Progress().sfx);
+    EXPECT_EQ(FindButton("sound_off"), nullptr);
+    EXPECT_EQ(played.size(), before) << "switched off, its own click is silent";
+    Press("sound_on");
+    EXPECT_TRUE(Progress().sfx);
+    EXPECT_EQ(played.size(), before + 1) << "switched on, it clicks";
+    EXPECT_NE(FindButton("sound_off"), nullptr);
+}
+
+TEST_F(GMMainMenuTest, CloudButtonShowsOneFaceByStateAndConnectsFromUnknown) {
+    Start();
+    ASSERT_NE(kvGPG::Get, nullptr);
+    // The sign-in (and the load after it) that the game starts with runs on the cloud's own
+    // thread: let it end, and stay ended for a while, before setting states by hand.
+    int quiet = 0;
+    for (int i = 0; i < 1200 && quiet < 30; ++i) {
+        const int s = int(kvGPG::Get->GetConnectionState());
+        const bool busy = s == GPG_UNKNOWN || s == GPG_CONNECTING || s == GPG_DISCONNECTING ||
+                          kvGPG::Get->IsLoading() || kvGPG::Get->IsSaving();
+        quiet = busy ? 0 : quiet + 1;
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    GPGUI& cloud = MainMenu()->GetCloudButton();
+    struct Case {
+        kvGPGConnectionState state;
+        bool loading;
+        bool connect, disconnect, connecting, loadingFace;
+    } cases[] = {{GPG_UNKNOWN, false, true, false, false, false},
+                 {GPG_DISCONNECTED, false, true, false, false, false},
+                 {GPG_CONNECTED, false, false, true, false, false},
+                 {GPG_DISCONNECTING, false, false, true, false, false},
+                 {GPG_CONNECTING, false, false, false, true, false},
+                 {GPG_CONNECTING, true, false, false, true, true},
+                 {GPG_CONNECTED, true, false, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state) * 10 + c.loading);
+        kvGPG::Get->_connectionState = c.state;
+        kvGPG::Get->_loading = c.loading;
+        cloud.UpdateVisibility();
+        EXPECT_EQ(cloud._connect->IsVisible(), c.connect);
+        EXPECT_EQ(cloud._disconnect->IsVisible(), c.disconnect);
+        EXPECT_EQ(cloud._connecting->IsVisible(), c.connecting);
+        EXPECT_EQ(cloud._loading->IsVisible(), c.loadingFace);
+    }
+    kvGPG::Get->_loading = false;
+    kvGPG::Get->_connectionState = GPG_UNKNOWN;
+    Frame();
+    const int signIns = log.Count("connection UNKNOWN -> CONNECTING");
+    Press("options:gpgui:gpg");
+    for (int i = 0; i < 300 && log.Count("connection UNKNOWN -> CONNECTING") == signIns; ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(log.Count("connection UNKNOWN -> CONNECTING"), signIns + 1) << "a tap on connect starts a sign-in";
+    // Leaving the page forgets the faces.
+    Progress().tutorialDone = true;
+    OpenPackList();
+    EXPECT_EQ(cloud._connect, nullptr);
+}
+
+TEST_F(GMMainMenuTest, SizeRangesFillOnlyTheirPlaceholders) {
+    Start();
+    Progress().tutorialDone = true;
+    // A translation with stray format sequences: they stay as written, the sizes fill "%d" only.
+    kvLoc::Get->_texts["SizeFrom"] = "%s %n from %dx%d %d";
+    kvLoc::Get->_texts["SizeTo"] = "to %dx%d";
+    OpenPackList();
+    const XY first = Packs::GetPack(1)->sizes.front(), last = Packs::GetPack(1)->sizes.back();
+    std::vector<std::string> texts;
+    for (engine::Node* n : MainMenu()->GetMovingNode()->GetChildByTag(GMMainMenu::TEXT_TAG)->GetChildren()) {
+        if (n->GetTag() == 1) texts.push_back(static_cast<kvLabel*>(n)->GetString());
+    }
+    const std::string from = GameTexts::FormatInts("%s %n from %dx%d %d", {first.x, first.y});
+    EXPECT_EQ(from, "%s %n from " + std::to_string(first.x) + "x" + std::to_string(first.y) + " %d");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), from), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "to " + std::to_string(last.x) + "x" + std::to_string(last.y)),
+              texts.end());
+}
+
+TEST_F(GMMainMenuTest, APageFollowsTheScreenWhenItTurns) {
+    Start();
+    Progress().tutorialDone = true;
+    OpenPack(3);
+    _backend->SetFrameSize(1280, 720);
+    _height = 720;
+    Settle(5);
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_VIEW);
+    // The tiles stay inside the new screen.
+    for (int level : {0, 3, 16, 19}) {
+        const engine::Rect box = kvGraphics::GetWorldBoundingBox(Tile(level));
+        EXPECT_GE(box.origin.x, 0);
+        EXPECT_LE(box.origin.x + box.size.width, 1280);
+        EXPECT_GE(box.origin.y, 0);
+        EXPECT_LE(box.origin.y + box.size.height, 720);
+    }
+    Tap(WorldCentre(Tile(5)));
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
+    EXPECT_EQ(GMGame::_id_level, 5);
+}
+
+}  // namespace

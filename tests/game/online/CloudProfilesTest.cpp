@@ -1,0 +1,124 @@
+// Two installs of the game (two profile folders) sharing one desktop cloud: each one signs in,
+// gets the other's progress merged into its own, and the cloud ends up holding both.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "OnlineTestUtil.h"
+#include "game/SpanGameFixture.h"
+#include "framework/save/kvSaveLegacy.h"
+#include "game/progress/SaveLegacy.h"
+
+namespace {
+
+class CloudProfilesTest : public SpanGameFixture {
+protected:
+    // One run of the game on `profile`, on the shared cloud.
+    void Start(const std::string& profile) {
+        engine::FileUtils::Get().SetWritablePath(profile);
+        cloud = std::make_unique<DesktopCloud>(shared.Path(), profile);
+        Launch();
+        ASSERT_TRUE(RunToGameMode());
+    }
+    void Stop() {
+        _backend->Shutdown();
+        game->Term();
+        game.reset();
+        _backend.reset();
+        cloud.reset();
+    }
+    // Lets every cloud step and its answer in the game's frames run out (each answer may start
+    // the next step: sign-in, load, merge, commit).
+    void Settle() {
+        for (int i = 0; i < 6; ++i) {
+            cloud->Provider().WaitIdle();
+            Frame();
+        }
+    }
+    // The record the cloud holds.
+    std::unique_ptr<SaveLegacy> Cloud() {
+        auto copy = std::make_unique<SaveLegacy>();
+        std::vector<uint8_t> bytes = cloud->Read().bytes;
+        kvSaveRWWrapperVectorLegacy reader(bytes);
+        copy->LoadGame(&reader);
+        return copy;
+    }
+    void Solve(int pack, int level, uint8_t result) {
+        game->_progress->levelStates[size_t(pack)][size_t(level)] = result;
+        game->_progress->SaveGame();
+        Settle();
+    }
+
+    ScopedTempFolder shared{"sharedcloud"};
+    ScopedTempFolder profileA{"profileA"};
+    ScopedTempFolder profileB{"profileB"};
+    std::unique_ptr<DesktopCloud> cloud;
+};
+
+TEST_F(CloudProfilesTest, ProgressOfTwoProfilesIsMergedThroughTheSharedCloud) {
+    Start(profileA.Path());
+    kvGPG::Get->Connect();
+    Settle();
+    ASSERT_EQ(kvGPG::Get->GetConnectionState(), GPG_CONNECTED);
+    EXPECT_TRUE(kvGPG::Get->CanCommit());  // the empty first snapshot was merged
+    Solve(0, 0, 2);
+    Solve(4, 7, 1);
+    EXPECT_EQ(Cloud()->levelStates[4][7], 1);
+    Stop();
+
+    // A second profile with progress of its own signs in: the cloud's comes in, and goes back
+    // out with the second profile's added.
+    Start(profileB.Path());
+    game->_progress->levelStates[4][7] = 2;
+    game->_progress->levelStates[9][1] = 2;
+    game->_progress->SaveGame();
+    Settle();
+    EXPECT_EQ(kvGPG::Get->GetConnectionState(), GPG_DISCONNECTED);  // never signed in on this profile
+    kvGPG::Get->Connect();
+    Settle();
+    EXPECT_EQ(game->_progress->levelStates[0][0], 2);
+    EXPECT_EQ(game->_progress->levelStates[4][7], 2);  // the better result stays
+    std::unique_ptr<SaveLegacy> both = Cloud();
+    EXPECT_EQ(both->levelStates[0][0], 2);
+    EXPECT_EQ(both->levelStates[4][7], 2);
+    EXPECT_EQ(both->levelStates[9][1], 2);
+    Stop();
+
+    // The first profile signs in by itself on its next run and catches up.
+    Start(profileA.Path());
+    Settle();
+    EXPECT_EQ(kvGPG::Get->GetConnectionState(), GPG_CONNECTED);
+    EXPECT_EQ(game->_progress->levelStates[9][1], 2);
+    EXPECT_EQ(game->_progress->levelStates[4][7], 2);
+    Stop();
+}
+
+// A reinstall (empty progress) whose first read of the cloud fails: the level it solves meanwhile
+// stays on the device, the cloud keeps the old progress, and both meet once a read succeeds.
+TEST_F(CloudProfilesTest, ReinstallNeverOverwritesCloudProgressBeforeItsMerge) {
+    Start(profileA.Path());
+    kvGPG::Get->Connect();
+    Settle();
+    Solve(2, 3, 2);
+    Stop();
+
+    Start(profileB.Path());
+    cloud->Provider().FailNextReads(1);
+    kvGPG::Get->Connect();
+    Settle();
+    EXPECT_FALSE(kvGPG::Get->CanCommit());
+    game->_progress->levelStates[5][5] = 2;
+    game->_progress->SaveGame();  // kept on the device; asks for the read again
+    EXPECT_FALSE(kvGPG::Get->IsSaving());
+    EXPECT_EQ(Cloud()->levelStates[5][5], 0);
+    EXPECT_EQ(Cloud()->levelStates[2][3], 2);
+    Settle();
+    std::unique_ptr<SaveLegacy> stored = Cloud();
+    EXPECT_EQ(stored->levelStates[2][3], 2);
+    EXPECT_EQ(game->_progress->levelStates[2][3], 2);
+    EXPECT_EQ(stored->levelStates[5][5], 2);
+    Stop();
+}
+
+}  // namespace
