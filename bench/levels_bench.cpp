@@ -25,7 +25,7 @@ void BM_ReadAllPackFiles(benchmark::State& state) {
     for (auto _ : state) {
         Packs::Init();
         levels = 0;
-        for (Pack* p : Packs::_packs) levels += static_cast<int>(p->levels.size());
+        for (const auto& p : Packs::_packs) levels += static_cast<int>(p->levels.size());
         Packs::Term();
     }
     state.counters["levels"] = levels;

@@ -41,8 +41,9 @@ SpanGame::SpanGame(const char* args) : kvGame(args), _interface(std::make_unique
 
 SpanGame::~SpanGame() {
     kvGPG::RemoveCallbacks(this);
-    delete _loadingAnim;
-    delete _progress;
+    // Before the services and the engine they still use.
+    _loadingAnim.reset();
+    _progress.reset();
 }
 
 kvGameMode* SpanGame::CreateGameMode(int id) {
@@ -63,8 +64,8 @@ kvGameMode* SpanGame::_CreatePlayMode() { return new GMGame(); }
 
 void SpanGame::Init() {
     _gameContents.Prepare(this, _contents);
-    if (_loadingAnim == nullptr) _loadingAnim = new LoadingAnimation();
-    SetLoadingAnimation(_loadingAnim);
+    if (_loadingAnim == nullptr) _loadingAnim = std::make_unique<LoadingAnimation>();
+    SetLoadingAnimation(_loadingAnim.get());
     SetGameModeId(_startingGameMode, &_contents);
 
     AddManager(&_config);
@@ -81,7 +82,7 @@ void SpanGame::Init() {
     kvGame::Init();
     Packs::Init();
     // After Packs::Init, which sizes the record's per-pack arrays.
-    if (_progress == nullptr) _progress = new SaveLegacy();
+    if (_progress == nullptr) _progress = std::make_unique<SaveLegacy>();
     _progress->LoadGame();
     if (kvAudio::Get != nullptr) kvAudio::Get->KeepOtherMusicsPlaying();
     _AddLocReplacements();

@@ -51,8 +51,8 @@ public:
     std::string GetAndroidPackage() override { return "com.kelvara.spanwise"; }
 
     bool _cloudGameLoaded = false;
-    SaveLegacy* _progress = nullptr;
-    LoadingAnimation* _loadingAnim = nullptr;
+    std::unique_ptr<SaveLegacy> _progress;
+    std::unique_ptr<LoadingAnimation> _loadingAnim;
     Sounds _sounds;
     Config _config;
     Ads _ads;

@@ -128,8 +128,7 @@ void EOLAnim::Show(engine::Node* parent) {
     }
     kvUILayoutableLabel* label = kvUILayoutableLabel::createWithBMFont(font, text);
     if (label == nullptr) return;
-    _label = label;
-    _label->Retain();
+    _label.Reset(label);
     parent->AddChild(label, 100);
     // Centred in the safe area, 80% of its width.
     label->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f),
@@ -160,10 +159,9 @@ void EOLAnim::Show(engine::Node* parent) {
 }
 
 void EOLAnim::Clear() {
-    if (_label == nullptr) return;
+    if (!_label) return;
     _label->RemoveFromParentAndCleanup(true);
-    _label->Release();
-    _label = nullptr;
+    _label.Reset();
 }
 
 // ---- GMGame ----
@@ -181,11 +179,7 @@ GMGame::GMGame() : kvFSM<GameState>(GS_NONE), _serial(_nextSerial++) {
 }
 
 GMGame::~GMGame() {
-    if (_keys != nullptr) {
-        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_keys);
-        _keys->Release();
-        _keys = nullptr;
-    }
+    _RemoveKeys();
     _eolAnim.Clear();
     if (Get == this) Get = nullptr;
 }
@@ -220,8 +214,7 @@ void GMGame::Install() {
 
     // Ctrl+Z and Ctrl+Shift+Z on the desktop, as the undo and redo buttons.
     auto* keys = engine::EventListenerKeyboard::Create();
-    keys->Retain();
-    _keys = keys;
+    _keys.Reset(keys);
     keys->onKeyPressed = [this](engine::EKeyCode key, engine::Event*) {
         if (key == engine::EKeyCode::KEY_CTRL) _ctrlDown = true;
         if (key == engine::EKeyCode::KEY_SHIFT) _shiftDown = true;
@@ -231,18 +224,14 @@ void GMGame::Install() {
         if (key == engine::EKeyCode::KEY_CTRL) _ctrlDown = false;
         if (key == engine::EKeyCode::KEY_SHIFT) _shiftDown = false;
     };
-    engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(_keys, 1);
+    engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(keys, 1);
 
     _LaunchLevel();
 }
 
 void GMGame::Uninstall() {
     kvGameMode::Uninstall();
-    if (_keys != nullptr) {
-        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_keys);
-        _keys->Release();
-        _keys = nullptr;
-    }
+    _RemoveKeys();
     _eolAnim.Clear();
     _grid.Term();
     if (_layer != nullptr) {
@@ -253,6 +242,12 @@ void GMGame::Uninstall() {
     _HideCompletionBox();
     _topSection = nullptr;
     _stageButtons.clear();
+}
+
+void GMGame::_RemoveKeys() {
+    if (!_keys) return;
+    engine::Director::Get().GetEventDispatcher().RemoveEventListener(_keys.Get());
+    _keys.Reset();
 }
 
 void GMGame::_CreateTopSection() {
@@ -317,7 +312,7 @@ void GMGame::_LaunchLevel() {
     _renderer.SetTutorialLayout(_IsTutorialLevel());
     if (_id_pack != -1 && _id_level != -1 && !_IsTutorialLevel()) {
         Pack* pack = Packs::GetPack(_id_pack);
-        if (pack == nullptr && !Packs::_packs.empty()) pack = Packs::_packs.front();
+        if (pack == nullptr && !Packs::_packs.empty()) pack = Packs::_packs.front().get();
         if (pack != nullptr) {
             const LevelConfig config = pack->GetConfig(_id_level);
             static const std::vector<int32_t> none;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "framework/core/kvFSM.h"
 #include "framework/core/kvGameMode.h"
@@ -41,10 +42,10 @@ class EOLAnim {
 public:
     void Show(engine::Node* parent);
     void Clear();
-    engine::Label* GetLabel() const { return _label; }
+    engine::Label* GetLabel() const { return _label.Get(); }
 
 private:
-    engine::Label* _label = nullptr;  // retained while shown
+    engine::RefPtr<engine::Label> _label;  // held while shown
 };
 
 // What the play mode asks of the ad manager between levels, in place of the game's Ads (tests).
@@ -131,6 +132,7 @@ private:
     void _HideCompletionBox();
     void _CreateTopSection();
     void _PlaySound(SoundType type);
+    void _RemoveKeys();
     void _OnAdClosed(unsigned serial);
     bool _HasIslands();
     bool _WantInterstitial();
@@ -151,7 +153,7 @@ private:
     std::unique_ptr<kvInterface> _interface;
     std::vector<Toggle> _undo;
     std::vector<Toggle> _redo;
-    engine::EventListener* _keys = nullptr;
+    engine::RefPtr<engine::EventListener> _keys;
     bool _ctrlDown = false;
     bool _shiftDown = false;
     // Tells an ad's close callback whether the play mode that asked for it is still the live one.

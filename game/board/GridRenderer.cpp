@@ -168,9 +168,9 @@ engine::Texture2D* GridMarksTexture() {
             }
         }
     }
-    auto* texture = new engine::Texture2D(std::move(pixels), width, MARK_SIDE, false);
+    // The cache holds it from here on.
+    auto* texture = engine::Create<engine::Texture2D>(std::move(pixels), width, MARK_SIDE, false);
     cache.AddTexture(texture, MARKS_KEY);
-    texture->Release();
     return texture;
 }
 
@@ -242,8 +242,7 @@ Island* GridRenderer::GetIslandFromPosition(const engine::Vec2& position, XY* ce
 
 engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
     if (_rootNode == nullptr) {
-        _rootNode = new GridRootNode(this);
-        _rootNode->Autorelease();
+        _rootNode = engine::Create<GridRootNode>(this);
         _patternNode = engine::Node::Create();
         _bridgesNode = engine::Node::Create();
         _islandsNode = engine::Node::Create();

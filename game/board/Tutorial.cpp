@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/platform/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/platform/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "framework/core/kvGame.h"
@@ -99,7 +100,8 @@ void Tutorial::_ShowIntroPage(const char* text1, const char* image1, const char*
                   KVORIENTATION_BOTH);
     if (box != nullptr && parent != box) {
         const engine::Vec2 world = parent->ConvertToWorldSpace(ln->GetPosition());
-        ln->Retain();
+        // Held while it moves from one parent to the other.
+        const engine::RefPtr<kvUILayoutableNode> moving(ln);
         ln->RemoveFromParentAndCleanup(false);
         // From here on the box carries it: no layout may place it again.
         ln->RemoveLayouts();
@@ -111,7 +113,6 @@ void Tutorial::_ShowIntroPage(const char* text1, const char* image1, const char*
         }
         // The box starts below the screen: keep the page where the layout put it, in the box's frame.
         ln->SetPosition(world - engine::Vec2(0, engine::Director::Get().GetWinSize().height - box->GetContentSize().height));
-        ln->Release();
     }
 }
 

@@ -382,7 +382,7 @@ void GMMainMenu::_SetupPack(int packId, int levelPage) {
     Pack* pack = Packs::GetPack(packId);
     if (pack == nullptr) {
         if (Packs::_packs.empty()) return;
-        pack = Packs::_packs.front();
+        pack = Packs::_packs.front().get();
     }
     const engine::Size visible = Visible();
     const float W = visible.width, H = visible.height;

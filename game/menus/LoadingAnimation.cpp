@@ -11,22 +11,16 @@
 #include "framework/core/kvGame.h"
 #include "framework/ui/kvUILayout.h"
 
-LoadingAnimation::LoadingAnimation() {
-    _node = kvUILayoutableNode::create("loading_anim");
-    _node->Retain();
-}
+LoadingAnimation::LoadingAnimation() : _node(kvUILayoutableNode::create("loading_anim")) {}
 
 LoadingAnimation::~LoadingAnimation() {
-    if (_node != nullptr) {
-        _node->RemoveFromParent();
-        _node->Release();
-    }
+    if (_node) _node->RemoveFromParent();
 }
 
 void LoadingAnimation::FadeIn() {
     Update(0);
     if (_node->GetParent() == nullptr && kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr) {
-        kvGame::Get->GetScene()->AddChild(_node);
+        kvGame::Get->GetScene()->AddChild(_node.Get());
     }
 }
 

@@ -2,6 +2,7 @@
 // The loading screen: the maker's logo filling in full colour from left to right over a faint copy
 // of itself as the contents load. Built once the logo texture is in the cache, reused for every
 // game-mode switch.
+#include "engine/base/RefPtr.h"
 #include "framework/core/kvLoadingAnimation.h"
 
 class kvUILayoutableNode;
@@ -25,14 +26,14 @@ public:
     void Update(float progress) override;
     void FadeOut() override;
 
-    kvUILayoutableNode* GetNode() const { return _node; }
+    kvUILayoutableNode* GetNode() const { return _node.Get(); }
     engine::Sprite* GetBase() const { return _base; }
     engine::ProgressTimer* GetBar() const { return _bar; }
 
 private:
     void _Build();
 
-    kvUILayoutableNode* _node = nullptr;  // retained
+    engine::RefPtr<kvUILayoutableNode> _node;
     engine::Sprite* _base = nullptr;
     engine::ProgressTimer* _bar = nullptr;
 };

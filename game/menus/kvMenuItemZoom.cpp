@@ -3,10 +3,6 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 
-kvMenuItemZoom::~kvMenuItemZoom() {
-    if (_otherNode != nullptr) _otherNode->Release();
-}
-
 kvMenuItemZoom* kvMenuItemZoom::create(engine::Node* normal, engine::Node* selected, engine::Node* disabled,
                                        Callback callback) {
     if (normal == nullptr) return nullptr;
@@ -16,13 +12,9 @@ kvMenuItemZoom* kvMenuItemZoom::create(engine::Node* normal, engine::Node* selec
 }
 
 void kvMenuItemZoom::AddOtherNodeToZoom(engine::Node* node) {
-    if (_otherNode != nullptr) {
-        KV_LOG("kvMenuItemZoom", "only one additional node supported for now");
-        _otherNode->Release();
-    }
-    _otherNode = node;
+    if (_otherNode) KV_LOG("kvMenuItemZoom", "only one additional node supported for now");
+    _otherNode.Reset(node);
     _otherNodeScale = -1;
-    if (_otherNode != nullptr) _otherNode->Retain();
 }
 
 void kvMenuItemZoom::_ZoomTo(engine::Node* node, float scale) {
@@ -38,12 +30,12 @@ void kvMenuItemZoom::Selected() {
     _ZoomTo(this, PRESSED_SCALE);
     if (_otherNode != nullptr) {
         if (_otherNodeScale == -1) _otherNodeScale = _otherNode->GetScale();
-        _ZoomTo(_otherNode, PRESSED_SCALE * _otherNodeScale);
+        _ZoomTo(_otherNode.Get(), PRESSED_SCALE * _otherNodeScale);
     }
 }
 
 void kvMenuItemZoom::Unselected() {
     engine::MenuItemSprite::Unselected();
     _ZoomTo(this, 1.0f);
-    if (_otherNode != nullptr && _otherNodeScale != -1) _ZoomTo(_otherNode, _otherNodeScale);
+    if (_otherNode != nullptr && _otherNodeScale != -1) _ZoomTo(_otherNode.Get(), _otherNodeScale);
 }

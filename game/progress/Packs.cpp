@@ -14,7 +14,7 @@ namespace {
 const char* kTag = "Packs";
 }
 
-std::vector<Pack*> Packs::_packs;
+std::vector<std::unique_ptr<Pack>> Packs::_packs;
 
 PackCommon::PackCommon(int id_, int menuOrder_, const char* nameKey_, int nbLevels_)
     : id(id_), menuOrder(menuOrder_), nbLevels(nbLevels_), nameKey(nameKey_ ? nameKey_ : "") {}
@@ -129,26 +129,23 @@ void Packs::Init() {
         std::vector<XY> sizes;
         for (int i = 0; i < e.nbSizes; ++i) sizes.push_back(XY(e.sizes[i].w, e.sizes[i].h));
         LevelConfig config(XY(0, 0), e.maxBridges, e.nbDirections);
-        _packs.push_back(new Pack(e.id, e.menuOrder, config, sizes, e.nameKey, e.nbLevels));
+        _packs.push_back(std::make_unique<Pack>(e.id, e.menuOrder, config, sizes, e.nameKey, e.nbLevels));
     }
 }
 
-void Packs::Term() {
-    for (Pack* p : _packs) delete p;
-    _packs.clear();
-}
+void Packs::Term() { _packs.clear(); }
 
 Pack* Packs::GetPackByMenuOrder(int order) {
-    for (Pack* p : _packs) {
-        if (p->menuOrder == order) return p;
+    for (const std::unique_ptr<Pack>& p : _packs) {
+        if (p->menuOrder == order) return p.get();
     }
     KV_LOG(kTag, "should not go here");
-    return _packs.empty() ? nullptr : _packs[0];
+    return _packs.empty() ? nullptr : _packs[0].get();
 }
 
 int Packs::GetTotalCompletedLevels() {
     int total = 0;
-    for (Pack* p : _packs) {
+    for (const std::unique_ptr<Pack>& p : _packs) {
         bool perfect;
         total += p->GetNbCompletedLevels(perfect);
     }
@@ -160,5 +157,5 @@ Pack* Packs::GetPack(int id) {
         KV_LOG(kTag, "invalid getPack id %d", id);
         return nullptr;
     }
-    return _packs[size_t(id)];
+    return _packs[size_t(id)].get();
 }

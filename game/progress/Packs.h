@@ -3,6 +3,7 @@
 // through and its level count, and reads its level file "packs/<id>" at construction.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,5 @@ public:
     // The pack with this id; logs "invalid getPack id %d" and returns null outside the list.
     static Pack* GetPack(int id);
 
-    static std::vector<Pack*> _packs;
+    static std::vector<std::unique_ptr<Pack>> _packs;
 };

@@ -200,8 +200,7 @@ TEST_F(SpanGameTest, ProgressIsSavedInTheBackgroundAndOnQuit) {
     EXPECT_GT(ReadSaveFile()->playTime, 0.0f);
 
     // Without a record there is nothing to save, and nothing breaks.
-    delete game->_progress;
-    game->_progress = nullptr;
+    game->_progress.reset();
     game->ApplicationDidEnterBackground();
     game->Quit();
     EXPECT_TRUE(log.Contains("no progress record to save in the background"));

@@ -413,7 +413,7 @@ TEST_F(GMGameTest, OnlyLevelsOfTheCatalogueAreRecorded) {
         _backend.reset();
     }
     EXPECT_TRUE(log.Contains("invalid getPack id 18"));
-    for (Pack* pack : Packs::_packs) {
+    for (const auto& pack : Packs::_packs) {
         for (int l = 0; l < pack->nbLevels; ++l) ASSERT_EQ(pack->GetSave()[l], 0);
     }
 }

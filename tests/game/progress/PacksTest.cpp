@@ -55,7 +55,7 @@ TEST_F(PackFiles, ShippedCatalogueLoadsEveryLevelSilently) {
     ASSERT_EQ(Packs::_packs.size(), 18u);
     int total = 0;
     for (int id = 0; id < 18; ++id) {
-        Pack* p = Packs::_packs[size_t(id)];
+        Pack* p = Packs::_packs[size_t(id)].get();
         EXPECT_EQ(p->id, id);
         EXPECT_EQ(int(p->levels.size()), p->nbLevels) << "pack " << id;
         total += p->nbLevels;
@@ -229,7 +229,7 @@ TEST_F(PackFiles, ProgressRecordArraysAndCounts) {
         }
         EXPECT_EQ(SaveLegacy::Get, &save);
 
-        Pack* p = Packs::_packs[2];
+        Pack* p = Packs::_packs[2].get();
         uint8_t* bytes = p->GetSave();
         ASSERT_EQ(bytes, save.levelStates[2].data());
         EXPECT_EQ(p->GetNbCompletedLevels(perfect), 0);
