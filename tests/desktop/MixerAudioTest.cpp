@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -80,7 +81,10 @@ TEST_F(MixerAudioTest, SoundEndedBetweenPollsStillReportsItsEndWhenItsChannelIsR
     int first = AudioEngine::Play2d(tone);
     std::vector<int> ended;
     AudioEngine::SetFinishCallback(first, [&](int id, const std::string&) { ended.push_back(id); });
-    SDL_Delay(300);  // it ends with no poll in between; the next sound takes its channel
+    // It ends with no poll in between (the mixer's own thread plays it out); the next sound takes
+    // its channel. Five seconds at most, for a machine under load.
+    for (int waited = 0; waited < 5000 && Mix_Playing(-1) > 0; waited += 5) SDL_Delay(5);
+    ASSERT_EQ(Mix_Playing(-1), 0) << "the 20 ms tone never ended";
     int second = AudioEngine::Play2d(tone, true);
     AudioEngine::Update(0.01f);
     EXPECT_EQ(ended, std::vector<int>{first});

@@ -129,14 +129,17 @@ TEST_F(AssetContentTest, SpriteSheetLoadsTheTextureNamedAfterIt) {
     EXPECT_TRUE(engine::SpriteFrameCache::Get().HasSpriteFrame("star_0000.png"));
 }
 
-TEST_F(AssetContentTest, CompletionAfterTheContentIsGoneIsIgnored) {
+// The fault it looks for shows only under AddressSanitizer: a completion reaching the destroyed
+// content is a use after free there and silent in the other builds. Here it only checks that the
+// completion was delivered at all.
+TEST_F(AssetContentTest, CompletionAfterTheContentIsGoneTouchesNothingUnderASan) {
     testutil::WritePng(_dir + "late.png", 4, 4, 9, 9, 9);
     {
         kvContentTexture2D texture("late.png");
         texture.Load();
     }
-    DrainCompletions();  // must not touch the destroyed content
-    SUCCEED();
+    DrainCompletions();
+    EXPECT_EQ(engine::TextureCache::Get().GetPendingAsyncCount(), 0);
 }
 
 namespace {
