@@ -8,6 +8,7 @@
 #include "OnlineTestUtil.h"
 #include "game/SpanGameFixture.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "game/board/GMGame.h"
 #include "game/progress/SaveLegacy.h"
 
 namespace {
@@ -118,6 +119,48 @@ TEST_F(CloudProfilesTest, ReinstallNeverOverwritesCloudProgressBeforeItsMerge) {
     EXPECT_EQ(stored->levelStates[2][3], 2);
     EXPECT_EQ(game->_progress->levelStates[2][3], 2);
     EXPECT_EQ(stored->levelStates[5][5], 2);
+    Stop();
+}
+
+// The frame a cloud copy lands runs the play mode before the game merges the copy: a level
+// completed in that frame saves a record that has not seen the cloud's progress. That record
+// stays on the device; the first commit the cloud gets is the merged one.
+TEST_F(CloudProfilesTest, ALevelSolvedInTheFrameTheCloudCopyLandsReachesTheCloudOnlyMerged) {
+    Start(profileA.Path());
+    kvGPG::Get->Connect();
+    Settle();
+    Solve(2, 3, 2);
+    Stop();
+
+    Start(profileB.Path());
+    GMGame::_id_pack = 0;
+    GMGame::_id_level = 3;
+    game->SetGameModeId(SpanGame::GAMEMODE_GAME);
+    auto* play = dynamic_cast<GMGame*>(game->GetCurGameMode());
+    for (int i = 0; i < 60 && play == nullptr; ++i, play = dynamic_cast<GMGame*>(game->GetCurGameMode())) Frame();
+    ASSERT_NE(play, nullptr);
+    kvGPG::Get->Connect();
+    cloud->Provider().WaitIdle();
+    Frame();  // signed in; the game asks for the cloud copy
+    ASSERT_TRUE(kvGPG::Get->IsLoading());
+    cloud->Provider().WaitIdle();  // read, waiting for the next frame to hand it over
+    Grid& grid = play->GetGrid();
+    for (const SolutionMove& m : grid.GetSolutionMoves()) {
+        for (int k = 0; k < m.count; ++k) grid.CyclePair(grid.GetIsland(m.from), grid.GetIsland(m.to));
+    }
+    const int refusedBefore = log.Count("cloud copy not merged yet: progress kept on the device");
+    const int mergedBefore = log.Count("kvGPG::Merge Save");
+    Frame();  // the copy lands, the level completes and saves, then the merge
+    EXPECT_EQ(log.Count("cloud copy not merged yet: progress kept on the device"), refusedBefore + 1);
+    EXPECT_EQ(log.Count("kvGPG::Merge Save"), mergedBefore + 1);
+    cloud->Provider().WaitIdle();  // only what that frame committed, nothing the next one starts
+    std::unique_ptr<SaveLegacy> first = Cloud();
+    ASSERT_GT(first->levelStates.size(), 2u);
+    EXPECT_EQ(first->levelStates[2][3], 2) << "the cloud's own progress was overwritten";
+    EXPECT_EQ(first->levelStates[0][3], 2);
+    Settle();
+    EXPECT_EQ(Cloud()->levelStates[2][3], 2);
+    EXPECT_EQ(game->_progress->levelStates[0][3], 2);
     Stop();
 }
 
