@@ -29,6 +29,7 @@
 #include "game/model/kvRandom.h"
 #include "game/online/Ads.h"
 #include "game/GlobalsCommon.h"
+#include "game/SpanGame.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
 #include "game/Sounds.h"
@@ -38,9 +39,6 @@
 namespace {
 
 constexpr const char* kTag = "GMGame";
-const engine::Color3B HINT_BLUE(25, 174, 255);
-const engine::Color3B MISTAKE_RED(255, 65, 65);
-const engine::Color3B LETTERS_GREEN(154, 222, 0);
 
 int ActiveTouches() {
     engine::View* view = engine::Director::Get().GetView();
@@ -138,7 +136,7 @@ void EOLAnim::Show(engine::Node* parent) {
     for (int i = 0; i < label->GetStringLength(); ++i) {
         engine::Sprite* letter = label->GetLetter(i);
         if (letter == nullptr) continue;
-        const float r = float(kvRandom::Global->ExtractNumber() % 65536u) / 65535.0f;
+        const float r = kvRandom::Global->ExtractFraction();
         letter->SetOpacity(0);
         letter->SetScale(0.2f);
         const engine::Vec2 place = letter->GetPosition();
@@ -147,7 +145,7 @@ void EOLAnim::Show(engine::Node* parent) {
             engine::DelayTime::Create(r * 0.5f),
             engine::Spawn::Create(engine::FadeIn::Create(0.45f), engine::ScaleTo::Create(0.2f, 1.0f),
                                   engine::Sequence::Create(engine::DelayTime::Create(0.4f),
-                                                           engine::TintTo::Create(0.5f, LETTERS_GREEN)),
+                                                           engine::TintTo::Create(0.5f, kvInterface::TextHighlightColorGreen)),
                                   engine::EaseInOut::Create(engine::MoveTo::Create(0.5f, place), 2.0f)),
             engine::DelayTime::Create(1.5f), engine::FadeOut::Create(0.25f)));
     }
@@ -190,7 +188,7 @@ void GMGame::LaunchLevel(int pack, int level) {
     if (Get != nullptr && Get->IsInstalled()) {
         Get->_LaunchLevel();
     } else if (kvGame::Get != nullptr) {
-        kvGame::Get->SetGameModeId(2, nullptr);
+        kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_GAME, nullptr);
     }
 }
 
@@ -298,7 +296,7 @@ void GMGame::SetInteractions(bool enabled) {
     _waitForRelease = enabled && FingerInFlight();
 }
 
-int GMGame::_TutorialState() { return Get != nullptr ? int(Get->_tutorial.GetState()) : -1; }
+ETutoState GMGame::_TutorialState() { return Get != nullptr ? Get->_tutorial.GetState() : TUTO_NONE; }
 
 
 void GMGame::_LaunchLevel() {
@@ -359,8 +357,8 @@ void GMGame::_ShowLevelStatus() {
         father->AddChild(node, 0, tag);
     };
     addFrame("img/level_button.png", "state_" + std::to_string(state), LEVEL_STATUS_TAG);
-    if (state >= 1) addFrame("img/level_done.png", "done", engine::Node::INVALID_TAG);
-    if (state >= 2) addFrame("img/level_star.png", "star", engine::Node::INVALID_TAG);
+    if (state >= LEVEL_SOLVED) addFrame("img/level_done.png", "done", engine::Node::INVALID_TAG);
+    if (state >= LEVEL_SOLVED_NO_HINT) addFrame("img/level_star.png", "star", engine::Node::INVALID_TAG);
     if (kvLabel* number = kvLabel::createWithBMFont("numbers.fnt", std::to_string(_id_level + 1))) {
         number->SetPosition(-55, -55);
         const engine::Size size = number->GetContentSize();
@@ -411,7 +409,7 @@ void GMGame::Update(float dt) {
             SetState(GS_COMPLETED);
             _interactionsEnabled = _waitForRelease = false;
             if (_id_pack != -1 && !_IsTutorialLevel() && _IsRecordableLevel(_id_pack, _id_level)) {
-                const uint8_t result = _hintUsed ? 1 : 2;
+                const uint8_t result = _hintUsed ? LEVEL_SOLVED : LEVEL_SOLVED_NO_HINT;
                 if (uint8_t* save = Packs::_packs[size_t(_id_pack)]->GetSave()) {
                     if (save[_id_level] < result) save[_id_level] = result;
                 }
@@ -508,7 +506,7 @@ void GMGame::_HideCompletionBox() {
 
 bool GMGame::UICallback(const std::string& message) {
     if (message == "quit" || message == "kvgame:back") {
-        if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(1);
+        if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_MAINMENU);
         return true;
     }
     // The gate looks at the message as it came: "mb:next" passes while its box is still open.
@@ -544,14 +542,14 @@ bool GMGame::UICallback(const std::string& message) {
 void GMGame::_Next() {
     Pack* pack = Packs::GetPack(_id_pack);
     if (pack == nullptr || _id_level >= pack->nbLevels - 1) {
-        if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(1);
+        if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_MAINMENU);
         return;
     }
     ++_id_level;
     if (Get == this && IsInstalled()) {
         _LaunchLevel();
     } else if (kvGame::Get != nullptr) {
-        kvGame::Get->SetGameModeId(2, nullptr);
+        kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_GAME, nullptr);
     }
 }
 
@@ -565,13 +563,13 @@ void GMGame::_Hint() {
     _renderer.ClearBlinkingInfos(BLINK_HINT);
     XY a, b;
     if (_grid.FindPlayerMistake(a, b)) {
-        _renderer.SetBlinkingIsland(a, MISTAKE_RED, BLINK_HINT, MARK_CROSS);
-        _renderer.SetBlinkingIsland(b, MISTAKE_RED, BLINK_HINT, MARK_CROSS);
+        _renderer.SetBlinkingIsland(a, kvInterface::TextHighlightColorRed, BLINK_HINT, MARK_CROSS);
+        _renderer.SetBlinkingIsland(b, kvInterface::TextHighlightColorRed, BLINK_HINT, MARK_CROSS);
     } else {
         bool solved = false;
         std::vector<XY> cells;
         _grid.ResolveOneStep(solved, &cells);
-        for (const XY& cell : cells) _renderer.SetBlinkingIsland(cell, HINT_BLUE, BLINK_HINT, MARK_DOTS);
+        for (const XY& cell : cells) _renderer.SetBlinkingIsland(cell, kvInterface::TextHighlightColorBlue, BLINK_HINT, MARK_DOTS);
     }
     _hintUsed = true;
 }
@@ -655,8 +653,10 @@ void GMGame::_CheckInputs(float dt) {
         }
         preview = false;
         if (from == nullptr || to == nullptr || from->value == 0) continue;
-        const int tutorial = _TutorialState();
-        if (tutorial >= 0 && tutorial <= 7 && from->GetBridgeWithGivenIsland(*to, false) == nullptr) continue;
+        const ETutoState tutorial = _TutorialState();
+        // The guided steps take only the solution's pairs; the free end of the tutorial takes any.
+        const bool guided = tutorial >= TUTO_INTRO_1 && tutorial <= TUTO_ACTION_ISOLATED;
+        if (guided && from->GetBridgeWithGivenIsland(*to, false) == nullptr) continue;
         const int possibility = _grid.GetConnectionPossibility(from, to, true);
         if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) continue;
         if (gesture->_ended) {
@@ -686,12 +686,17 @@ void GMGame::_CheckInputs(float dt) {
 void GMGame::_Toggle(Island* from, Island* to) {
     const Bridge* existing = from->GetBridgeWithGivenIsland(*to, true);
     const int before = existing != nullptr ? existing->count : 0;
-    const int r1 = from->CycleCurrentConnection(to, _grid.GetConfig().maxBridges);
-    const int r2 = to->CycleCurrentConnection(from, _grid.GetConfig().maxBridges);
-    if (r1 != r2) KV_LOG(kTag, "bridge update is not coherent");
-    _undo.push_back(Toggle{from->pos, to->pos, before, r1});
+    const int after = _CyclePair(from, to);
+    _undo.push_back(Toggle{from->pos, to->pos, before, after});
     _redo.clear();
     _AfterBridgeChange(from, to);
+}
+
+int GMGame::_CyclePair(Island* from, Island* to) {
+    int back = 0;
+    const int count = _grid.CyclePair(from, to, &back);
+    if (count != back) KV_LOG(kTag, "bridge update is not coherent");
+    return count;
 }
 
 void GMGame::_AfterBridgeChange(Island* from, Island* to) {
@@ -714,9 +719,7 @@ void GMGame::_SetPairCount(const XY& a, const XY& b, int count) {
     for (int guard = 0; guard <= _grid.GetConfig().maxBridges; ++guard) {
         const Bridge* bridge = from->GetBridgeWithGivenIsland(*to, true);
         if ((bridge != nullptr ? bridge->count : 0) == count) break;
-        const int r1 = from->CycleCurrentConnection(to, _grid.GetConfig().maxBridges);
-        const int r2 = to->CycleCurrentConnection(from, _grid.GetConfig().maxBridges);
-        if (r1 != r2) KV_LOG(kTag, "bridge update is not coherent");
+        _CyclePair(from, to);
     }
     _AfterBridgeChange(from, to);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The play mode (game mode 2): one level on the board. Turns gestures into bridge toggles with a
+// The play mode (SpanGame::GAMEMODE_GAME): one level on the board. Turns gestures into bridge toggles with a
 // live preview under the finger, highlights the smallest closed-off group, gives hints, undoes and
 // redoes toggles, detects completion and records it in the progress record, plays the end-of-level
 // letters, may show an interstitial, then offers the next level in a message box.
@@ -71,7 +71,7 @@ public:
     GMGame();
     ~GMGame() override;
 
-    // Plays `level` of `pack`: on the live play mode at once, else by switching to game mode 2.
+    // Plays `level` of `pack`: on the live play mode at once, else by switching to the play mode.
     static void LaunchLevel(int pack, int level);
 
     void Install() override;
@@ -102,12 +102,12 @@ public:
     void _ShowLevelStatus();
     void _CheckInputs(float dt);
     void _DebugNextLevel(LevelConfig* config) { (void)config; }
-    bool _IsTutorialLevel() const { return _id_pack == -99 && _id_level == -99; }
+    bool _IsTutorialLevel() const { return _id_pack == Tutorial::LEVEL_ID && _id_level == Tutorial::LEVEL_ID; }
     // A level of the catalogue that progress can be recorded for.
     static bool _IsRecordableLevel(int pack, int level);
 
     static GMGame* Get;
-    // -1 until a level was played; the tutorial level is (-99, -99).
+    // -1 until a level was played; the tutorial level is (Tutorial::LEVEL_ID, Tutorial::LEVEL_ID).
     static int _id_pack;
     static int _id_level;
     // When set, used instead of the game's ad manager.
@@ -121,6 +121,8 @@ private:
     };
 
     void _Toggle(Island* from, Island* to);
+    // Cycles the pair's count from both ends; returns from's new count.
+    int _CyclePair(Island* from, Island* to);
     void _AfterBridgeChange(Island* from, Island* to);
     void _SetPairCount(const XY& a, const XY& b, int count);
     void _Undo();
@@ -137,7 +139,7 @@ private:
     bool _HasIslands();
     bool _WantInterstitial();
     bool _PlayInterstitial(std::function<void()> onClosed);
-    static int _TutorialState();
+    static ETutoState _TutorialState();
 
     EOLAnim _eolAnim;
     Tutorial _tutorial;

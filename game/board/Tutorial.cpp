@@ -16,13 +16,14 @@
 #include "game/board/GMGame.h"
 #include "game/board/GridRenderer.h"
 #include "game/menus/MenuWidgets.h"
+#include "game/menus/kvInterface.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
+#include "game/SpanGame.h"
 #include "game/TextIds.h"
 
 namespace {
 
-const engine::Color3B HIGHLIGHT_BLUE(25, 174, 255);
 constexpr float TEXT_SCALE = 0.406f;
 
 // The tutorial level: 7 x 7, two bridges a pair, four directions; its solution bridges.
@@ -59,7 +60,7 @@ void Tutorial::Uninstall() {
 void Tutorial::_Highlight(std::initializer_list<int> cells) {
     if (_renderer == nullptr) return;
     for (const int* c = cells.begin(); c + 1 < cells.end(); c += 2)
-        _renderer->SetBlinkingIsland(XY(c[0], c[1]), HIGHLIGHT_BLUE, BLINK_TUTORIAL);
+        _renderer->SetBlinkingIsland(XY(c[0], c[1]), kvInterface::TextHighlightColorBlue, BLINK_TUTORIAL);
 }
 
 void Tutorial::_ShowIntroPage(const char* text1, const char* image1, const char* text2, const char* image2) {
@@ -248,7 +249,7 @@ bool Tutorial::UICallback(const char* message) {
         Pack* first = Packs::GetPack(0);
         bool perfect = false;
         if (first != nullptr && first->GetNbCompletedLevels(perfect) > 0) {
-            if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(1);
+            if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_MAINMENU);
         } else {
             GMGame::LaunchLevel(0, 0);
         }

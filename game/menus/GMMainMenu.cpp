@@ -519,7 +519,7 @@ void GMMainMenu::_LevelSelected(int level) {
 void GMMainMenu::_StartTuto() {
     _currentPage = -1;
     _Hide(PAGE_MAIN_MENU);
-    GMGame::LaunchLevel(-99, -99);
+    GMGame::LaunchLevel(Tutorial::LEVEL_ID, Tutorial::LEVEL_ID);
 }
 
 int GMMainMenu::_NbLevelPages() const {

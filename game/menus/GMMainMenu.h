@@ -9,6 +9,7 @@
 #include "engine/base/Types.h"
 #include "framework/core/kvGameMode.h"
 #include "game/online/GPGUI.h"
+#include "game/progress/Packs.h"
 #include "game/progress/ProgressView.h"
 
 namespace engine {
@@ -18,8 +19,6 @@ class Sprite;
 class kvLabel;
 class Pack;
 class PackCommon;
-
-enum ELevelState { LEVEL_NOT_SOLVED = 0, LEVEL_SOLVED = 1, LEVEL_SOLVED_NO_HINT = 2 };
 
 class GMMainMenu : public kvGameMode, public ProgressView {
 public:

@@ -225,9 +225,10 @@ Island* Grid::FindFirstExistingIslandInDirection(XY start, XY direction) {
     return const_cast<Island*>(static_cast<const Grid*>(this)->FindFirstExistingIslandInDirection(start, direction));
 }
 
-int Grid::CyclePair(Island* a, Island* b) {
+int Grid::CyclePair(Island* a, Island* b, int* otherSide) {
     const int result = a ? a->CycleCurrentConnection(b, _config.maxBridges) : 0;
-    if (b) b->CycleCurrentConnection(a, _config.maxBridges);
+    const int other = b ? b->CycleCurrentConnection(a, _config.maxBridges) : 0;
+    if (otherSide) *otherSide = other;
     return result;
 }
 

@@ -57,7 +57,8 @@ public:
     const Island* FindFirstExistingIslandInDirection(XY start, XY direction) const;
 
     // Both sides of the player's tap on (a, b); returns a's new count.
-    int CyclePair(Island* a, Island* b);
+    // `otherSide`, when given, receives b's own answer, which a sound grid makes the same.
+    int CyclePair(Island* a, Island* b, int* otherSide = nullptr);
     void ClearBridges(bool alsoSolution);
     bool IsCompleted() const;
     bool FindPlayerMistake(XY& outA, XY& outB) const;

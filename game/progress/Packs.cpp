@@ -45,8 +45,8 @@ int PackCommon::GetNbCompletedLevels(bool& allPerfect) {
     if (!states) return 0;
     int n = 0;
     for (int i = 0; i < nbLevels; ++i) {
-        if (states[i] != 0) ++n;
-        if (states[i] != 2) allPerfect = false;
+        if (states[i] != LEVEL_NOT_SOLVED) ++n;
+        if (states[i] != LEVEL_SOLVED_NO_HINT) allPerfect = false;
     }
     return n;
 }

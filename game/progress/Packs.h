@@ -11,6 +11,9 @@
 #include "framework/core/kvCSVParser.h"
 #include "game/model/LevelConfig.h"
 
+// A level's byte in the progress record.
+enum ELevelState { LEVEL_NOT_SOLVED = 0, LEVEL_SOLVED = 1, LEVEL_SOLVED_NO_HINT = 2 };
+
 class PackCommon : public kvCSVParser {
 public:
     PackCommon(int id, int menuOrder, const char* nameKey, int nbLevels);
@@ -25,7 +28,7 @@ public:
     // This pack's progress bytes in the live progress record (nbLevels of them), or null when
     // there is no record or it holds no array of the right size for this pack.
     uint8_t* GetSave();
-    // Levels whose byte is not 0; allPerfect stays true only while every byte is 2.
+    // Levels not LEVEL_NOT_SOLVED; allPerfect stays true only while every one is LEVEL_SOLVED_NO_HINT.
     int GetNbCompletedLevels(bool& allPerfect);
 
     int32_t id;

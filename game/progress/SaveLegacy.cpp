@@ -61,7 +61,7 @@ void TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& stat
         return;
     }
     bool valid = exact;
-    for (size_t i = 0; valid && i < bytes.size(); ++i) valid = uint8_t(bytes[i]) <= 2;
+    for (size_t i = 0; valid && i < bytes.size(); ++i) valid = uint8_t(bytes[i]) <= LEVEL_SOLVED_NO_HINT;
     if (!valid) {
         engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged progress of pack %d: its levels stay unsolved", id);
         return;

@@ -17,6 +17,7 @@
 #include "game/model/kvRandom.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
+#include "game/SpanGame.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -395,7 +396,7 @@ TEST_F(GMGameTest, NextAfterThePacksLastLevelGoesBackToTheMenu) {
     ASSERT_EQ(Game()->GetState(), GS_LEVEL_POPUP);
     Send("mb:next");
     Frames(3);
-    EXPECT_EQ(_game->GetCurGameModeId(), 1);
+    EXPECT_EQ(_game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU);
 }
 
 TEST_F(GMGameTest, OnlyLevelsOfTheCatalogueAreRecorded) {
@@ -492,7 +493,7 @@ TEST_F(GMGameTest, MessageBoxGatesTheButtonsBehindItButNotTheWayOut) {
     _backend->InjectKey(engine::EKeyCode::KEY_BACK, true);
     _backend->InjectKey(engine::EKeyCode::KEY_BACK, false);
     Frames(3);
-    EXPECT_EQ(_game->GetCurGameModeId(), 1);
+    EXPECT_EQ(_game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU);
 }
 
 TEST_F(GMGameTest, AFingerHeldAcrossALaunchActsOnlyAfterItIsLifted) {

@@ -115,8 +115,8 @@ TEST_F(GMMainMenuTest, AnsweringYesToTheTutorialQuestionStartsTheTutorial) {
     Settle();
     Press("mb:howtoplay");
     ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
-    EXPECT_EQ(GMGame::_id_pack, -99);
-    EXPECT_EQ(GMGame::_id_level, -99);
+    EXPECT_EQ(GMGame::_id_pack, Tutorial::LEVEL_ID);
+    EXPECT_EQ(GMGame::_id_level, Tutorial::LEVEL_ID);
     EXPECT_EQ(Play()->GetTutorial().GetState(), TUTO_INTRO_1);
 }
 
