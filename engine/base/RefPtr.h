@@ -20,6 +20,14 @@ public:
     RefPtr(RefPtr&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
     ~RefPtr() { Reset(); }
 
+    // Takes over a reference the caller already holds (the one `new` gives) without retaining,
+    // so that a freshly made object needs no Release to balance it.
+    static RefPtr Adopt(T* object) {
+        RefPtr held;
+        held._object = object;
+        return held;
+    }
+
     RefPtr& operator=(const RefPtr& other) {
         Reset(other._object);
         return *this;

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+
 class kvContent {
 public:
     enum { STATE_IN_PROGRESS = 0, STATE_LOADED = 1, STATE_UNLOADED = 3 };
@@ -98,7 +100,7 @@ public:
     // Name under which the animation is cached: the last "/"-separated part of the name.
     std::string GetAnimationName() const;
     // The animation built by the last load (held by this content), or null.
-    engine::Animation* GetAnimation() const { return _animation; }
+    engine::Animation* GetAnimation() const { return _animation.Get(); }
     // Frame number step of the last load: 1, 2 or 4.
     int GetStep() const { return _step; }
 
@@ -112,7 +114,7 @@ private:
     std::string _FrameName(int index) const;
     engine::SpriteFrame* _FindFrame(int index) const;
 
-    engine::Animation* _animation = nullptr;
+    engine::RefPtr<engine::Animation> _animation;
     int _step = 1;
 };
 

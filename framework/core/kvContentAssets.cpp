@@ -57,11 +57,7 @@ kvContentAnimation::kvContentAnimation(const std::string& name, float speed, boo
                                        bool permanent)
     : kvContent(name, permanent, 0.0f), _speed(speed), _fullPrefix(fullPrefix), _pingPong(pingPong) {}
 
-kvContentAnimation::~kvContentAnimation() {
-    if (_animation != nullptr) {
-        _animation->Release();
-    }
-}
+kvContentAnimation::~kvContentAnimation() = default;
 
 std::string kvContentAnimation::GetAnimationName() const {
     std::vector<std::string> parts;
@@ -131,12 +127,9 @@ void kvContentAnimation::Load() {
         }
     }
     _step = step;
-    if (_animation != nullptr) {
-        _animation->Release();
-    }
     float delay = _speed > 0.0f ? static_cast<float>(step) / (_speed * 60.0f) : 0.0f;
-    _animation = new engine::Animation(frames, delay);
-    engine::AnimationCache::Get().AddAnimation(_animation, GetAnimationName());
+    _animation = engine::RefPtr<engine::Animation>::Adopt(new engine::Animation(frames, delay));
+    engine::AnimationCache::Get().AddAnimation(_animation.Get(), GetAnimationName());
     _state = STATE_LOADED;
 }
 

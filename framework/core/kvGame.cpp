@@ -51,10 +51,8 @@ kvGame::kvGame(const char* args) : _args(args != nullptr ? args : "") {
 
 kvGame::~kvGame() {
     kvUnregisterSingleton(Get, this);
-    if (_scene != nullptr) {
-        _scene->Release();
-        _scene = nullptr;
-    }
+    // Before the other members go: the scene's nodes may still reach the contents and texts.
+    _scene.Reset();
 }
 
 bool kvGame::ApplicationDidFinishLaunching() {
@@ -81,7 +79,7 @@ bool kvGame::ApplicationDidFinishLaunching() {
 
     // Priority -1: ahead of the ordinary per-frame updates of scene nodes.
     director.GetScheduler().ScheduleUpdate(this, -1, false, [this](float dt) { Update(dt); });
-    director.RunWithScene(_scene);
+    director.RunWithScene(_scene.Get());
     return true;
 }
 
@@ -110,8 +108,7 @@ void kvGame::ApplicationScreenSizeChanged(int width, int height) {
 void kvGame::Init() {
     _loc.SetLanguage(kvLoc::GetDeviceLanguage());
     if (_scene == nullptr) {
-        _scene = engine::Scene::Create();
-        _scene->Retain();
+        _scene.Reset(engine::Scene::Create());
     }
     _CreateManagers();
     for (size_t i = 0; i < _managers.size(); ++i) {
@@ -126,31 +123,31 @@ void kvGame::Init() {
 }
 
 void kvGame::_CreateManagers() {
-    std::vector<kvManager*> created = {
-        new kvGenericsImpl(),
-        new kvConsole(),
-        new kvSave(),
-        new kvDebug(),
-        new kvUI(),
-        new kvButtonLayerSelector(),
-        new kvGraphics(),
-        new kvAudio(),
-        new kvCloudSave(),
-        new kvGPG(),
-        new kvInput(),
-        new kvSwipes(),
-        new kvFirebase(),
-        new kvAnalytics(),
-        new kvAds(),
-        new kvNet(),
-        new kvMoreGames(),
-        new kvNotifications(),
-        new kvShare(),
-        new kvLeaderboards(),
+    std::unique_ptr<kvManager> created[] = {
+        std::make_unique<kvGenericsImpl>(),
+        std::make_unique<kvConsole>(),
+        std::make_unique<kvSave>(),
+        std::make_unique<kvDebug>(),
+        std::make_unique<kvUI>(),
+        std::make_unique<kvButtonLayerSelector>(),
+        std::make_unique<kvGraphics>(),
+        std::make_unique<kvAudio>(),
+        std::make_unique<kvCloudSave>(),
+        std::make_unique<kvGPG>(),
+        std::make_unique<kvInput>(),
+        std::make_unique<kvSwipes>(),
+        std::make_unique<kvFirebase>(),
+        std::make_unique<kvAnalytics>(),
+        std::make_unique<kvAds>(),
+        std::make_unique<kvNet>(),
+        std::make_unique<kvMoreGames>(),
+        std::make_unique<kvNotifications>(),
+        std::make_unique<kvShare>(),
+        std::make_unique<kvLeaderboards>(),
     };
-    for (kvManager* manager : created) {
-        _ownedManagers.insert(manager);
-        AddManager(manager);
+    for (std::unique_ptr<kvManager>& manager : created) {
+        AddManager(manager.get());
+        _ownedManagers.push_back(std::move(manager));
     }
 }
 
@@ -158,14 +155,16 @@ void kvGame::Term() {
     for (size_t i = 0; i < _managers.size(); ++i) {
         kvManager* manager = _managers[i];
         manager->Uninstall();
-        // Managers the game added itself are its members, not ours to delete.
-        if (_ownedManagers.erase(manager) > 0) {
-            delete manager;
+        // Managers the game added itself are its members, not ours to delete; ours go in the
+        // table's order, each right after its Uninstall.
+        auto owned = std::find_if(_ownedManagers.begin(), _ownedManagers.end(),
+                                  [manager](const std::unique_ptr<kvManager>& m) { return m.get() == manager; });
+        if (owned != _ownedManagers.end()) {
+            owned->reset();
         }
     }
     _managers.clear();
     _ownedManagers.clear();
-    delete kvGraphics::Get;
 }
 
 void kvGame::AddManager(kvManager* manager, bool atFront) {

@@ -1,10 +1,11 @@
 #pragma once
 // The application object: owns the global managers, the root scene and the current game mode,
 // and switches game modes through a loading phase driven one step per frame.
+#include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Node.h"
 #include "framework/core/kvContent.h"
@@ -52,7 +53,7 @@ public:
 
     kvGameMode* GetCurGameMode() const { return _curGameMode; }
     int GetCurGameModeId() const { return _curGameModeId; }
-    engine::Scene* GetScene() const { return _scene; }
+    engine::Scene* GetScene() const { return _scene.Get(); }
     void SetLoadingAnimation(kvLoadingAnimation* animation) { _loadingAnimation = animation; }
 
     // The platform bridge. Messages to the host go to kvPlatformHost::Get (dropped when there is
@@ -62,7 +63,7 @@ public:
     static void CallFromPlatform(const std::string& name, const std::string& arg);
     static void CallFromPlatform(const std::string& name, const std::vector<std::string>& args);
 
-    engine::Scene* _scene = nullptr;
+    engine::RefPtr<engine::Scene> _scene;
     std::vector<kvManager*> _managers;
     int _curGameModeId = -1;
     int _nextGameModeId = -1;
@@ -94,5 +95,5 @@ protected:
 
 private:
     // The managers _CreateManagers made; only these are destroyed by Term.
-    std::unordered_set<kvManager*> _ownedManagers;
+    std::vector<std::unique_ptr<kvManager>> _ownedManagers;
 };

@@ -48,10 +48,7 @@ kvGraphics* kvGraphics::Get = nullptr;
 kvGraphics::kvGraphics() { kvRegisterSingleton(Get, this, "kvGraphics"); }
 
 kvGraphics::~kvGraphics() {
-    if (_blankTexture != nullptr) {
-        _blankTexture->Release();
-        _blankTexture = nullptr;
-    }
+    _blankTexture.Reset();
     kvUnregisterSingleton(Get, this);
 }
 
@@ -61,10 +58,8 @@ void kvGraphics::Install() {
         _ComputeScreenInfo(view->GetFrameSize(), view->GetSafeAreaRect());
     }
     if (_blankTexture == nullptr) {
-        _blankTexture = engine::TextureCache::Get().AddImage("blank.png");
-        if (_blankTexture != nullptr) {
-            _blankTexture->Retain();  // kept even when the cache drops unused textures
-        } else {
+        _blankTexture.Reset(engine::TextureCache::Get().AddImage("blank.png"));
+        if (_blankTexture == nullptr) {
             KV_LOG("kvGraphics", "could not load blank.png");
         }
     }

@@ -3,6 +3,7 @@
 // pixels, a viewport space over the safe area (0,0 bottom-left, 1,1 top-right) and centimetres.
 // Every frame it checks the frame and the safe area and, on a change, re-applies the design
 // resolution and has kvUI tell the resolution-change listeners.
+#include "engine/base/RefPtr.h"
 #include "engine/render/Texture2D.h"
 #include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
@@ -67,7 +68,7 @@ public:
     // Developer override of the frame size; a zero width ends it.
     void DEBUG_ForceResolution(const engine::Size& size) { _forcedSize = size; }
 
-    engine::Texture2D* GetBlankTexture() const { return _blankTexture; }
+    engine::Texture2D* GetBlankTexture() const { return _blankTexture.Get(); }
 
     // 1 landscape (safe width > height), 2 portrait.
     int _orientation = 1;
@@ -77,8 +78,8 @@ public:
     engine::Size _frameSize;
     engine::Vec2 _safeOrigin;
     engine::Size _forcedSize;
-    // Retained while this manager lives.
-    engine::Texture2D* _blankTexture = nullptr;
+    // Held while this manager lives, even when the cache drops unused textures.
+    engine::RefPtr<engine::Texture2D> _blankTexture;
     engine::Size _lastFrameSize;
     engine::Rect _lastSafeRect;
     kvGraphicsConfig _config;

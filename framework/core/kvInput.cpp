@@ -111,17 +111,15 @@ void kvInput::Install() {
     for (engine::EventListener* listener : {static_cast<engine::EventListener*>(touches),
                                             static_cast<engine::EventListener*>(keys),
                                             static_cast<engine::EventListener*>(mouse)}) {
-        listener->Retain();
-        _listeners.push_back(listener);
+        _listeners.emplace_back(listener);
     }
 }
 
 void kvInput::Uninstall() { _RemoveListeners(); }
 
 void kvInput::_RemoveListeners() {
-    for (engine::EventListener* listener : _listeners) {
-        engine::Director::Get().GetEventDispatcher().RemoveEventListener(listener);
-        listener->Release();
+    for (const engine::RefPtr<engine::EventListener>& listener : _listeners) {
+        engine::Director::Get().GetEventDispatcher().RemoveEventListener(listener.Get());
     }
     _listeners.clear();
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/platform/Touch.h"
 #include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
@@ -93,7 +94,7 @@ private:
     kvGesture& _AddGesture(int id);
     void _RemoveListeners();
 
-    std::vector<engine::EventListener*> _listeners;
+    std::vector<engine::RefPtr<engine::EventListener>> _listeners;
 };
 
 // Two-finger tracking inside an area given in viewport coordinates, for the screen that owns it.

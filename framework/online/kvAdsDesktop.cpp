@@ -162,16 +162,14 @@ void kvAdsDesktop::_OpenCard(Object* owner) {
         hint->SetScale(std::max(0.25f, win.width / 1400.0f));
         card->AddChild(hint);
     }
-    card->Retain();
-    _card = card;
+    _card.Reset(card);
     if (engine::Scene* scene = engine::Director::Get().GetRunningScene()) scene->AddChild(card, kCardZOrder);
     // The card takes every touch while it is up: the game below must not react.
     auto* listener = engine::EventListenerTouchOneByOne::Create();
     listener->SetSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
     listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { CloseCard(); };
-    listener->Retain();
-    _cardListener = listener;
+    _cardListener.Reset(listener);
     engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(listener, kCardTouchPriority);
     KV_LOG(kTag, "house card shown");
 }
@@ -180,15 +178,13 @@ void kvAdsDesktop::CloseCard() { _CloseCard(false); }
 
 void kvAdsDesktop::_CloseCard(bool watched) {
     if (_card == nullptr) return;
-    engine::Node* card = _card;
-    _card = nullptr;
+    engine::RefPtr<engine::Node> card = std::move(_card);
     if (_cardListener) {
-        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_cardListener);
-        _cardListener->Release();
-        _cardListener = nullptr;
+        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_cardListener.Get());
+        _cardListener.Reset();
     }
     card->RemoveFromParent();
-    card->Release();
+    card.Reset();
     KV_LOG(kTag, "house card closed");
     Object* owner = _cardOwner;
     _cardOwner = nullptr;

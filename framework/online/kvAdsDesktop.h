@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "framework/online/kvAdProvider.h"
 
 namespace engine {
@@ -53,8 +54,8 @@ private:
     kvAdsDesktopOptions _options;
     double _clock = 0.0;
     std::vector<Object*> _objects;
-    engine::Node* _card = nullptr;
-    engine::EventListenerTouchOneByOne* _cardListener = nullptr;
+    engine::RefPtr<engine::Node> _card;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _cardListener;
     Object* _cardOwner = nullptr;
     float _cardTime = 0.0f;
 };

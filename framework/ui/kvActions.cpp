@@ -79,18 +79,11 @@ kvAnimateSync* kvAnimateSync::create(engine::Sprite* sprite, int tag, engine::An
     return action;
 }
 
-kvAnimateSync::~kvAnimateSync() {
-    if (_sprite != nullptr) _sprite->Release();
-    if (_animation != nullptr) _animation->Release();
-}
+kvAnimateSync::~kvAnimateSync() = default;
 
 bool kvAnimateSync::init(engine::Sprite* sprite, int tag, engine::Animation* animation) {
-    if (sprite != nullptr) sprite->Retain();
-    if (animation != nullptr) animation->Retain();
-    if (_sprite != nullptr) _sprite->Release();
-    if (_animation != nullptr) _animation->Release();
-    _sprite = sprite;
-    _animation = animation;
+    _sprite.Reset(sprite);
+    _animation.Reset(animation);
     _followedTag = tag;
     return sprite != nullptr && animation != nullptr;
 }
@@ -146,14 +139,10 @@ kvActionWithCallbacks* kvActionWithCallbacks::create(engine::ActionInterval* act
     return wrapper;
 }
 
-kvActionWithCallbacks::~kvActionWithCallbacks() {
-    if (action != nullptr) action->Release();
-}
+kvActionWithCallbacks::~kvActionWithCallbacks() = default;
 
 bool kvActionWithCallbacks::init(engine::ActionInterval* action_) {
-    if (action_ != nullptr) action_->Retain();
-    if (action != nullptr) action->Release();
-    action = action_;
+    action.Reset(action_);
     SetDuration(action != nullptr ? action->GetDuration() : 0.0f);
     return action != nullptr;
 }

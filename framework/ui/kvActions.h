@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 class Sprite;
@@ -54,14 +55,14 @@ public:
     ~kvAnimateSync() override;
     bool init(engine::Sprite* sprite, int tag, engine::Animation* animation);
 
-    engine::Action* Clone() const override { return create(_sprite, _followedTag, _animation); }
+    engine::Action* Clone() const override { return create(_sprite.Get(), _followedTag, _animation.Get()); }
     void StartWithTarget(engine::Node* target) override;
     void Step(float dt) override;
     bool IsDone() const override { return false; }
 
 private:
-    engine::Sprite* _sprite = nullptr;        // retained
-    engine::Animation* _animation = nullptr;  // retained
+    engine::RefPtr<engine::Sprite> _sprite;
+    engine::RefPtr<engine::Animation> _animation;
     int _followedTag = -1;
     bool _mismatchLogged = false;
 };
@@ -82,7 +83,7 @@ public:
     void Stop() override;
     void Update(float t) override;
 
-    engine::ActionInterval* action = nullptr;  // retained
+    engine::RefPtr<engine::ActionInterval> action;
     std::vector<std::pair<float, std::function<void()>>> callbacks;
     // Callbacks with a time below this have fired in this run.
     float firingProgress = 0.0f;

@@ -46,12 +46,6 @@ engine::SpriteFrame* FindFrame(const std::string& name) {
     return frame;
 }
 
-void Hold(engine::SpriteFrame*& slot, engine::SpriteFrame* frame) {
-    if (frame != nullptr) frame->Retain();
-    if (slot != nullptr) slot->Release();
-    slot = frame;
-}
-
 }  // namespace
 
 // ---- kvSwipeBase ----
@@ -448,18 +442,15 @@ kvSwipeDotsNode* kvSwipeDotsNode::create(const std::string& activeFrameName, con
     return node->init(activeFrameName, inactiveFrameName) ? node : nullptr;
 }
 
-kvSwipeDotsNode::~kvSwipeDotsNode() {
-    Hold(activeFrame, nullptr);
-    Hold(inactiveFrame, nullptr);
-}
+kvSwipeDotsNode::~kvSwipeDotsNode() = default;
 
 bool kvSwipeDotsNode::init(const std::string& activeFrameName, const std::string& inactiveFrameName) {
     SetName("kvSwipeDotsNode");
     ScheduleUpdate();
-    Hold(activeFrame, FindFrame(activeFrameName));
-    Hold(inactiveFrame, FindFrame(inactiveFrameName));
+    activeFrame.Reset(FindFrame(activeFrameName));
+    inactiveFrame.Reset(FindFrame(inactiveFrameName));
     if (activeFrame == nullptr || inactiveFrame == nullptr) return false;
-    AddChild(engine::Sprite::CreateWithSpriteFrame(inactiveFrame));
+    AddChild(engine::Sprite::CreateWithSpriteFrame(inactiveFrame.Get()));
     return true;
 }
 
@@ -469,7 +460,7 @@ void kvSwipeDotsNode::Setup(kvSwipeStepped* stepped_) {
     RemoveAllChildren();
     if (stepped == nullptr || inactiveFrame == nullptr) return;
     for (int i = 0; i < stepped->stepCount; ++i) {
-        AddChild(engine::Sprite::CreateWithSpriteFrame(inactiveFrame));
+        AddChild(engine::Sprite::CreateWithSpriteFrame(inactiveFrame.Get()));
     }
     AlignHorizontally(0.8f * inactiveFrame->GetOriginalSize().width);
 }
@@ -484,7 +475,8 @@ void kvSwipeDotsNode::Update(float dt) {
     const auto& dots = GetChildren();
     for (size_t i = 0; i < dots.size(); ++i) {
         auto* dot = dynamic_cast<engine::Sprite*>(dots[i]);
-        if (dot != nullptr) dot->SetSpriteFrame(static_cast<int>(i) == n - 1 - a ? activeFrame : inactiveFrame);
+        engine::SpriteFrame* frame = static_cast<int>(i) == n - 1 - a ? activeFrame.Get() : inactiveFrame.Get();
+        if (dot != nullptr) dot->SetSpriteFrame(frame);
     }
 }
 
@@ -496,10 +488,7 @@ kvScrollbarNode* kvScrollbarNode::create(kvSwipe* swipe, const std::string& trac
     return node->_Init(swipe, trackName, thumbName, upName, downName) ? node : nullptr;
 }
 
-kvScrollbarNode::~kvScrollbarNode() {
-    Hold(thumbFrame, nullptr);
-    Hold(thumbPressedFrame, nullptr);
-}
+kvScrollbarNode::~kvScrollbarNode() = default;
 
 bool kvScrollbarNode::_Init(kvSwipe* swipe_, const std::string& trackName, const std::string& thumbName,
                             const std::string& upName, const std::string& downName) {
@@ -511,8 +500,8 @@ bool kvScrollbarNode::_Init(kvSwipe* swipe_, const std::string& trackName, const
     engine::SpriteFrame* down = FindFrame(downName + ".png");
     engine::SpriteFrame* downDown = FindFrame(downName + "_down.png");
     engine::SpriteFrame* trackFrame = FindFrame(trackName + ".png");
-    Hold(thumbFrame, FindFrame(thumbName + ".png"));
-    Hold(thumbPressedFrame, FindFrame(thumbName + "_down.png"));
+    thumbFrame.Reset(FindFrame(thumbName + ".png"));
+    thumbPressedFrame.Reset(FindFrame(thumbName + "_down.png"));
     if (!up || !upDown || !down || !downDown || !trackFrame || !thumbFrame || !thumbPressedFrame) return false;
 
     upButton = kvMenuItemSprite::create(engine::Sprite::CreateWithSpriteFrame(up),
@@ -528,7 +517,7 @@ bool kvScrollbarNode::_Init(kvSwipe* swipe_, const std::string& trackName, const
     track->SetAnchorPoint(engine::Vec2(0.5f, 1));
     track->SetContentSize(engine::Size(frameSize.width, trackHeight));
     downButton->SetPosition(0, -trackHeight);
-    thumb = engine::Sprite::CreateWithSpriteFrame(thumbFrame);
+    thumb = engine::Sprite::CreateWithSpriteFrame(thumbFrame.Get());
     thumb->SetPosition(0, -trackHeight / 2);
     AddChild(track);
     AddChild(thumb);
@@ -572,7 +561,7 @@ void kvScrollbarNode::Update(float dt) {
     if (thumb == nullptr) return;
     const float thumbHeight = thumb->GetContentSize().height;
     if (!_CanScroll()) {
-        thumb->SetSpriteFrame(thumbFrame);
+        thumb->SetSpriteFrame(thumbFrame.Get());
         thumb->SetPositionY(-thumbHeight / 2);
         return;
     }
@@ -581,14 +570,14 @@ void kvScrollbarNode::Update(float dt) {
     if (downButton->_IsSelected()) _Scroll(BUTTON_SPEED * dt);
     const float minY = swipe->_GetMinY();
     const float maxY = swipe->_GetMaxY();
-    thumb->SetSpriteFrame(thumbFrame);
+    thumb->SetSpriteFrame(thumbFrame.Get());
     kvGesture* finger = kvInput::Get != nullptr ? kvInput::Get->GetGesture(0) : nullptr;
     if (finger != nullptr && !finger->_ended && kvStage2d::IsPointInNode(finger->GetLastPosition(), track)) {
         const float y = track->ConvertToNodeSpace(finger->GetLastPosition()).y;
         engine::Vec2 p = swipe->GetSwipablePosition();
         p.y = kvMath::ChangeInterval(y, thumbHeight / 2, trackHeight - thumbHeight / 2, maxY, minY);
         swipe->SetSwipablePosition(p);
-        thumb->SetSpriteFrame(thumbPressedFrame);
+        thumb->SetSpriteFrame(thumbPressedFrame.Get());
     }
     thumb->SetPositionY(kvMath::ChangeInterval(swipe->GetSwipablePosition().y, minY, maxY, -thumbHeight / 2,
                                                thumbHeight / 2 - trackHeight, false));

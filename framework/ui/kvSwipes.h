@@ -6,6 +6,7 @@
 #include <list>
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "framework/core/kvManager.h"
 #include "framework/ui/kvUILayout.h"
@@ -166,8 +167,8 @@ public:
 
     kvSwipeStepped* stepped = nullptr;  // not owned
     int shownStep = -1;
-    engine::SpriteFrame* activeFrame = nullptr;    // retained
-    engine::SpriteFrame* inactiveFrame = nullptr;  // retained
+    engine::RefPtr<engine::SpriteFrame> activeFrame;
+    engine::RefPtr<engine::SpriteFrame> inactiveFrame;
 };
 
 // A vertical scrollbar for a vertical kvSwipe: arrow buttons above and below a track, and a
@@ -188,8 +189,8 @@ public:
     kvSwipe* swipe = nullptr;  // not owned
     kvMenuItemSprite* upButton = nullptr;
     kvMenuItemSprite* downButton = nullptr;
-    engine::SpriteFrame* thumbPressedFrame = nullptr;  // retained
-    engine::SpriteFrame* thumbFrame = nullptr;         // retained
+    engine::RefPtr<engine::SpriteFrame> thumbPressedFrame;
+    engine::RefPtr<engine::SpriteFrame> thumbFrame;
     engine::Sprite* thumb = nullptr;
     engine::Scale9Sprite* track = nullptr;
     float trackHeight = 0.0f;

@@ -72,17 +72,9 @@ void kvUILayoutable::OnResolutionChange() {
     }
 }
 
-void kvUILayoutable::_Store(std::unordered_map<std::string, kvUILayout*>& map, const std::string& key,
-                            kvUILayout* layout) {
-    kvUILayout*& slot = map[key];
-    if (slot == layout) {
-        return;
-    }
-    layout->Retain();
-    if (slot != nullptr) {
-        slot->Release();
-    }
-    slot = layout;
+void kvUILayoutable::_Store(std::unordered_map<std::string, engine::RefPtr<kvUILayout>>& map,
+                            const std::string& key, kvUILayout* layout) {
+    map[key].Reset(layout);
 }
 
 void kvUILayoutable::AddLayout(kvUILayout* layout, int orientation) {
@@ -93,13 +85,13 @@ void kvUILayoutable::AddLayout(kvUILayout* layout, int orientation) {
     const std::string key = layout->name.empty() ? "-" : layout->name;
     auto keyOf = [](const kvUILayout* l) { return l->name.empty() ? std::string("-") : l->name; };
     if (orientation == KVORIENTATION_BOTH || orientation == KVORIENTATION_LANDSCAPE) {
-        if (layoutH == nullptr || keyOf(layoutH) == key) {
+        if (layoutH == nullptr || keyOf(layoutH.Get()) == key) {
             _SetLayoutH(layout);
         }
         _Store(layoutsH, key, layout);
     }
     if (orientation == KVORIENTATION_BOTH || orientation == KVORIENTATION_PORTRAIT) {
-        if (layoutV == nullptr || keyOf(layoutV) == key) {
+        if (layoutV == nullptr || keyOf(layoutV.Get()) == key) {
             _SetLayoutV(layout);
         }
         _Store(layoutsV, key, layout);
@@ -118,12 +110,8 @@ void kvUILayoutable::AddLayouts(kvUILayout* landscape, kvUILayout* portrait) {
 void kvUILayoutable::RemoveLayouts() {
     _SetLayoutH(nullptr);
     _SetLayoutV(nullptr);
-    for (auto* map : {&layoutsH, &layoutsV}) {
-        for (auto& entry : *map) {
-            entry.second->Release();
-        }
-        map->clear();
-    }
+    layoutsH.clear();
+    layoutsV.clear();
 }
 
 void kvUILayoutable::SetLayout(kvUILayout* layout, int orientation) {
@@ -147,25 +135,17 @@ kvUILayout* kvUILayoutable::SetLayout(const std::string& name) {
     return _GetCurrentLayout();
 }
 
-void kvUILayoutable::_SetLayoutH(kvUILayout* layout) {
-    if (layout != nullptr) layout->Retain();
-    if (layoutH != nullptr) layoutH->Release();
-    layoutH = layout;
-}
+void kvUILayoutable::_SetLayoutH(kvUILayout* layout) { layoutH.Reset(layout); }
 
-void kvUILayoutable::_SetLayoutV(kvUILayout* layout) {
-    if (layout != nullptr) layout->Retain();
-    if (layoutV != nullptr) layoutV->Release();
-    layoutV = layout;
-}
+void kvUILayoutable::_SetLayoutV(kvUILayout* layout) { layoutV.Reset(layout); }
 
 kvUILayout* kvUILayoutable::_FindLayoutByName(const std::string& name, int orientation) const {
     const auto& map = orientation == KVORIENTATION_LANDSCAPE ? layoutsH : layoutsV;
     auto it = map.find(name);
-    return it != map.end() ? it->second : nullptr;
+    return it != map.end() ? it->second.Get() : nullptr;
 }
 
-kvUILayout* kvUILayoutable::_GetCurrentLayout() const { return IsLandscape() ? layoutH : layoutV; }
+kvUILayout* kvUILayoutable::_GetCurrentLayout() const { return IsLandscape() ? layoutH.Get() : layoutV.Get(); }
 
 void kvUILayoutable::_InitNode() {
     engine::Node* node = GetNode();

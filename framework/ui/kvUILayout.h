@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -125,17 +126,18 @@ public:
     // 0 while not measured.
     float aspect = 0.0f;
     bool relayoutOnResolutionChange = true;
-    kvUILayout* layoutH = nullptr;
-    kvUILayout* layoutV = nullptr;
-    std::unordered_map<std::string, kvUILayout*> layoutsH;
-    std::unordered_map<std::string, kvUILayout*> layoutsV;
+    engine::RefPtr<kvUILayout> layoutH;
+    engine::RefPtr<kvUILayout> layoutV;
+    std::unordered_map<std::string, engine::RefPtr<kvUILayout>> layoutsH;
+    std::unordered_map<std::string, engine::RefPtr<kvUILayout>> layoutsV;
 
 protected:
     // For the node classes: a layout waiting for the node to enter the scene applies then.
     void _OnEnterScene() { _ApplyLayout(); }
 
 private:
-    static void _Store(std::unordered_map<std::string, kvUILayout*>& map, const std::string& key, kvUILayout* layout);
+    static void _Store(std::unordered_map<std::string, engine::RefPtr<kvUILayout>>& map, const std::string& key,
+                       kvUILayout* layout);
     void _RunTweenEnd(int param);
     // The end effect (a TweenParam) of the layout tween running now, 0 when none.
     int _pendingTweenEnd = TWEEN_NOTHING;

@@ -66,7 +66,7 @@ engine::FiniteTimeAction* Eased(engine::ActionInterval* action, int type) {
 
 engine::Color4B kvUIPopup::DEFAULT_FULLSCREEN_BG_COLOR(255, 255, 255, 155);
 std::list<kvUIPopup*> kvUIPopup::_opened_popups;
-std::list<kvUIPopup*> kvUIPopup::_live_popups;
+std::list<std::unique_ptr<kvUIPopup>> kvUIPopup::_live_popups;
 
 std::vector<kvUIPopupButtonDef> kvUIPopupButtons::YesNo;
 std::vector<kvUIPopupButtonDef> kvUIPopupButtons::Ok;
@@ -79,14 +79,15 @@ std::vector<kvUIPopupButtonDef> kvUIPopupButtons::None;
 kvUIPopup::kvUIPopup(const std::string& name) : fsBgColor(DEFAULT_FULLSCREEN_BG_COLOR) {
     _RestoreDefaultParams();
     params.name = name;
-    _live_popups.push_back(this);
 }
 
-kvUIPopup* kvUIPopup::Create(const std::string& name) { return new kvUIPopup(name); }
+kvUIPopup* kvUIPopup::Create(const std::string& name) {
+    _live_popups.push_back(std::unique_ptr<kvUIPopup>(new kvUIPopup(name)));
+    return _live_popups.back().get();
+}
 
 kvUIPopup::~kvUIPopup() {
-    _live_popups.remove(this);
-    delete swipe;
+    swipe.reset();
     if (_IsOpen()) {
         _RemoveFromPopupList(this);
         if (kvButtonLayerSelector::Get != nullptr) {
@@ -96,16 +97,25 @@ kvUIPopup::~kvUIPopup() {
     if (root != nullptr) {
         root->StopAllActions();
         root->RemoveFromParentAndCleanup(true);
-        root->Release();
-        root = nullptr;
+        root.Reset();
     }
 }
 
-void kvUIPopup::_Destroy() { delete this; }
+void kvUIPopup::_Destroy() {
+    auto entry = std::find_if(_live_popups.begin(), _live_popups.end(),
+                              [this](const std::unique_ptr<kvUIPopup>& popup) { return popup.get() == this; });
+    if (entry == _live_popups.end()) {
+        return;
+    }
+    // Out of the list before the destructor runs: it may close or open other popups.
+    std::unique_ptr<kvUIPopup> self = std::move(*entry);
+    _live_popups.erase(entry);
+}
 
 void kvUIPopup::_DeleteAllPopups() {
     while (!_live_popups.empty()) {
-        delete _live_popups.front();
+        std::unique_ptr<kvUIPopup> popup = std::move(_live_popups.front());
+        _live_popups.pop_front();
     }
 }
 
@@ -123,8 +133,7 @@ kvUIPopup* kvUIPopup::Open() {
         KV_LOG(TAG, "already used popup");
         return this;
     }
-    root = engine::Node::Create();
-    root->Retain();
+    root.Reset(engine::Node::Create());
     root->SetName("popup main (" + params.name + ")");
 
     if (params.fullscreenBg) {
@@ -237,17 +246,16 @@ kvUIPopup* kvUIPopup::Open() {
     if (params.additionalNode != nullptr) {
         if (params.additionalNode->GetParent() != nullptr) {
             KV_LOG(TAG, "additional node already has a parent?");
-            params.additionalNode->Retain();
+            engine::RefPtr<engine::Node> keep(params.additionalNode);
             params.additionalNode->RemoveFromParentAndCleanup(false);
             inner->AddChild(params.additionalNode);
-            params.additionalNode->Release();
         } else {
             inner->AddChild(params.additionalNode);
         }
     }
 
     if (params.scrollable) {
-        swipe = new kvSwipe();
+        swipe = std::make_unique<kvSwipe>();
     }
 
     // The layer first: the visibility rule below reads it.
@@ -257,7 +265,7 @@ kvUIPopup* kvUIPopup::Open() {
     }
 
     if (kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr) {
-        kvGame::Get->GetScene()->AddChild(root, ROOT_Z);
+        kvGame::Get->GetScene()->AddChild(root.Get(), ROOT_Z);
     }
     _AddToPopupList(this);
 
@@ -555,7 +563,7 @@ void kvUIPopup::_SetPopupLayout() {
         extra->SetPositionY(0);
         // Measured on its own: the popup's transform must not enter its box.
         engine::Node* parent = extra->GetParent();
-        extra->Retain();
+        engine::RefPtr<engine::Node> keep(extra);
         int z = extra->GetLocalZOrder();
         if (parent != nullptr) {
             parent->RemoveChild(extra, false);
@@ -564,7 +572,6 @@ void kvUIPopup::_SetPopupLayout() {
         if (parent != nullptr) {
             parent->AddChild(extra, z);
         }
-        extra->Release();
         float targetHeight = params.additionalNodeHeight > 0
                                  ? (lineHeight > 0 ? lineHeight : 50.0f) * params.additionalNodeHeight
                                  : textFraction * Hs / G;
@@ -785,8 +792,7 @@ void kvUIPopup::Close(bool immediate) {
     if (kvButtonLayerSelector::Get != nullptr) {
         kvButtonLayerSelector::Get->Remove(layer);
     }
-    delete swipe;
-    swipe = nullptr;
+    swipe.reset();
     if (buttonsMenu != nullptr) {
         buttonsMenu->SetEnabled(false);
     }
@@ -913,6 +919,6 @@ bool kvUIPopup::IsSwipeActive() const {
 
 void kvUIPopup::DebugDraw() const {
     if (root != nullptr) {
-        kvStage2d::LogHierarchy(root);
+        kvStage2d::LogHierarchy(root.Get());
     }
 }

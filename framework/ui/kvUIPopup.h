@@ -8,9 +8,11 @@
 // configured, and deletes itself when its closing animation ends. Popups stack by button layer.
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
@@ -164,7 +166,8 @@ public:
     void _SetPopupLayout();
     float _LaunchTweens(bool opening);
 
-    engine::Node* root = nullptr;
+    // Held here as well as by the scene, so that it outlives a scene that drops it first.
+    engine::RefPtr<engine::Node> root;
     engine::Node* inner = nullptr;
     engine::Node* bg = nullptr;
     engine::Node* borders = nullptr;
@@ -176,7 +179,7 @@ public:
     engine::Color4B fsBgColor;
     engine::Vec2 closedPos, openPos;
     engine::Vec2 bgClosedPos, bgOpenPos;
-    kvSwipe* swipe = nullptr;
+    std::unique_ptr<kvSwipe> swipe;
     engine::MenuItem* outsideCloser = nullptr;
 
     static std::list<kvUIPopup*> _opened_popups;
@@ -191,5 +194,7 @@ private:
     engine::Menu* _outsideCloserMenu = nullptr;
     bool _closing = false;
 
-    static std::list<kvUIPopup*> _live_popups;
+    // Every popup alive, from Create to its destruction: the popup "owns itself" through its
+    // entry here, which _Destroy and _DeleteAllPopups drop.
+    static std::list<std::unique_ptr<kvUIPopup>> _live_popups;
 };

@@ -43,6 +43,15 @@ TEST(RefPtrTest, HoldsOneReferenceThroughCopiesMovesAndResets) {
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST(RefPtrTest, AdoptTakesOverTheCreatorsReference) {
+    int destroyed = 0;
+    {
+        RefPtr<Counted> a = RefPtr<Counted>::Adopt(new Counted(&destroyed));
+        EXPECT_EQ(a->GetReferenceCount(), 1u);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST(RefPtrTest, LastHolderFreesTheObject) {
     int destroyed = 0;
     RefPtr<Counted> a;

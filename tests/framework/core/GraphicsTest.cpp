@@ -150,7 +150,7 @@ TEST_F(GraphicsTest, BlankTextureIsLoadedOrItsAbsenceLogged) {
     EXPECT_GT(Graphics()._blankTexture->GetPixelsWide(), 0);
 
     engine::TextureCache& cache = engine::TextureCache::Get();
-    cache.RemoveTextureForKey(cache.GetKeyForTexture(Graphics()._blankTexture));
+    cache.RemoveTextureForKey(cache.GetKeyForTexture(Graphics().GetBlankTexture()));
     engine::FileUtils::Get().SetResourceRoot("/nonexistent/");
     engine::LogCapture log;
     kvGraphics other;

@@ -166,7 +166,7 @@ TEST_F(SwipesTest, PageDotsFollowTheStep) {
     auto active = [&] {
         int found = -1;
         for (size_t i = 0; i < 3; ++i) {
-            if (static_cast<engine::Sprite*>(dots->GetChildren()[i])->IsFrameDisplayed(dots->activeFrame)) {
+            if (static_cast<engine::Sprite*>(dots->GetChildren()[i])->IsFrameDisplayed(dots->activeFrame.Get())) {
                 EXPECT_EQ(found, -1);
                 found = static_cast<int>(i);
             }
@@ -210,11 +210,11 @@ TEST_F(SwipesTest, ScrollbarThumbDraggedAndArrowHeld) {
         MoveTo(700, c.fingerY);
         EXPECT_NEAR(list->GetPositionY(), c.listY, 1e-2f);
         EXPECT_NEAR(bar->thumb->GetPositionY(), c.thumbY, 1e-2f);
-        EXPECT_TRUE(bar->thumb->IsFrameDisplayed(bar->thumbPressedFrame));
+        EXPECT_TRUE(bar->thumb->IsFrameDisplayed(bar->thumbPressedFrame.Get()));
     }
     Up(700, 480);
     Frame();
-    EXPECT_TRUE(bar->thumb->IsFrameDisplayed(bar->thumbFrame));
+    EXPECT_TRUE(bar->thumb->IsFrameDisplayed(bar->thumbFrame.Get()));
 
     // Holding the down arrow scrolls 500 a second, up to the bound.
     list->SetPositionY(550);
