@@ -12,6 +12,7 @@
 
 #include "BenchResources.h"
 #include "engine/base/Log.h"
+#include "framework/core/kvMath.h"
 #include "game/model/Grid.h"
 #include "game/model/kvRandom.h"
 

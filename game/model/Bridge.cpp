@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "framework/core/kvMath.h"
 #include "game/model/Grid.h"
 
 void Bridge::Init(Island& a, Island& b, int count_) {

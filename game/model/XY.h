@@ -2,7 +2,7 @@
 // A grid cell (column, row) or a step between cells.
 #include <cstdint>
 
-#include "framework/core/kvMath.h"
+#include "engine/base/Types.h"
 
 struct XY {
     int32_t x = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "framework/core/kvMath.h"
 #include "game/model/Grid.h"
 #include "tests/game/model/ModelTestUtil.h"
 #include "tests/support/LogCapture.h"
