@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct Setup {
     }
     ~Setup() {
         Packs::Term();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -106,7 +108,8 @@ void BM_SaveGameInMemoryFolder(benchmark::State& state) {
     FillRecord(s);
     for (auto _ : state) s.SaveGame();
     fu.SetWritablePath(Env().dir);
-    (void)std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
 }
 BENCHMARK(BM_SaveGameInMemoryFolder)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,8 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri mesa-utils
   xvfb xauth xdotool
   fonts-dejavu-core
+  # The Debian package's checks and the clean Debian tree it is installed into.
+  lintian appstream desktop-file-utils debootstrap
   # The browser build and its test: the compiler, the sources of the libraries it links
   # (apt-get source unpacks them with dpkg-source), and the browser the test drives.
   emscripten node-acorn dpkg-dev chromium

@@ -5,6 +5,8 @@ target_compile_definitions(spanwise PRIVATE SPANWISE_WEB_RESOURCES="/resources")
 target_link_options(spanwise PRIVATE
   "SHELL:--preload-file ${SPANWISE_RESOURCES}@/resources"
   "SHELL:--exclude-file ${SPANWISE_RESOURCES}/*.md"
+  # The icons are the desktop's and the manifest's: the page serves them as files of its own.
+  "SHELL:--exclude-file ${SPANWISE_RESOURCES}/icons"
   -sPTHREAD_POOL_SIZE=4
   -sINITIAL_MEMORY=268435456
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1

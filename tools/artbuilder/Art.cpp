@@ -588,6 +588,34 @@ void MakerLogo(cairo_t* cr) {
     cairo_fill(cr);
 }
 
+// The program's icon: a small solved puzzle on the menu's dark blue. A 3 with a double bridge to a 2
+// and a single one down to a 1, thick enough to read at 16 pixels.
+void AppIconDrawing(cairo_t* cr) {
+    RoundRect(cr, 16, 16, 496, 496, 96);
+    VerticalGradient(cr, 16, 496, Mix(PANEL, RIM, 0.12), BACKGROUND);
+    cairo_fill(cr);
+    auto bridge = [cr](double x0, double y0, double x1, double y1, int count) {
+        double px = y0 == y1 ? 0 : 1, py = y0 == y1 ? 1 : 0;
+        for (int i = 0; i < count; ++i) {
+            double o = (i - (count - 1) * 0.5) * 44;
+            Set(cr, SHADOW, 0.5);
+            Line(cr, x0 + px * o, y0 + py * o + 6, x1 + px * o, y1 + py * o + 6, 26);
+            Set(cr, CREAM);
+            Line(cr, x0 + px * o, y0 + py * o, x1 + px * o, y1 + py * o, 24);
+        }
+    };
+    bridge(140, 150, 372, 150, 2);
+    bridge(140, 150, 140, 372, 1);
+    const struct {
+        double x, y;
+        const char* number;
+    } islands[] = {{140, 150, "3"}, {372, 150, "2"}, {140, 372, "1"}};
+    for (const auto& island : islands) {
+        DrawIsland(cr, island.x, island.y, 68, EIsland::GOOD, false);
+        Digit(cr, island.number, island.x, island.y, 74);
+    }
+}
+
 // --- Tiling textures. Anything crossing an edge is drawn again one tile over, so the tile wraps.
 
 void Wrapped(cairo_t* cr, double w, double h, const std::function<void()>& draw) {
@@ -823,6 +851,8 @@ const std::vector<ArtImage>& AllArt() {
     }();
     return all;
 }
+
+void DrawAppIcon(cairo_t* cr) { AppIconDrawing(cr); }
 
 Picture Render(const ArtImage& image, double density) {
     Canvas canvas(int(std::lround(image.width * density)), int(std::lround(image.height * density)), density);

@@ -32,6 +32,11 @@ struct ArtImage {
 bool SetTypeface(const std::string& ttfPath, std::string& error);
 
 const std::vector<ArtImage>& AllArt();
+// The program's icon, drawn on APP_ICON_SIZE × APP_ICON_SIZE design units.
+constexpr int APP_ICON_SIZE = 512;
+// The sizes written under icons/hicolor (the desktop's menus and the page's manifest use them).
+constexpr int APP_ICON_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
+void DrawAppIcon(cairo_t* cr);
 Picture Render(const ArtImage& image, double density);
 
 }  // namespace artbuilder

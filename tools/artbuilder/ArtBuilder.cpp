@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+
+#include <cairo-svg.h>
 
 #include "tools/artbuilder/Sheet.h"
 
@@ -29,9 +32,50 @@ cairo_surface_t* ToSurface(const Picture& p) {
     return s;
 }
 
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The icon at the hicolor theme's sizes, and as a drawing for the scalable folder. They sit under
+// icons/, which the program does not load: the desktop package and the page install them.
+bool BuildIcons(FileSet& files, std::string& error) {
+    for (int size : APP_ICON_SIZES) {
+        Canvas canvas(size, size, double(size) / APP_ICON_SIZE);
+        DrawAppIcon(canvas.Cr());
+        std::vector<uint8_t> png;
+        const std::string side = std::to_string(size);
+        if (!EncodePng(canvas.ToPicture(), png)) {
+            error = "cannot encode the " + side + " pixel icon";
+            return false;
+        }
+        files["icons/hicolor/" + side + "x" + side + "/apps/spanwise.png"] = std::move(png);
+    }
+    std::vector<uint8_t> svg;
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(AppendBytes, &svg, APP_ICON_SIZE, APP_ICON_SIZE);
+    cairo_t* cr = cairo_create(surface);
+    DrawAppIcon(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && !svg.empty();
+    cairo_surface_destroy(surface);
+    if (!ok) {
+        error = "cannot draw the scalable icon";
+        return false;
+    }
+    // Cairo names the drawing after a counter of every surface the process made: fixed here, so
+    // the file depends only on the drawing.
+    std::string text(svg.begin(), svg.end());
+    text = std::regex_replace(text, std::regex("id=\"surface[0-9]+\""), "id=\"surface1\"");
+    files["icons/hicolor/scalable/apps/spanwise.svg"] = Bytes(text);
+    return true;
+}
+
 }  // namespace
 
 bool BuildArt(FileSet& files, std::string& error) {
+    if (!BuildIcons(files, error)) return false;
     for (int hd = 0; hd < 2; ++hd) {
         const std::string folder = hd ? "hd/" : "";
         const double density = hd ? 2.0 : 1.0;
