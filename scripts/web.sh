@@ -35,7 +35,16 @@ cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="
 cmake --build build-web/game -j"$JOBS"
 rm -rf build-web/dist
 mkdir -p build-web/dist
-cp web/index.html build-web/game/src/spanwise.{js,wasm,data,worker.js} build-web/dist/
+cp web/index.html web/manifest.webmanifest build-web/game/src/spanwise.{js,wasm,data,worker.js} build-web/dist/
+mkdir -p build-web/dist/icons
+cp resources/icons/hicolor/192x192/apps/spanwise.png build-web/dist/icons/spanwise-192.png
+cp resources/icons/hicolor/512x512/apps/spanwise.png build-web/dist/icons/spanwise-512.png
+cp resources/icons/hicolor/scalable/apps/spanwise.svg build-web/dist/icons/spanwise.svg
+# The offline worker caches every file of this build under a version made from their contents.
+files=$(cd build-web/dist && find . -type f ! -name sw.js | sed 's|^\./||' | sort)
+version=$(cd build-web/dist && cat $files | sha256sum | cut -c1-16)
+list=$(printf "'./', "; for f in $files; do [ "$f" = index.html ] || printf "'%s', " "$f"; done)
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|${list%, }|" web/sw.js >build-web/dist/sw.js
 echo "web.sh: page in build-web/dist ($(du -sh build-web/dist | cut -f1); $(cat build-web/dist/spanwise.{wasm,data,js} | gzip -6 | wc -c) bytes gzipped)"
 [ "$SERVE" = 1 ] || exit 0
 exec node web/serve.mjs --root build-web/dist --port "$PORT"

@@ -1,7 +1,8 @@
 // Browser test of the web build: headless Chromium (Debian's, found on PATH or in SPANWISE_CHROMIUM)
 // loads the page from our local server, waits for the main menu, solves a level with the mouse at
 // the islands' positions, looks at the completion box and goes on with its Next button, reloads,
-// and checks that the level is still solved and that the console stayed free of errors. Every wait
+// and checks that the level is still solved, goes offline and plays from the page's offline copy,
+// sees a new build take over only at the next visit, and checks that the console stayed free of errors. Every wait
 // is on one of the game's own signals (its frame count among them), never on a fixed sleep.
 //   node web/browser-test.mjs [--root build-web/dist] [--out build-web/test]
 import fs from 'node:fs';
@@ -179,6 +180,27 @@ try {
   check(await page.evaluate(([p, l]) => window.spanwise.levelState(p, l), [PACK, LEVEL]) === 2,
         'after a reload the level is still solved');
 
+  // Offline: the first visit cached this build (sw.js); with the network gone the page loads, keeps
+  // its progress and plays a level.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  check(await page.evaluate(async () => (await navigator.serviceWorker.ready).active.state === 'activated'),
+        'the offline worker is active after the first visit');
+  await context.setOffline(true);
+  await page.goto(`${base}?level=${PACK}:${LEVEL + 1}`);
+  await page.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 2 &&
+                             window.spanwise.solution().length > 0, null, { timeout: 60000 });
+  check(await page.evaluate(([p, l]) => window.spanwise.levelState(p, l), [PACK, LEVEL]) === 2,
+        'offline, the page loads and the solved level is still solved');
+  await solve(page, await page.evaluate(() => window.spanwise.solution()), async (a, b) => {
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
+    await page.mouse.up();
+  });
+  await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL + 1], { timeout: 20000 });
+  check(true, `offline, level ${PACK}:${LEVEL + 1} is played to the end`);
+  await context.setOffline(false);
+
   // A phone: touch only, two device pixels per CSS pixel, a fresh profile.
   const phone = await browser.newContext({ viewport: { width: 400, height: 720 }, hasTouch: true, isMobile: true,
                                            deviceScaleFactor: 2 });
@@ -202,6 +224,50 @@ try {
   await touchPage.waitForFunction(() => window.spanwise.boxButton(0) !== null, null, { timeout: 20000 });
   check(distinctColours(await touchPage.screenshot({ path: path.join(out, 'phone-solved.png') })) > 50,
         `level ${PACK}:${LEVEL + 2} solved by touch on a phone-sized page at two device pixels per pixel`);
+
+  // A new build takes over at the next visit, never under a page in play: a copy of the page whose
+  // worker and page change while it is open.
+  const copy = path.join(out, 'update-site');
+  fs.rmSync(copy, { recursive: true, force: true });
+  fs.cpSync(root, copy, { recursive: true });
+  const copyServer = await serve(copy, 0);
+  try {
+    const site = `http://127.0.0.1:${copyServer.address().port}/`;
+    const visitor = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    const first = await visitor.newPage();
+    await first.goto(site);
+    await first.waitForFunction(() => window.spanwise.ready && navigator.serviceWorker.controller !== null,
+                                null, { timeout: 60000 });
+    const html = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'index.html'), html.replace('<title>Spanwise</title>', '<title>Spanwise next</title>'));
+    const sw = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'sw.js'), sw.replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
+    await first.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await first.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
+                                null, { timeout: 30000 });
+    await first.reload();
+    await first.waitForFunction(() => window.spanwise.ready, null, { timeout: 60000 });
+    check(await first.title() === 'Spanwise', 'an update waits while the page is open (a reload keeps the running build)');
+    await first.close();
+    // With its last page gone the new worker takes over; the browser does that in its own time.
+    const deadline = Date.now() + 30000;
+    let activated = false;
+    while (!activated && Date.now() < deadline) {
+      for (const worker of visitor.serviceWorkers()) {
+        activated ||= await worker.evaluate(() => VERSION.endsWith('-next') && self.registration.waiting === null &&
+                                            self.registration.active !== null).catch(() => false);
+      }
+      if (!activated) await new Promise((r) => setTimeout(r, 100));
+    }
+    check(activated, 'the new build\'s worker takes over once no page of the old one is open');
+    const second = await visitor.newPage();
+    await second.goto(site);
+    await second.waitForFunction(() => window.spanwise.ready, null, { timeout: 60000 });
+    check(await second.title() === 'Spanwise next', 'the next visit runs the new build');
+    await visitor.close();
+  } finally {
+    copyServer.close();
+  }
 
   check(problems.length === 0, `the console holds no errors${problems.length ? ':\n  ' + problems.join('\n  ') : ''}`);
 } catch (e) {
