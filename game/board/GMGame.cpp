@@ -585,102 +585,114 @@ void GMGame::_CheckInputs(float dt) {
     if (_waitForRelease) return;
     engine::Node* root = _renderer.GetRootNode();
     if (root == nullptr) return;
-    const LevelConfig& config = _grid.GetConfig();
-    const int directions = config.nbDirections;
     // Each gesture replaces the preview of the one before; the last one's is applied once at the
     // end, and only when it differs, so that a held finger does not rebuild (and restart the
     // blinking of) its islands every frame.
-    bool preview = false;
-    XY previewOwner, previewStep;
+    Preview preview;
     for (int i = 0; i < n; ++i) {
         kvGesture* gesture = input->GetGesture(i);
         if (gesture == nullptr || OnMessageBoxButton(gesture->GetFirstPosition())) continue;
         const engine::Vec2 start = root->ConvertToNodeSpace(gesture->GetFirstPosition());
         XY cell;
         Island* touched = _renderer.GetIslandFromPosition(start, &cell);
-        if (touched == nullptr) {
-            preview = false;
-            continue;
-        }
+        preview.shown = false;
+        if (touched == nullptr) continue;
         Island* from = nullptr;
         Island* to = nullptr;
         if (touched->value != 0) {
             from = touched;
-            const engine::Vec2 d = gesture->GetDistance();
-            // A tap, a wobble, or a drag that came back over its start says nothing about a direction.
-            if (gesture->_maxDisplacement.Length() > DRAG_THRESHOLD && d.Length() > DRAG_THRESHOLD) {
-                const engine::Vec2 unit = d.Normalized();
-                float best = -1;
-                int bestIndex = -1;
-                for (int k = 0; k < directions; ++k) {
-                    const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
-                    const float dot = unit.x * dir.x + unit.y * dir.y;
-                    if (dot > best) {
-                        best = dot;
-                        bestIndex = k;
-                    }
-                }
-                if (bestIndex >= 0) to = _grid.FindFirstExistingIslandInDirection(from->pos, config.DirFromIndex(bestIndex));
-            }
+            to = _PairFromIsland(*from, *gesture);
         } else {
-            if (directions < 2) {
-                preview = false;
-                continue;
-            }
-            float bestDistance = 0;
-            bool found = false;
-            for (int j = 0; j < directions / 2; ++j) {
-                const XY forward = config.DirFromIndex(j);
-                const XY backward = config.DirFromIndex(j + directions / 2);
-                Island* a = _grid.FindFirstExistingIslandInDirection(cell, forward);
-                Island* b = _grid.FindFirstExistingIslandInDirection(cell, backward);
-                if (a == nullptr || b == nullptr) continue;
-                if (a->GetBridgeInDirection(_grid, backward, true) != nullptr) {
-                    from = a;
-                    to = b;
-                    found = true;
-                    break;
-                }
-                const float distance = DistancePointSegment(start, _renderer.GetPositionFromIsland(a->pos.x, a->pos.y),
-                                                            _renderer.GetPositionFromIsland(b->pos.x, b->pos.y), false);
-                if (!found || distance < bestDistance) {
-                    bestDistance = distance;
-                    from = a;
-                    to = b;
-                    found = true;
-                }
-            }
+            _PairFromWater(cell, start, from, to);
         }
-        preview = false;
         if (from == nullptr || to == nullptr || from->value == 0) continue;
-        const ETutoState tutorial = _TutorialState();
-        // The guided steps take only the solution's pairs; the free end of the tutorial takes any.
-        const bool guided = tutorial >= TUTO_INTRO_1 && tutorial <= TUTO_ACTION_ISOLATED;
-        if (guided && from->GetBridgeWithGivenIsland(*to, false) == nullptr) continue;
+        if (!_TutorialAllows(*from, *to)) continue;
         const int possibility = _grid.GetConnectionPossibility(from, to, true);
         if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) continue;
         if (gesture->_ended) {
             _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
             _Toggle(from, to);
         } else {
-            // The renderer draws a preview from the pair's first island (smaller key), stepping
-            // towards the other: keying it on the other end would draw nothing.
-            Island* owner = Bridge::Key(from->pos) < Bridge::Key(to->pos) ? from : to;
-            Island* other = owner == from ? to : from;
-            XY step = other->pos - owner->pos;
-            step.Normalize();
-            preview = true;
-            previewOwner = owner->pos;
-            previewStep = step;
+            preview = _PreviewOf(*from, *to);
         }
     }
+    _ShowPreview(preview);
+}
+
+Island* GMGame::_PairFromIsland(Island& from, kvGesture& gesture) {
+    const engine::Vec2 d = gesture.GetDistance();
+    // A tap, a wobble, or a drag that came back over its start says nothing about a direction.
+    if (gesture._maxDisplacement.Length() <= DRAG_THRESHOLD || d.Length() <= DRAG_THRESHOLD) return nullptr;
+    const LevelConfig& config = _grid.GetConfig();
+    const engine::Vec2 unit = d.Normalized();
+    float best = -1;
+    int bestIndex = -1;
+    for (int k = 0; k < config.nbDirections; ++k) {
+        const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
+        const float dot = unit.x * dir.x + unit.y * dir.y;
+        if (dot > best) {
+            best = dot;
+            bestIndex = k;
+        }
+    }
+    if (bestIndex < 0) return nullptr;
+    return _grid.FindFirstExistingIslandInDirection(from.pos, config.DirFromIndex(bestIndex));
+}
+
+void GMGame::_PairFromWater(const XY& cell, const engine::Vec2& start, Island*& from, Island*& to) {
+    const LevelConfig& config = _grid.GetConfig();
+    const int directions = config.nbDirections;
+    if (directions < 2) return;
+    float bestDistance = 0;
+    bool found = false;
+    for (int j = 0; j < directions / 2; ++j) {
+        const XY forward = config.DirFromIndex(j);
+        const XY backward = config.DirFromIndex(j + directions / 2);
+        Island* a = _grid.FindFirstExistingIslandInDirection(cell, forward);
+        Island* b = _grid.FindFirstExistingIslandInDirection(cell, backward);
+        if (a == nullptr || b == nullptr) continue;
+        // A bridge already across the water is the pair meant.
+        if (a->GetBridgeInDirection(_grid, backward, true) != nullptr) {
+            from = a;
+            to = b;
+            return;
+        }
+        const float distance = DistancePointSegment(start, _renderer.GetPositionFromIsland(a->pos.x, a->pos.y),
+                                                    _renderer.GetPositionFromIsland(b->pos.x, b->pos.y), false);
+        if (!found || distance < bestDistance) {
+            bestDistance = distance;
+            from = a;
+            to = b;
+            found = true;
+        }
+    }
+}
+
+bool GMGame::_TutorialAllows(const Island& from, const Island& to) {
+    const ETutoState tutorial = _TutorialState();
+    // The guided steps take only the solution's pairs; the free end of the tutorial takes any.
+    const bool guided = tutorial >= TUTO_INTRO_1 && tutorial <= TUTO_ACTION_ISOLATED;
+    return !guided || from.GetBridgeWithGivenIsland(to, false) != nullptr;
+}
+
+GMGame::Preview GMGame::_PreviewOf(const Island& from, const Island& to) {
+    // The renderer draws a preview from the pair's first island (smaller key), stepping towards
+    // the other: keying it on the other end would draw nothing.
+    const Island& owner = Bridge::Key(from.pos) < Bridge::Key(to.pos) ? from : to;
+    const Island& other = &owner == &from ? to : from;
+    XY step = other.pos - owner.pos;
+    step.Normalize();
+    return Preview{true, owner.pos, step};
+}
+
+void GMGame::_ShowPreview(const Preview& preview) {
     const BlinkingInfo* shown = nullptr;
     for (const BlinkingInfo& info : _renderer.GetBlinkingInfos()) {
         if (info.type == BLINK_PREVIEW) shown = &info;
     }
-    if (preview && shown != nullptr && shown->island == previewOwner && shown->direction == previewStep) return;
+    if (preview.shown && shown != nullptr && shown->island == preview.owner && shown->direction == preview.step) return;
     if (shown != nullptr) _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
-    if (preview) _renderer.SetBlinkingBridge(previewOwner, previewStep, engine::Color3B::WHITE, BLINK_PREVIEW);
+    if (preview.shown) _renderer.SetBlinkingBridge(preview.owner, preview.step, engine::Color3B::WHITE, BLINK_PREVIEW);
 }
 
 void GMGame::_Toggle(Island* from, Island* to) {

@@ -23,6 +23,7 @@ namespace engine {
 class EventListener;
 class Label;
 }
+class kvGesture;
 
 enum GameState {
     GS_NONE = 0,
@@ -120,6 +121,21 @@ private:
         int after = 0;
     };
 
+    // The bridge a held finger would leave: drawn from `owner` one `step` at a time.
+    struct Preview {
+        bool shown = false;
+        XY owner, step;
+    };
+
+    // _CheckInputs' parts. A drag from an island: the first island in the direction nearest the
+    // drag's, or null for a tap.
+    Island* _PairFromIsland(Island& from, kvGesture& gesture);
+    // A touch on water: the pair already bridged across it, else the pair whose line passes
+    // nearest; from and to stay null when there is none.
+    void _PairFromWater(const XY& cell, const engine::Vec2& start, Island*& from, Island*& to);
+    static bool _TutorialAllows(const Island& from, const Island& to);
+    static Preview _PreviewOf(const Island& from, const Island& to);
+    void _ShowPreview(const Preview& preview);
     void _Toggle(Island* from, Island* to);
     // Cycles the pair's count from both ends; returns from's new count.
     int _CyclePair(Island* from, Island* to);

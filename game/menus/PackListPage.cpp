@@ -1,0 +1,232 @@
+#include "game/menus/PackListPage.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "framework/core/kvInput.h"
+#include "framework/ui/kvLabel.h"
+#include "framework/ui/kvStage2d.h"
+#include "framework/ui/kvUILayout.h"
+#include "game/GameTexts.h"
+#include "game/GlobalsCommon.h"
+#include "game/TextIds.h"
+#include "game/menus/GMMainMenu.h"
+#include "game/menus/MenuPage.h"
+#include "game/menus/MenuWidgets.h"
+#include "game/online/Ads.h"
+#include "game/progress/Packs.h"
+
+using namespace MenuPage;
+
+void PackListPage::Build(engine::Node* main, int packToCentre) {
+    const engine::Size visible = Visible();
+    const float W = visible.width, H = visible.height;
+    _scrollSpeed = 0;
+    main->RemoveChildByTag(GMMainMenu::PAGE_PACK_LIST, true);
+    engine::Node* page = PlainNode("hey_packlist", GMMainMenu::PAGE_PACK_LIST);
+    main->AddChild(page);
+    auto* list = kvUILayoutableNode::create("packlist");
+    list->SetCascadeOpacityEnabled(true);
+    page->AddChild(list);
+    engine::Node* moving = PlainNode("moving_node", GMMainMenu::MOVING_NODE_TAG);
+    list->AddChild(moving);
+    engine::Node* sbn = PlainNode("sbn", GMMainMenu::SBN_TAG);
+    engine::Node* text = PlainNode("text", GMMainMenu::TEXT_TAG);
+    moving->AddChild(sbn);
+    moving->AddChild(text, 1);
+
+    // One group per rule variant, in menu order.
+    struct Group {
+        int first, count;
+    } const groups[] = {{0, 5}, {5, 5}, {10, 4}, {14, 4}};
+    const float top = float(int(H - 60)) - 30;
+    float y = top;
+    float bottom = y;
+    float centreY = 0;
+    bool centre = false;
+    for (size_t g = 0; g < 4; ++g) {
+        Pack* first = Packs::GetPackByMenuOrder(groups[g].first);
+        if (first == nullptr) continue;
+        _AddGroupHeader(*first, y, g < 2, sbn, text);
+        y -= 240;
+        for (int i = 0; i < groups[g].count; ++i) {
+            Pack* pack = Packs::GetPackByMenuOrder(groups[g].first + i);
+            if (pack == nullptr) continue;
+            _AddPackRow(*pack, engine::Vec2(W / 2, y + 40), sbn, text);
+            if (pack->id == packToCentre) {
+                centre = true;
+                centreY = y + 40;
+            }
+            bottom = y + 40 - 44;  // half a row button below its centre
+            y -= 100;
+        }
+    }
+    _SetScrollBounds(list, moving, top, bottom, centre, centreY);
+    _highlightedPack = -1;
+    GMMainMenu::AddBackButton(page, "openmainmenu", true);
+}
+
+void PackListPage::_AddGroupHeader(Pack& first, float y, bool tall, engine::Node* buttons, engine::Node* labels) {
+    const float W = Visible().width;
+    engine::Sprite* header = FrameSprite("img/pack_bg.png");
+    header->SetPosition(W / 2, y);
+    header->SetAnchorPoint(engine::Vec2(0.5f, 1));
+    header->SetScaleY(tall ? 1.15f : 1.0f);
+    header->SetColor(TowardsWhite(PackColor(first), 0.75f));
+    buttons->AddChild(header);
+    if (kvLabel* name = Label(first.config.GetName(), PackTextSize(), engine::Vec2(0.5f, 0.5f),
+                              engine::Vec2(W / 2, y - 36))) {
+        labels->AddChild(name);
+    }
+    const bool three = first.config.maxBridges == 3, eight = first.config.nbDirections == 8;
+    const float iconY = y - 106;
+    engine::Sprite* bridges = FrameSprite(three ? "img/3_bridges.png" : "img/2_bridges.png");
+    bridges->SetPosition(W / 2 - 280, iconY);
+    buttons->AddChild(bridges);
+    if (kvLabel* label = Label(MenuWidgets::Text(three ? TextIds::BRIDGES_3 : TextIds::BRIDGES_2), 0.29f,
+                               engine::Vec2(0, 0.5f), engine::Vec2(W / 2 - 280 + 50, iconY))) {
+        labels->AddChild(label);
+    }
+    engine::Sprite* diago = FrameSprite(eight ? "img/diago.png" : "img/no_diago.png");
+    diago->SetPosition(W / 2 + 20, iconY);
+    buttons->AddChild(diago);
+    if (kvLabel* label = Label(MenuWidgets::Text(eight ? TextIds::DIAGONALS : TextIds::NO_DIAGONALS), 0.29f,
+                               engine::Vec2(0, 0.5f), engine::Vec2(W / 2 + 20 + 50, iconY))) {
+        labels->AddChild(label);
+    }
+}
+
+void PackListPage::_AddPackRow(Pack& pack, const engine::Vec2& p, engine::Node* buttons, engine::Node* labels) {
+    const engine::Color3B c = PackColor(pack);
+    // Every node of the row carries the pack's id: a tap finds the row by it.
+    auto add = [&](engine::Node* parent, engine::Node* node) {
+        if (node == nullptr) return;
+        node->SetTag(pack.id);
+        parent->AddChild(node);
+    };
+    engine::Sprite* button = FrameSprite("img/menu_button.png");
+    button->SetColor(c);
+    button->SetPosition(p);
+    add(buttons, button);
+    add(labels, Label(PackTitle(pack), PackTextSize(), engine::Vec2(0, 0.5f),
+                      engine::Vec2(p.x - 0.34f * button->GetContentSize().width, p.y)));
+
+    if (!pack.sizes.empty()) {
+        const XY from = pack.sizes.front(), to = pack.sizes.back();
+        add(labels, Label(GameTexts::FormatInts(MenuWidgets::Text(TextIds::SIZE_FROM), {from.x, from.y}), 0.29f,
+                          engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y + 16)));
+        add(labels, Label(GameTexts::FormatInts(MenuWidgets::Text(TextIds::SIZE_TO), {to.x, to.y}), 0.29f,
+                          engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y - 16)));
+    }
+
+    const float m = Visible().width / 2 - 270;
+    engine::Sprite* completion = FrameSprite("img/completion.png");
+    completion->SetColor(c);
+    completion->SetPosition(m, p.y);
+    add(buttons, completion);
+    bool perfect = false;
+    const int solved = pack.GetNbCompletedLevels(perfect);
+    add(labels, Label(std::to_string(solved), 0.348f, engine::Vec2(0.5f, 0.5f), engine::Vec2(m + 4, p.y + 16)));
+    add(labels, Label(std::to_string(pack.nbLevels), 0.348f, engine::Vec2(0.5f, 0.5f), engine::Vec2(m + 4, p.y - 16)));
+    if (perfect && solved == pack.nbLevels) {
+        engine::Sprite* star = FrameSprite("img/level_star.png");
+        star->SetScale(0.75f);
+        star->SetPosition(m - 8, p.y + 12);
+        star->SetName("pack_star");
+        add(buttons, star);
+    }
+
+    engine::Sprite* playBg = FrameSprite("img/btn_bg.png");
+    playBg->SetColor(c);
+    playBg->SetPosition(Visible().width - m, p.y);
+    add(buttons, playBg);
+    engine::Sprite* play = FrameSprite("img/play.png");
+    play->SetPosition(Visible().width - m, p.y);
+    add(buttons, play);
+}
+
+void PackListPage::_SetScrollBounds(kvUILayoutableNode* list, engine::Node* moving, float top, float bottom, bool centre,
+                                    float centreY) {
+    const float H = Visible().height;
+    AddOnscreenLayout(list, engine::Vec2(0.5f, 1), engine::Vec2(0.5f, 1),
+                      engine::Size(1, -1), engine::Size(-1, -1));
+    const float scale = list->GetScaleY() > 0 ? list->GetScaleY() : 1.0f;
+    // The whole list can be brought on screen: its last row rises to the bottom margin.
+    const float length = top - bottom;
+    const float margin = 40 + (Ads::Get != nullptr ? Ads::Get->GetBannerTopAsRatio() : 0.0f) * H;
+    _scrollMin = SCROLL_MINIMUM;
+    _scrollMax = std::max(0.0f, length - (H - margin) / scale);
+    const float target = centre ? (top - centreY) - H / (2 * scale) : 0.0f;
+    // Centring never opens the gap above the first group that a finger may pull.
+    moving->SetPositionY(std::min(std::max(target, 0.0f), _scrollMax));
+    _scrollStart = moving->GetPositionY();
+}
+
+void PackListPage::KeepScroll(engine::Node* moving, float y, float speed) {
+    if (moving != nullptr) moving->SetPositionY(std::min(std::max(y, _scrollMin), _scrollMax));
+    _scrollStart = y;
+    _scrollSpeed = speed;
+}
+
+engine::Node* PackListPage::FindMovingNode(engine::Node* page) {
+    engine::Node* list = page != nullptr ? page->GetChildByName("packlist") : nullptr;
+    return list != nullptr ? list->GetChildByTag(GMMainMenu::MOVING_NODE_TAG) : nullptr;
+}
+
+int PackListPage::Update(engine::Node* moving, float dt, float wheel) {
+    if (moving == nullptr) {
+        KV_LOG(TAG, "could not find pack list?");
+        return -1;
+    }
+    engine::Node* sbn = moving->GetChildByTag(GMMainMenu::SBN_TAG);
+    engine::Node* text = moving->GetChildByTag(GMMainMenu::TEXT_TAG);
+    if (sbn == nullptr || text == nullptr) {
+        KV_LOG(TAG, "no sbn in packlist?");
+        return -1;
+    }
+    const float scale = moving->GetParent() != nullptr && moving->GetParent()->GetScaleY() > 0
+                            ? moving->GetParent()->GetScaleY()
+                            : 1.0f;
+    kvInput* input = kvInput::Get;
+    const int n = input != nullptr ? input->GetGestureCount() : 0;
+    _highlightedPack = -1;
+    for (int i = 0; i < n; ++i) {
+        kvGesture* gesture = input->GetGesture(i);
+        if (gesture == nullptr) continue;
+        if (gesture->_isNew && i == 0) _scrollStart = moving->GetPositionY();
+        if (gesture->_maxDisplacement.Length() < GMMainMenu::TAP_DISTANCE) {
+            engine::Node* row = kvStage2d::FindChildrenContainingPoint(sbn, gesture->GetLastPosition(), true);
+            if (row == nullptr) continue;
+            _highlightedPack = row->GetTag();
+            if (gesture->_ended && row->GetTag() != -1) return row->GetTag();
+        }
+    }
+    _HighlightRows(text);
+    float y = moving->GetPositionY();
+    if (n > 0) {
+        // The first finger drives the list, moving it as far as it moves on screen.
+        kvGesture* gesture = input->GetGesture(0);
+        y = std::min(std::max(_scrollStart + gesture->GetDistance().y / scale, _scrollMin), _scrollMax);
+        _scrollSpeed = gesture->GetVelocity().y / scale;
+    } else {
+        // A wheel notch pushes the list as a short fling would; turning it towards the player
+        // brings the lower rows up.
+        if (wheel != 0) _scrollSpeed -= wheel * GMMainMenu::WHEEL_SPEED / scale;
+        _scrollSpeed *= std::min(std::max(1 - 5 * dt, 0.0f), 1.0f);
+        y = std::min(std::max(y + _scrollSpeed * dt, _scrollMin), _scrollMax);
+        _scrollStart = y;
+    }
+    moving->SetPositionY(y);
+    return -1;
+}
+
+void PackListPage::_HighlightRows(engine::Node* labels) const {
+    for (engine::Node* label : labels->GetChildren()) {
+        if (auto* l = dynamic_cast<kvLabel*>(label)) {
+            l->setColor(label->GetTag() == _highlightedPack && _highlightedPack >= 0
+                            ? GlobalsCommon::GetNiceColor(NICE_LIGHT_GREY)
+                            : engine::Color3B::WHITE);
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The main menu's pack list: the packs in menu order under four group headers (one per rule
+// variant), each row with its completion count, a star once every level is solved without a hint,
+// and its size range. The list scrolls vertically with inertia under a finger or the wheel; a tap
+// on a row opens the pack.
+#include "engine/base/Types.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
+class Pack;
+class kvUILayoutableNode;
+
+class PackListPage {
+public:
+    // A finger may pull the list this far above its top.
+    static constexpr float SCROLL_MINIMUM = -100.0f;
+
+    // Builds the page (tag GMMainMenu::PAGE_PACK_LIST, replacing the one there) under `main`,
+    // scrolled so that pack `packToCentre` is centred (-1: the top).
+    void Build(engine::Node* main, int packToCentre);
+    // After a rebuild in place: the list where it was (kept within bounds), still moving.
+    void KeepScroll(engine::Node* moving, float y, float speed);
+    // One frame of gestures and wheel on the list; the pack tapped, else -1.
+    int Update(engine::Node* moving, float dt, float wheel);
+
+    // The list's moving node inside the page, or null.
+    static engine::Node* FindMovingNode(engine::Node* page);
+
+    float GetScrollMinimum() const { return _scrollMin; }
+    float GetScrollMaximum() const { return _scrollMax; }
+    float GetScrollSpeed() const { return _scrollSpeed; }
+
+private:
+    // A group's header at `y`: its first pack's colour and rule variant (`tall` for the first two).
+    static void _AddGroupHeader(Pack& first, float y, bool tall, engine::Node* buttons, engine::Node* labels);
+    static void _AddPackRow(Pack& pack, const engine::Vec2& position, engine::Node* buttons, engine::Node* labels);
+    void _SetScrollBounds(kvUILayoutableNode* list, engine::Node* moving, float top, float bottom, bool centre,
+                          float centreY);
+    // Rows under a finger light their labels.
+    void _HighlightRows(engine::Node* labels) const;
+
+    float _scrollStart = 0;
+    float _scrollMin = SCROLL_MINIMUM;
+    float _scrollMax = 0;
+    float _scrollSpeed = 0;
+    int _highlightedPack = -1;
+};
