@@ -1,19 +1,14 @@
 #pragma once
-// The whole game on the headless backend for a benchmark: a fresh writable folder, the real
+// The whole game on the headless harness for a benchmark: a fresh writable folder, the real
 // contents, run up to its first game mode with the tutorial marked done.
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "BenchResources.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
-#include "engine/headless/HeadlessBackend.h"
-#include "game/board/GMGame.h"
-#include "game/progress/SaveLegacy.h"
 #include "game/SpanGame.h"
+#include "game/progress/SaveLegacy.h"
+#include "tests/support/SpanGameRun.h"
 
 class BenchGame {
 public:
@@ -25,37 +20,32 @@ public:
         engine::SetLogToStderr(false);
         _folder = std::filesystem::temp_directory_path() / folderName;
         std::filesystem::create_directories(_folder);
-        engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
-        engine::FileUtils::Get().SetWritablePath(_folder.string() + "/");
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
+        harness::RunOptions options;
         options.width = WIDTH;
         options.height = HEIGHT;
-        backend = std::make_unique<engine::HeadlessBackend>(options, renderer);
-        GMGame::_id_pack = -1;
-        game = std::make_unique<SpanGame>(nullptr);
-        backend->Start(*game);
-        for (int i = 0; i < 600 && game->GetCurGameMode() == nullptr; ++i) Frame();
+        options.renderer = renderer;
+        options.resourceRoot = BenchResourceRoot();
+        options.writablePath = _folder.string() + "/";
+        options.decodeBetweenFrames = true;
+        _run.StartGame(options);
+        backend = _run.Backend();
+        game = &_run.Game();
+        _run.FramesUntil([this] { return game->GetCurGameMode() != nullptr; }, 600);
         if (game->_progress != nullptr) game->_progress->tutorialDone = true;
     }
     ~BenchGame() {
-        backend->Shutdown();
-        game->Term();
-        game.reset();
-        backend.reset();
+        _run.Stop();
         std::filesystem::remove_all(_folder);
     }
     BenchGame(const BenchGame&) = delete;
     BenchGame& operator=(const BenchGame&) = delete;
 
-    void Frame() {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
-        backend->Step(1.0f / 60.0f);
-    }
+    void Frame() { _run.Frame(); }
 
-    std::unique_ptr<engine::HeadlessBackend> backend;
-    std::unique_ptr<SpanGame> game;
+    engine::HeadlessBackend* backend = nullptr;
+    SpanGame* game = nullptr;
 
 private:
+    harness::SpanGameRun _run;
     std::filesystem::path _folder;
 };

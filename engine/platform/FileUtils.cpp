@@ -81,9 +81,14 @@ FileUtils& FileUtils::Get() {
     return instance;
 }
 
-FileUtils::FileUtils() {
+FileUtils::FileUtils() { Reset(); }
+
+void FileUtils::Reset() {
     const char* root = std::getenv("SPANWISE_RESOURCES");
     _resourceRoot = root ? WithSlash(root) : std::string();
+    _searchPaths.clear();
+    _writablePath.clear();
+    _durableWriteListener = nullptr;
 }
 
 void FileUtils::SetResourceRoot(const std::string& root) { _resourceRoot = WithSlash(root); }

@@ -59,6 +59,10 @@ public:
     void SetWritablePath(const std::string& path);
     std::string GetWritablePath() const;
 
+    // Back to how the process started: the root from SPANWISE_RESOURCES, no search paths, the
+    // writable folder from the environment, no durable-write listener.
+    void Reset();
+
 private:
     FileUtils();
     std::string _ResolveWritable(const std::string& path) const;

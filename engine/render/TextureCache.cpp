@@ -192,6 +192,11 @@ void TextureCache::UnbindImageAsync(const std::string& file) {
         if (job->key == key) job->callbacks.clear();
 }
 
+void TextureCache::UnbindAllImagesAsync() {
+    std::lock_guard<std::mutex> lock(_async->mutex);
+    for (Job* job : _async->jobs) job->callbacks.clear();
+}
+
 void TextureCache::_Deliver() {
     std::vector<Job*> ready;
     {

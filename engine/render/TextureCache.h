@@ -42,6 +42,8 @@ public:
     void AddImageAsync(const std::string& file, Callback callback);
     // Forgets the callbacks of pending requests for `file` (the decode still fills the cache).
     void UnbindImageAsync(const std::string& file);
+    // The same for every pending request (a host ending its game before the decodes land).
+    void UnbindAllImagesAsync();
 
     Texture2D* GetTextureForKey(const std::string& key) const;
     // The key a texture is cached under, or "".

@@ -17,6 +17,7 @@
 #include "TestFolders.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/internal/SDLWindow.h"
@@ -24,6 +25,7 @@
 #include "game/board/GridRenderer.h"
 #include "game/menus/MsgBox.h"
 #include "game/SpanGame.h"
+#include "tests/support/SpanGameRun.h"
 
 class GameWindowFixture : public ::testing::Test {
 public:
@@ -33,23 +35,18 @@ public:
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        _root = engine::FileUtils::Get().GetResourceRoot();
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         engine::FileUtils::Get().SetWritablePath(_folder.Path());
         Launch([this](SpanGame& g) { BeforeStart(g); });
     }
     void TearDown() override {
         Close();
-        engine::FileUtils::Get().SetResourceRoot(_root);
+        engine::FreshStart();
     }
     // What a test changes in the game object before it starts (its first mode, say).
     virtual void BeforeStart(SpanGame& game) { (void)game; }
     // Makes the game start on a level of a pack, as the desktop's --level does.
-    static void OnLevel(SpanGame& game, int pack, int level) {
-        GMGame::_id_pack = pack;
-        GMGame::_id_level = level;
-        game._startingGameMode = SpanGame::GAMEMODE_GAME;
-    }
+    static void OnLevel(SpanGame& game, int pack, int level) { harness::StartOnLevel(game, pack, level); }
     // The size of the window the game starts in.
     virtual SDL_Point WindowSize() const { return SDL_Point{WIDTH, HEIGHT}; }
 
@@ -62,14 +59,12 @@ protected:
         backend = std::make_unique<engine::DesktopBackend>(options, engine::TestWindowOptions());
         game = std::make_unique<SpanGame>(nullptr);
         prepare(*game);
+        _hostFiles = harness::HostFiles::Now();
         started = backend->Start(*game);
     }
-    // Ends the game and closes its window.
+    // Ends the game and closes its window; the engine as fresh, the files as the launch found them.
     void Close() {
-        if (started && backend) backend->Shutdown();
-        if (game) game->Term();
-        game.reset();
-        backend.reset();
+        if (backend) harness::EndGame(std::move(backend), started, std::move(game), _hostFiles);
         started = false;
     }
     // The game ended and started again in a new window (on the same progress folder unless the
@@ -167,7 +162,7 @@ protected:
 
     ScopedFilePaths _paths;
     ScopedTempFolder _folder{"game-window"};
-    std::string _root;
+    harness::HostFiles _hostFiles;
     std::unique_ptr<engine::DesktopBackend> backend;
     std::unique_ptr<SpanGame> game;
     bool started = false;

@@ -16,19 +16,20 @@
 #include "TestFolders.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "engine/headless/SoftwareRenderer.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
 #include "framework/core/kvLoc.h"
 #include "framework/core/kvGraphics.h"
 #include "game/board/GridRenderer.h"
+#include "tests/support/HeadlessRun.h"
 
 namespace boardtest {
 
@@ -109,24 +110,22 @@ class BoardFixture : public ::testing::Test {
 protected:
     // A phone-sized portrait frame whose height makes the HD coefficient 1.
     void Launch(int width = 540, int height = 960, bool software = false) {
-        engine::Director::Get().Reset();
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        _run.Stop();  // before the renderer it draws with goes
         WriteFixtureTextures(_folder.Path());
         engine::FileUtils::Get().AddSearchPath(_folder.Path(), true);
-        _height = height;
-        engine::BackendOptions options;
+        harness::RunOptions options;
         options.width = width;
         options.height = height;
+        options.resourceRoot = SPANWISE_RESOURCE_DIR;
         if (software) {
             _software = std::make_unique<engine::SoftwareRenderer>();
-            _backend = std::make_unique<engine::HeadlessBackend>(options, _software.get());
-        } else {
-            _backend = std::make_unique<engine::HeadlessBackend>(options);
+            options.renderer = _software.get();
         }
-        _game = std::make_unique<TestGame>();
-        _game->makeMode = makeMode;
-        ASSERT_TRUE(_backend->Start(*_game));
+        auto game = std::make_unique<TestGame>();
+        game->makeMode = makeMode;
+        ASSERT_TRUE(_run.Start(std::move(game), options));
+        _backend = _run.Backend();
+        _game = static_cast<TestGame*>(_run.Game());
         AddFixtureFrames();
         if (withGameSheet) engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
         if (withTexts) {
@@ -144,48 +143,25 @@ protected:
         Frames(3);
     }
     void TearDown() override {
-        if (_backend) {
-            _backend->Shutdown();
-            _game->Term();
-            _game.reset();
-            _backend.reset();
-            engine::FileUtils::Get().SetResourceRoot(_root);
-        }
-        engine::SpriteFrameCache::Get().RemoveSpriteFrames();
-        engine::TextureCache::Get().RemoveAllTextures();
+        _run.Stop();
+        engine::FreshStart();
     }
-    void Frame(float dt = 1.0f / 60.0f) { _backend->Step(dt); }
-    void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) Frame(dt);
-    }
+    void Frame(float dt = 1.0f / 60.0f) { _run.Frame(dt); }
+    void Frames(int n, float dt = 1.0f / 60.0f) { _run.Frames(n, dt); }
     kvGameMode* Mode() const { return _game->GetCurGameMode(); }
 
     // World (design) position of a point given in `node`'s space.
     static engine::Vec2 World(engine::Node* node, const engine::Vec2& p) { return node->ConvertToWorldSpace(p); }
 
-    // Drags a finger from `from` to `to` (world positions) in `steps` frames, then lifts it.
-    // The backend takes window pixels, y down; design space is y up at one unit per pixel.
-    void Down(const engine::Vec2& at, int id = 1) { _backend->InjectTouchBegan(id, at.x, float(_height) - at.y); }
-    void Move(const engine::Vec2& at, int id = 1) { _backend->InjectTouchMoved(id, at.x, float(_height) - at.y); }
-    void Up(const engine::Vec2& at, int id = 1) { _backend->InjectTouchEnded(id, at.x, float(_height) - at.y); }
+    // Touches at world positions (y up, one design unit per window pixel).
+    void Down(const engine::Vec2& at, int id = 1) { _run.Down(at, id); }
+    void Move(const engine::Vec2& at, int id = 1) { _run.Move(at, id); }
+    void Up(const engine::Vec2& at, int id = 1) { _run.Up(at, id); }
+    // A finger from `from` to `to` in `steps` frames, then lifted.
     void Drag(const engine::Vec2& from, const engine::Vec2& to, int steps = 4, bool lift = true, int id = 1) {
-        Down(from, id);
-        Frame();
-        for (int i = 1; i <= steps; ++i) {
-            Move(from + (to - from) * (float(i) / float(steps)), id);
-            Frame();
-        }
-        if (lift) {
-            Up(to, id);
-            Frame();
-        }
+        _run.Drag(from, to, steps, lift, id);
     }
-    void Tap(const engine::Vec2& at, int id = 1) {
-        Down(at, id);
-        Frame();
-        Up(at, id);
-        Frame();
-    }
+    void Tap(const engine::Vec2& at, int id = 1) { _run.Tap(at, id); }
 
     std::function<kvGameMode*(int)> makeMode;
     int firstMode = 1;
@@ -196,10 +172,9 @@ protected:
     ScopedTempFolder _folder{"board"};
     ScopedFilePaths _paths;
     std::unique_ptr<engine::SoftwareRenderer> _software;
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<TestGame> _game;
-    std::string _root;
-    int _height = 0;
+    harness::HeadlessRun _run;
+    engine::HeadlessBackend* _backend = nullptr;
+    TestGame* _game = nullptr;
 };
 
 // How a red-green colour-blind eye sees a colour (Machado, Oliveira and Fernandes 2009, full

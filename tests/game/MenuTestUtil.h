@@ -7,7 +7,9 @@
 #include <string>
 
 #include "game/SpanGameFixture.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/Event.h"
+#include "engine/platform/View.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "framework/core/kvLoc.h"
@@ -29,7 +31,6 @@ protected:
     // The game launched on the main menu, the first page settled. French with `french`.
     void Start(int width = 720, int height = 1280, bool french = false) {
         if (french) setenv("LC_ALL", "fr_FR.UTF-8", 1);
-        _height = height;
         Launch(width, height);
         ASSERT_TRUE(RunToGameMode());
         Settle();
@@ -49,32 +50,18 @@ protected:
     }
 
     // Touches in design space (one unit per pixel, y up); the backend takes window pixels, y down.
-    void Down(const engine::Vec2& at, int id = 1) { _backend->InjectTouchBegan(id, at.x, float(_height) - at.y); }
-    void Move(const engine::Vec2& at, int id = 1) { _backend->InjectTouchMoved(id, at.x, float(_height) - at.y); }
-    void Up(const engine::Vec2& at, int id = 1) { _backend->InjectTouchEnded(id, at.x, float(_height) - at.y); }
-    void Tap(const engine::Vec2& at) {
-        Down(at);
-        Frame();
-        Up(at);
-        Frame();
-    }
+    void Down(const engine::Vec2& at, int id = 1) { _run.Down(at, id); }
+    void Move(const engine::Vec2& at, int id = 1) { _run.Move(at, id); }
+    void Up(const engine::Vec2& at, int id = 1) { _run.Up(at, id); }
+    void Tap(const engine::Vec2& at) { _run.Tap(at); }
     // A finger from `from` to `to` in `steps` frames, lifted (or not) at the end.
     void Drag(const engine::Vec2& from, const engine::Vec2& to, int steps = 6, bool lift = true) {
-        Down(from);
-        Frame();
-        for (int i = 1; i <= steps; ++i) {
-            Move(from + (to - from) * (float(i) / float(steps)));
-            Frame();
-        }
-        if (lift) {
-            Up(to);
-            Frame();
-        }
+        _run.Drag(from, to, steps, lift);
     }
     void BackKey() {
-        _backend->InjectKey(engine::EKeyCode::KEY_BACK, true);
+        _run.Key(engine::EKeyCode::KEY_BACK, true);
         Frame();
-        _backend->InjectKey(engine::EKeyCode::KEY_BACK, false);
+        _run.Key(engine::EKeyCode::KEY_BACK, false);
         Frame();
     }
 
@@ -145,18 +132,17 @@ protected:
     }
     // Drags the pack list until the row is in the middle third of the screen.
     void ScrollTo(engine::Node* row) {
+        const float height = engine::Director::Get().GetView()->GetFrameSize().height;
         for (int guard = 0; guard < 20; ++guard) {
             const float y = WorldCentre(row).y;
-            if (y > _height / 3.0f && y < _height * 2 / 3.0f) break;
-            const float step = std::max(-300.0f, std::min(300.0f, _height / 2.0f - y));
-            const engine::Vec2 start(40, _height / 2.0f - step / 2);
+            if (y > height / 3.0f && y < height * 2 / 3.0f) break;
+            const float step = std::max(-300.0f, std::min(300.0f, height / 2.0f - y));
+            const engine::Vec2 start(40, height / 2.0f - step / 2);
             Drag(start, start + engine::Vec2(0, step), 10);
             Settle(60);
         }
     }
     SaveLegacy& Progress() { return *game->_progress; }
-
-    int _height = 1280;
 };
 
 }  // namespace menutest

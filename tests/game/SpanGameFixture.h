@@ -12,6 +12,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -20,6 +21,7 @@
 #include "game/menus/GMMainMenu.h"
 #include "game/SpanGame.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SpanGameRun.h"
 
 // Every sound the game starts, by file.
 class RecordingAudio : public engine::AudioBackend {
@@ -56,24 +58,17 @@ class SpanGameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_folder.Made());
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::FileUtils::Get().SetWritablePath(_folder.Path());
-        engine::AudioEngine::SetBackend(std::make_unique<RecordingAudio>(&played));
-        // No level played yet: the game opens on the main menu.
-        GMGame::_id_pack = -1;
-        GMGame::_id_level = -1;
+        _writable = _folder.Path();
+        UseFiles();
     }
     void TearDown() override {
-        if (_backend) {
-            _backend->Shutdown();
-            game->Term();
-            game.reset();
-            _backend.reset();
-        }
-        for (const std::string& key : _fakeTextures) engine::TextureCache::Get().RemoveTextureForKey(key);
-        engine::AudioEngine::End();
-        engine::FileUtils::Get().SetResourceRoot(_root);
+        _run.Stop();
+        engine::FreshStart();
+    }
+    // The resources and the progress folder, as the program sets them before the game starts.
+    void UseFiles() {
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        engine::FileUtils::Get().SetWritablePath(_writable);
     }
     // A stand-in image in the texture cache under the name the game asks for, and under the file's
     // path when the resources ship that image, since the cache keys a shipped file by its path.
@@ -82,39 +77,45 @@ protected:
         for (const std::string& key : {name, engine::FileUtils::Get().FullPathForFilename(name)}) {
             if (key.empty()) continue;
             engine::TextureCache::Get().AddTexture(texture, key);
-            _fakeTextures.push_back(key);
         }
     }
-    // `renderer` draws the frames when given (the test keeps it alive); else the backend's own.
+    // The game on the main menu (no level played yet), every sound it starts recorded. `renderer`
+    // draws the frames when given (the test keeps it alive); else the backend's own.
     void Launch(int width = 720, int height = 1280, engine::Renderer* renderer = nullptr) {
-        engine::Director::Get().Reset();
-        engine::BackendOptions options;
+        UseFiles();
+        engine::AudioEngine::SetBackend(std::make_unique<RecordingAudio>(&played));
+        harness::RunOptions options;
         options.width = width;
         options.height = height;
-        _backend = std::make_unique<engine::HeadlessBackend>(options, renderer);
-        game = std::make_unique<RecordingSpanGame>();
-        ASSERT_TRUE(_backend->Start(*game));
+        options.renderer = renderer;
+        options.decodeBetweenFrames = true;
+        ASSERT_TRUE(_run.StartGame(std::make_unique<RecordingSpanGame>(), options));
+        _backend = _run.Backend();
+        game = static_cast<RecordingSpanGame*>(&_run.Game());
+    }
+    // The game ended as the program ends it; the files stay for a look or the next launch.
+    void Stop() {
+        _run.Stop();
+        _backend = nullptr;
+        game = nullptr;
     }
     // Background decoding finishes between frames, as the wall time of a real frame allows.
-    void Frame() {
-        engine::TextureCache::Get().WaitForAsyncDecodes();
-        _backend->Step(1.0f / 60.0f);
-    }
+    void Frame() { _run.Frame(); }
     // Frames until a game mode is in the scene; false when none came.
     bool RunToGameMode(int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && game->GetCurGameMode() == nullptr; ++i) Frame();
-        return game->GetCurGameMode() != nullptr;
+        return _run.FramesUntil([this] { return game->GetCurGameMode() != nullptr; }, maxFrames);
     }
     GMMainMenu* Menu() const { return dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
 
     ScopedTempFolder _folder{"spangame"};
     ScopedFilePaths _paths;
-    std::string _root;
-    std::vector<std::string> _fakeTextures;
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<RecordingSpanGame> game;
+    // The progress folder the next launch uses.
+    std::string _writable;
     std::vector<std::string> played;
     engine::LogCapture log;
+    harness::SpanGameRun _run;
+    engine::HeadlessBackend* _backend = nullptr;
+    RecordingSpanGame* game = nullptr;
 };
 
 // The most common name for the fixture in the game's own tests.

@@ -216,10 +216,7 @@ TEST_F(SpanGameTest, TheLastCloudSaveCompletesBeforeTheProgramEnds) {
     cloud.Settle(*kvGPG::Get);
     game->_progress->levelStates[4][7] = 2;
     game->Quit();
-    _backend->Shutdown();
-    game->Term();
-    game.reset();
-    _backend.reset();
+    Stop();
     DesktopCloud::Stored stored = cloud.Read();
     ASSERT_TRUE(stored.exists);
     Packs::Init();  // the record's arrays follow the catalogue, gone with the game

@@ -3,9 +3,11 @@
 // injected drags (a hint taken on some), and is killed with SIGKILL at a random moment: while it
 // starts or plays, right as the last bridge goes down (the save runs in that frame), or after the
 // save. Each restart must load, keep every level whose save had finished before the kill, and
-// report no level better than it was played. The counts are printed at the end.
+// report no level better than it was played. The seed of the random choices is printed first and
+// the counts at the end; a run given that seed again makes the same choices of level, hint and
+// moment (the instant of each kill still follows the clock).
 //
-//   kill_test [KILLS]            the whole run (100 by default); exit code 0 when every check held
+//   kill_test [KILLS] [--seed S] the whole run (100 by default); exit code 0 when every check held
 //   kill_test --child P L H      one game: plays level L of pack P (H=1: with a hint), on the
 //                                progress folder in SPANWISE_DATA_DIR
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +33,7 @@
 #include "game/model/Grid.h"
 #include "game/board/GMGame.h"
 #include "game/progress/Packs.h"
-#include "src/HeadlessDriver.h"
+#include "tests/support/SpanGameRun.h"
 
 namespace {
 
@@ -48,11 +51,11 @@ void Say(const std::string& line) {
 class Child {
 public:
     int Run(int pack, int level, bool hint) {
-        if (!_driver.Start(pack, level)) {
+        if (!_driver.StartGame(harness::PlayerOptions(), pack, level)) {
             Say("error the game did not start");
             return 1;
         }
-        if (!_driver.FramesUntil([&] { return _driver.LevelOpen(pack, level); })) {
+        if (!_driver.FramesUntil([&] { return _driver.LevelOpen(pack, level); }, WAIT)) {
             Say("error the level never opened");
             return 1;
         }
@@ -74,10 +77,10 @@ public:
         for (size_t k = 0; k < drags.size(); ++k) {
             // The frame of the last release completes the level and saves it.
             if (k + 1 == drags.size()) Say("last");
-            _driver.Drag(drags[k].first, drags[k].second, 3);
+            _driver.DragCells(drags[k].first, drags[k].second, 3);
             if (Board()->GetState() != GS_PLAYING) break;
         }
-        if (!_driver.FramesUntil([&] { return Board() && Board()->GetState() != GS_PLAYING; })) {
+        if (!_driver.FramesUntil([&] { return Board() && Board()->GetState() != GS_PLAYING; }, WAIT)) {
             Say("error the level did not complete");
             return 1;
         }
@@ -93,9 +96,11 @@ public:
     }
 
 private:
+    static constexpr int WAIT = harness::SpanGameRun::WAIT_FRAMES;
+
     GMGame* Board() const { return _driver.Board(); }
 
-    HeadlessDriver _driver;
+    harness::SpanGameRun _driver;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -174,7 +179,7 @@ std::vector<std::vector<int>> Loaded(const Run& run) {
     return {};
 }
 
-int Parent(const std::string& self, int kills) {
+int Parent(const std::string& self, int kills, uint32_t seed) {
     const char* folder = std::getenv("SPANWISE_DATA_DIR");
     if (folder == nullptr || !*folder) {
         std::fprintf(stderr, "kill_test: set SPANWISE_DATA_DIR to an empty folder of its own\n");
@@ -182,7 +187,9 @@ int Parent(const std::string& self, int kills) {
     }
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    std::mt19937 random(std::random_device{}());
+    std::printf("kill_test: seed %u (replay: kill_test %d --seed %u)\n", seed, kills, seed);
+    std::fflush(stdout);
+    std::mt19937 random(seed);
     // Level counts and the first progress file: one game played to its end, unkilled.
     Run first = Start(self, 0, 0, false);
     const bool firstOk = WaitFor(first, "ended", 30000);
@@ -299,6 +306,11 @@ int Parent(const std::string& self, int kills) {
     return unloaded == 0 && lost == 0 && better == 0 ? 0 : 1;
 }
 
+int Usage() {
+    std::fprintf(stderr, "usage: kill_test [KILLS] [--seed S]\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,6 +318,19 @@ int main(int argc, char** argv) {
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         return Child().Run(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     }
-    const int kills = argc > 1 ? std::atoi(argv[1]) : 100;
-    return Parent("/proc/self/exe", kills);
+    int kills = 100;
+    uint32_t seed = std::random_device{}();
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            const unsigned long value = std::strtoul(argv[++i], &end, 10);
+            if (*end != '\0' || value > UINT32_MAX) return Usage();
+            seed = uint32_t(value);
+        } else {
+            const long value = std::strtol(argv[i], &end, 10);
+            if (*end != '\0' || value < 0) return Usage();
+            kills = int(value);
+        }
+    }
+    return Parent("/proc/self/exe", kills, seed);
 }

@@ -10,10 +10,11 @@
 
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/render/TextureCache.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
+#include "tests/support/HeadlessRun.h"
 
 namespace headless_game {
 
@@ -52,44 +53,32 @@ protected:
 
     // `dpi` 254 makes one centimetre 100 pixels.
     void Launch(float dpi = 254.0f) {
-        engine::Director::Get().Reset();
-        engine::Director::Get().SetDPI(dpi);
         Heard().clear();
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::BackendOptions options;
+        harness::RunOptions options;
         options.width = WIDTH;
         options.height = HEIGHT;
         options.dpi = dpi;
-        _backend = std::make_unique<engine::HeadlessBackend>(options);
-        _game = std::make_unique<Game>();
-        ASSERT_TRUE(_backend->Start(*_game));
+        options.resourceRoot = SPANWISE_RESOURCE_DIR;
+        ASSERT_TRUE(_run.Start(std::make_unique<Game>(), options));
+        _backend = _run.Backend();
+        _game = static_cast<Game*>(_run.Game());
         _game->SetGameModeId(1);
         Frame();
         Heard().clear();
     }
     void TearDown() override {
-        if (_backend) {
-            _backend->Shutdown();
-            _game->Term();
-            _game.reset();
-            _backend.reset();
-            engine::FileUtils::Get().SetResourceRoot(_root);
-        }
+        _run.Stop();
+        engine::FreshStart();
     }
-    void Frame(float dt = 1.0f / 60.0f) { _backend->Step(dt); }
-    void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) {
-            Frame(dt);
-        }
-    }
+    void Frame(float dt = 1.0f / 60.0f) { _run.Frame(dt); }
+    void Frames(int n, float dt = 1.0f / 60.0f) { _run.Frames(n, dt); }
     // Window pixels (y down) to the game's screen pixels (y up), for a view at one design unit
     // per pixel.
     static engine::Vec2 Screen(float x, float y) { return engine::Vec2(x, HEIGHT - y); }
 
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<Game> _game;
-    std::string _root;
+    harness::HeadlessRun _run;
+    engine::HeadlessBackend* _backend = nullptr;
+    Game* _game = nullptr;
 };
 
 }  // namespace headless_game

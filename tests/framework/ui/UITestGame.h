@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
 #include "tests/framework/core/HeadlessGame.h"
@@ -72,16 +71,14 @@ protected:
     void SetUp() override { Launch(WIDTH, HEIGHT); }
 
     void Launch(int width, int height) {
-        engine::Director::Get().Reset();
         Heard().clear();
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
-        engine::BackendOptions options;
+        harness::RunOptions options;
         options.width = width;
         options.height = height;
-        _backend = std::make_unique<engine::HeadlessBackend>(options);
-        _game = std::make_unique<Game>();
-        ASSERT_TRUE(_backend->Start(*_game));
+        options.resourceRoot = SPANWISE_RESOURCE_DIR;
+        ASSERT_TRUE(_run.Start(std::make_unique<Game>(), options));
+        _backend = _run.Backend();
+        _game = static_cast<Game*>(_run.Game());
         _game->_loc.SetLanguage(kvLoc::LANGUAGE_ENGLISH);
         kvContentList contents{&_game->_loc};
         _game->SetGameModeId(1, &contents);
@@ -101,15 +98,9 @@ protected:
     }
 
     void TearDown() override {
-        if (_backend) {
-            kvUIPopup::ForceCloseAllPopups();
-            _backend->Shutdown();
-            _game->Term();
-            _game.reset();
-            _backend.reset();
-            engine::SpriteFrameCache::Get().RemoveSpriteFrames();
-            engine::FileUtils::Get().SetResourceRoot(_root);
-        }
+        if (_run.IsStarted()) kvUIPopup::ForceCloseAllPopups();
+        _run.Stop();
+        engine::FreshStart();
     }
 
     static void AddFrame(const std::string& name, int w, int h, engine::Color4B color) {
@@ -119,40 +110,26 @@ protected:
     }
 
     ScreenMode* Mode() const { return dynamic_cast<ScreenMode*>(_game->GetCurGameMode()); }
-    void Frame(float dt = DT) { _backend->Step(dt); }
-    void Frames(int n, float dt = DT) {
-        for (int i = 0; i < n; ++i) {
-            Frame(dt);
-        }
-    }
+    void Frame(float dt = DT) { _run.Frame(dt); }
+    void Frames(int n, float dt = DT) { _run.Frames(n, dt); }
     // Runs past an opening or closing animation.
     void Settle() { Frames(40); }
 
     // Window pixels are y down; the scene is y up at one unit per pixel.
-    engine::Vec2 ToWindow(const engine::Vec2& p) const {
-        return engine::Vec2(p.x, engine::Director::Get().GetView()->GetFrameSize().height - p.y);
-    }
+    engine::Vec2 ToWindow(const engine::Vec2& p) const { return _run.ToWindow(p); }
     // A finger put down at a scene point in one frame and lifted in the next.
-    void Tap(const engine::Vec2& scene, int id = 1) {
-        engine::Vec2 w = ToWindow(scene);
-        _backend->InjectTouchBegan(id, w.x, w.y);
-        Frame();
-        _backend->InjectTouchEnded(id, w.x, w.y);
-        Frame();
-    }
+    void Tap(const engine::Vec2& scene, int id = 1) { _run.Tap(scene, id); }
     void Press(const engine::Vec2& scene, int id = 1) {
-        engine::Vec2 w = ToWindow(scene);
-        _backend->InjectTouchBegan(id, w.x, w.y);
+        _run.Down(scene, id);
         Frame();
     }
     void Lift(const engine::Vec2& scene, int id = 1) {
-        engine::Vec2 w = ToWindow(scene);
-        _backend->InjectTouchEnded(id, w.x, w.y);
+        _run.Up(scene, id);
         Frame();
     }
     void BackKey() {
-        _backend->InjectKey(engine::EKeyCode::KEY_BACK, true);
-        _backend->InjectKey(engine::EKeyCode::KEY_BACK, false);
+        _run.Key(engine::EKeyCode::KEY_BACK, true);
+        _run.Key(engine::EKeyCode::KEY_BACK, false);
         Frame();
     }
     static engine::Vec2 WorldCentre(engine::Node* node) {
@@ -183,9 +160,9 @@ protected:
         return menu;
     }
 
-    std::unique_ptr<engine::HeadlessBackend> _backend;
-    std::unique_ptr<Game> _game;
-    std::string _root;
+    harness::HeadlessRun _run;
+    engine::HeadlessBackend* _backend = nullptr;
+    Game* _game = nullptr;
 };
 
 }  // namespace uitest

@@ -174,7 +174,6 @@ TEST_F(GMGameTest, DragsCycleEachPairThroughItsCountsAndNeverCross) {
         DragCells(XY(0, 2), XY(4, 2));
         EXPECT_EQ(Count(XY(0, 2), XY(4, 2)), 0);  // refused: it would cross
         BoardFixture::TearDown();
-        _backend.reset();
     }
 }
 
@@ -411,7 +410,6 @@ TEST_F(GMGameTest, OnlyLevelsOfTheCatalogueAreRecorded) {
         EXPECT_NE(Game()->GetState(), GS_COMPLETED);
         EXPECT_FALSE(SaveWritten());
         BoardFixture::TearDown();
-        _backend.reset();
     }
     EXPECT_TRUE(log.Contains("invalid getPack id 18"));
     for (const auto& pack : Packs::_packs) {
@@ -521,7 +519,6 @@ TEST_F(GMGameTest, ResizeKeepsTheLevelAndItsBridges) {
     DragCells(XY(0, 0), XY(2, 0));
     const float before = R()._GetCellSize();
     _backend->SetFrameSize(960, 540);
-    _height = 540;
     Frames(3);
     EXPECT_NE(R()._GetCellSize(), before);
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
@@ -554,8 +551,6 @@ TEST_F(GMGameTest, BadgeShowsTheRulesAndTheLettersDropInRandomOrderThenFade) {
         EXPECT_NE(badge->GetChildByName(c.diagonals), nullptr);
         EXPECT_NE(badge->GetChildByName("state_0"), nullptr);
         BoardFixture::TearDown();
-        _backend.reset();
-        engine::SpriteFrameCache::Get().AddSpriteFramesWithFile("1_0.plist");
     }
 
     // The letters: each waits its own random share of half a second, drops 300 units into place,

@@ -302,7 +302,6 @@ TEST_F(GridRendererTest, ResizeKeepsTheBridgesAndCentresTheBoardInTheSafeArea) {
     // Landscape with a left inset of 60 units.
     _backend->SetFrameSize(960, 540);
     _backend->SetSafeAreaInsets(60, 0, 0, 0);
-    _height = 540;
     Frames(2);
     R().SetupNode(G(), false);
     const float cell = R()._GetCellSize();
@@ -381,7 +380,6 @@ TEST_F(GridRendererTest, StatesAndHighlightsStayApartWithoutRedGreenVision) {
             }
         }
         BoardFixture::TearDown();
-        _backend.reset();
     }
 }
 

@@ -475,7 +475,6 @@ TEST_F(GMMainMenuTest, APageFollowsTheScreenWhenItTurns) {
     Progress().tutorialDone = true;
     OpenPack(3);
     _backend->SetFrameSize(1280, 720);
-    _height = 720;
     Settle(5);
     EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_VIEW);
     // The tiles stay inside the new screen.

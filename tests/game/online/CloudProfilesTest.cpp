@@ -17,16 +17,13 @@ class CloudProfilesTest : public SpanGameFixture {
 protected:
     // One run of the game on `profile`, on the shared cloud.
     void Start(const std::string& profile) {
-        engine::FileUtils::Get().SetWritablePath(profile);
+        _writable = profile;
         cloud = std::make_unique<DesktopCloud>(shared.Path(), profile);
         Launch();
         ASSERT_TRUE(RunToGameMode());
     }
     void Stop() {
-        _backend->Shutdown();
-        game->Term();
-        game.reset();
-        _backend.reset();
+        SpanGameFixture::Stop();
         cloud.reset();
     }
     // Lets every cloud step and its answer in the game's frames run out (each answer may start
