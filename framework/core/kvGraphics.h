@@ -39,6 +39,11 @@ public:
     void Install() override;
     void Update(float dt) override;
 
+    // The safe area in screen units, as measured at the last check.
+    engine::Rect GetSafeArea() const { return engine::Rect(_safeOrigin, _safeSize); }
+    const engine::Size& GetFrameSize() const { return _frameSize; }
+    bool IsLandscape() const { return _orientation == 1; }
+
     engine::Size ViewportToScreen(const engine::Size& size) const;
     engine::Vec2 ViewportToScreen(const engine::Vec2& point) const;
     engine::Rect ViewportToScreen(const engine::Rect& rect) const;

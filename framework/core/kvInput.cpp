@@ -124,6 +124,16 @@ void kvInput::_RemoveListeners() {
     _listeners.clear();
 }
 
+std::vector<engine::Vec2> kvInput::GetPendingTouchLocations() {
+    std::lock_guard<std::mutex> guard(_lock);
+    std::vector<engine::Vec2> locations;
+    locations.reserve(_quickTouches.size());
+    for (const engine::Touch& touch : _quickTouches) {
+        locations.push_back(touch.GetLocation());
+    }
+    return locations;
+}
+
 void kvInput::_OnTouchesBegan(const std::vector<engine::Touch*>& touches) {
     std::lock_guard<std::mutex> guard(_lock);
     for (const engine::Touch* touch : touches) {

@@ -73,6 +73,9 @@ public:
     // The n-th gesture (0 = oldest), or null.
     kvGesture* GetGesture(int n);
     int GetGestureCount() const { return static_cast<int>(_gestures.size()); }
+    // Where the touches that began since the last update are (taps that may also have ended
+    // already); a copy taken under the lock, since the touch callbacks may run apart from the frame.
+    std::vector<engine::Vec2> GetPendingTouchLocations();
 
     // The engine's touch callbacks; they may run apart from the frame update.
     void _OnTouchesBegan(const std::vector<engine::Touch*>& touches);

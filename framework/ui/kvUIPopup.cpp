@@ -51,9 +51,18 @@ engine::Node* ButtonContent(engine::Node* item) {
 
 engine::Rect SafeArea() {
     if (kvGraphics::Get != nullptr) {
-        return engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
+        return kvGraphics::Get->GetSafeArea();
     }
     return engine::Director::Get().GetSafeAreaRect();
+}
+
+// The stretchable centre of the panel's frame; bgCenterRect is given on a frame bgRefSize large.
+engine::Rect PanelCentre(const engine::Size& size, const kvUIPopupParams& params) {
+    const float* c = params.bgCenterRect;
+    const float refW = params.bgRefSize[0] > 0 ? params.bgRefSize[0] : size.width;
+    const float refH = params.bgRefSize[1] > 0 ? params.bgRefSize[1] : size.height;
+    return engine::Rect(c[0] * size.width / refW, c[1] * size.height / refH, (c[2] - c[0]) * size.width / refW,
+                        (c[3] - c[1]) * size.height / refH);
 }
 
 // Eased by the popup's tween type; an unknown type (logged by kvTween) runs uneased.
@@ -135,75 +144,78 @@ kvUIPopup* kvUIPopup::Open() {
     }
     root.Reset(engine::Node::Create());
     root->SetName("popup main (" + params.name + ")");
-
     if (params.fullscreenBg) {
-        engine::Texture2D* blank = kvGraphics::Get != nullptr ? kvGraphics::Get->GetBlankTexture() : nullptr;
-        fsBg = blank != nullptr ? engine::Sprite::CreateWithTexture(blank) : engine::Sprite::Create();
-        fsBg->SetName("popup fs bg");
-        fsBg->SetAnchorPoint(engine::Vec2(0, 0));
-        fsBg->SetPosition(engine::Vec2(0, 0));
-        fsBg->SetColor(engine::Color3B(fsBgColor.r, fsBgColor.g, fsBgColor.b));
-        root->AddChild(fsBg, 0);
+        _CreateDim();
     }
-
     if (params.closeOnTapOutside) {
-        outsideCloser = engine::MenuItem::Create([this](engine::MenuItem*) { _OnTapOutside(); });
-        outsideCloser->SetAnchorPoint(engine::Vec2(0, 0));
-        outsideCloser->SetPosition(engine::Vec2(0, 0));
-        outsideCloser->SetName("outside_closer mi");
-        _outsideCloserMenu = engine::Menu::Create();
-        _outsideCloserMenu->SetName("outside_closer");
-        _outsideCloserMenu->SetPosition(SafeArea().origin);
-        _outsideCloserMenu->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        _outsideCloserMenu->SetContentSize(engine::Size(0, 0));
-        _outsideCloserMenu->AddChild(outsideCloser);
-        root->AddChild(_outsideCloserMenu, 0);
+        _CreateOutsideCloser();
+    }
+    _CreatePanel();
+    _CreateContent();
+    if (params.scrollable) {
+        swipe = std::make_unique<kvSwipe>();
     }
 
+    // The layer first: the visibility rule below reads it.
+    layer = params.layer;
+    if (layer == -1) {
+        layer = _NextLayer();
+    }
+
+    if (kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr) {
+        kvGame::Get->GetScene()->AddChild(root.Get(), ROOT_Z);
+    }
+    _AddToPopupList(this);
+
+    if (kvGame::Get != nullptr) {
+        kvGame::Get->UICallback("", KVUI_POPUP_OPENED);
+    }
+
+    _SetPopupLayout();
+    _LaunchTweens(true);
+    if (kvButtonLayerSelector::Get != nullptr) {
+        kvButtonLayerSelector::Get->Add(layer);
+    }
+    if (params.onOpen) {
+        params.onOpen();
+    }
+    return this;
+}
+
+void kvUIPopup::_CreateDim() {
+    engine::Texture2D* blank = kvGraphics::Get != nullptr ? kvGraphics::Get->GetBlankTexture() : nullptr;
+    fsBg = blank != nullptr ? engine::Sprite::CreateWithTexture(blank) : engine::Sprite::Create();
+    fsBg->SetName("popup fs bg");
+    fsBg->SetAnchorPoint(engine::Vec2(0, 0));
+    fsBg->SetPosition(engine::Vec2(0, 0));
+    fsBg->SetColor(engine::Color3B(fsBgColor.r, fsBgColor.g, fsBgColor.b));
+    root->AddChild(fsBg, 0);
+}
+
+void kvUIPopup::_CreateOutsideCloser() {
+    outsideCloser = engine::MenuItem::Create([this](engine::MenuItem*) { _OnTapOutside(); });
+    outsideCloser->SetAnchorPoint(engine::Vec2(0, 0));
+    outsideCloser->SetPosition(engine::Vec2(0, 0));
+    outsideCloser->SetName("outside_closer mi");
+    _outsideCloserMenu = engine::Menu::Create();
+    _outsideCloserMenu->SetName("outside_closer");
+    _outsideCloserMenu->SetPosition(SafeArea().origin);
+    _outsideCloserMenu->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    _outsideCloserMenu->SetContentSize(engine::Size(0, 0));
+    _outsideCloserMenu->AddChild(outsideCloser);
+    root->AddChild(_outsideCloserMenu, 0);
+}
+
+void kvUIPopup::_CreatePanel() {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::Get().GetSpriteFrameByName(params.bgFrame);
     engine::Rect centre;
     if (frame != nullptr) {
-        engine::Size size = frame->GetOriginalSize();
-        const float* c = params.bgCenterRect;
-        const float refW = params.bgRefSize[0] > 0 ? params.bgRefSize[0] : size.width;
-        const float refH = params.bgRefSize[1] > 0 ? params.bgRefSize[1] : size.height;
-        centre = engine::Rect(c[0] * size.width / refW, c[1] * size.height / refH, (c[2] - c[0]) * size.width / refW,
-                              (c[3] - c[1]) * size.height / refH);
-    }
-    if (frame == nullptr) {
+        centre = PanelCentre(frame->GetOriginalSize(), params);
+    } else {
         KV_LOG(TAG, "no popup frame %s", params.bgFrame.c_str());
     }
     if (params.bordersAboveInner) {
-        // Split panel: the top and bottom bands are drawn above the content, so a scrolled text
-        // passes under them; the middle band stays below it.
-        bg = engine::Node::Create();
-        borders = engine::Node::Create();
-        borders->SetName("popup small bg borders");
-        borders->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        borders->SetPosition(engine::Vec2(0, 0));
-        borders->SetCascadeOpacityEnabled(true);
-        root->AddChild(borders, 3);
-        struct Piece {
-            int part, tag;
-            const char* name;
-            engine::Vec2 anchor;
-            engine::Node* parent;
-        };
-        const Piece pieces[] = {{0, TOP_PIECE_TAG, "top", engine::Vec2(0.5f, 1), borders},
-                                {1, MIDDLE_PIECE_TAG, "middle", engine::Vec2(0.5f, 0.5f), bg},
-                                {2, BOTTOM_PIECE_TAG, "bottom", engine::Vec2(0.5f, 0), borders}};
-        for (const Piece& piece : pieces) {
-            engine::Node* sprite = frame != nullptr ? kvStage2d::GenSubScale9Sprite(frame, centre, piece.part) : nullptr;
-            if (sprite == nullptr) {
-                sprite = engine::Node::Create();
-            }
-            sprite->SetTag(piece.tag);
-            sprite->SetName(piece.name);
-            sprite->SetAnchorPoint(piece.anchor);
-            sprite->SetCascadeOpacityEnabled(true);
-            piece.parent->AddChild(sprite);
-            _AddFixedNodes(sprite, piece.part);
-        }
+        _CreateSplitPanel(frame, centre);
     } else {
         engine::Scale9Sprite* panel = engine::Scale9Sprite::CreateWithSpriteFrame(frame, centre);
         bg = panel != nullptr ? static_cast<engine::Node*>(panel) : engine::Node::Create();
@@ -213,7 +225,42 @@ kvUIPopup* kvUIPopup::Open() {
     bg->SetPosition(engine::Vec2(0, 0));
     bg->SetCascadeOpacityEnabled(true);
     root->AddChild(bg, 1);
+}
 
+void kvUIPopup::_CreateSplitPanel(engine::SpriteFrame* frame, const engine::Rect& centre) {
+    // The top and bottom bands are drawn above the content, so a scrolled text passes under
+    // them; the middle band stays below it.
+    bg = engine::Node::Create();
+    borders = engine::Node::Create();
+    borders->SetName("popup small bg borders");
+    borders->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    borders->SetPosition(engine::Vec2(0, 0));
+    borders->SetCascadeOpacityEnabled(true);
+    root->AddChild(borders, 3);
+    struct Piece {
+        int part, tag;
+        const char* name;
+        engine::Vec2 anchor;
+        engine::Node* parent;
+    };
+    const Piece pieces[] = {{0, TOP_PIECE_TAG, "top", engine::Vec2(0.5f, 1), borders},
+                            {1, MIDDLE_PIECE_TAG, "middle", engine::Vec2(0.5f, 0.5f), bg},
+                            {2, BOTTOM_PIECE_TAG, "bottom", engine::Vec2(0.5f, 0), borders}};
+    for (const Piece& piece : pieces) {
+        engine::Node* sprite = frame != nullptr ? kvStage2d::GenSubScale9Sprite(frame, centre, piece.part) : nullptr;
+        if (sprite == nullptr) {
+            sprite = engine::Node::Create();
+        }
+        sprite->SetTag(piece.tag);
+        sprite->SetName(piece.name);
+        sprite->SetAnchorPoint(piece.anchor);
+        sprite->SetCascadeOpacityEnabled(true);
+        piece.parent->AddChild(sprite);
+        _AddFixedNodes(sprite, piece.part);
+    }
+}
+
+void kvUIPopup::_CreateContent() {
     inner = engine::Node::Create();
     inner->SetName("popup_inner");
     inner->SetAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -253,35 +300,6 @@ kvUIPopup* kvUIPopup::Open() {
             inner->AddChild(params.additionalNode);
         }
     }
-
-    if (params.scrollable) {
-        swipe = std::make_unique<kvSwipe>();
-    }
-
-    // The layer first: the visibility rule below reads it.
-    layer = params.layer;
-    if (layer == -1) {
-        layer = _NextLayer();
-    }
-
-    if (kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr) {
-        kvGame::Get->GetScene()->AddChild(root.Get(), ROOT_Z);
-    }
-    _AddToPopupList(this);
-
-    if (kvGame::Get != nullptr) {
-        kvGame::Get->UICallback("", KVUI_POPUP_OPENED);
-    }
-
-    _SetPopupLayout();
-    _LaunchTweens(true);
-    if (kvButtonLayerSelector::Get != nullptr) {
-        kvButtonLayerSelector::Get->Add(layer);
-    }
-    if (params.onOpen) {
-        params.onOpen();
-    }
-    return this;
 }
 
 int kvUIPopup::_NextLayer() {
@@ -473,121 +491,175 @@ float kvUIPopup::ScaleDependingOnFontAndAspectRatio(float fontScale) {
     return safe.size.width / letters / ref;
 }
 
+// What every seam of the layout pass reads: the safe area and the widths for this screen.
+struct kvUIPopup::_Metrics {
+    engine::Rect safe;
+    float W = 0, Hs = 0;  // safe width and height
+    float cx = 0, cy = 0;  // safe centre
+    float T = 0, B = 0;    // safe top and bottom
+    float panelFraction = 0, textFraction = 0;
+    float G = 1;  // the content's scale, from the font and the aspect ratio
+    float textWidth = 0;
+};
+
+// The panel as laid out: its size and the heights of the split panel's bands, in screen units.
+struct kvUIPopup::_Panel {
+    engine::Size size;
+    float topHeight = 0, bottomHeight = 0;
+};
+
+// The pass, in the order its parts depend on each other: the content is measured and stacked from
+// the bottom (buttons, extra node, text), then scaled to fit; the panel is sized around it; the
+// open and closed places follow from the content box; a scrolling text gets its window; the dim
+// covers the frame.
 void kvUIPopup::_SetPopupLayout() {
     if (root == nullptr) {
         return;
     }
-    const engine::Rect safe = SafeArea();
-    const float W = safe.size.width;
-    const float Hs = safe.size.height;
-    const float cx = safe.GetMidX();
-    const float cy = safe.GetMidY();
-    const float T = safe.GetMaxY();
-    const float B = safe.GetMinY();
-    const float A = Hs > 0 ? W / Hs : 1.0f;
-    const bool landscape = kvGraphics::Get != nullptr ? kvGraphics::Get->_orientation == 1 : W > Hs;
-
-    if (params.scrollable && !params.bordersAboveInner) {
-        KV_LOG(TAG, "combination of scroll and above inner invalid");
-    }
-    float panelFraction = landscape ? params.bgWidthH : params.bgWidthV;
-    float textFraction = landscape ? params.textWidthH : params.textWidthV;
-    if (A > TALL_ASPECT) {
-        if (params.bgWidthTall > 0) {
-            panelFraction = params.bgWidthTall;
-        }
-        if (params.textWidthTall > 0) {
-            textFraction = params.textWidthTall;
-        }
-    }
-
+    const _Metrics m = _Measure();
     if (outsideCloser != nullptr) {
-        _outsideCloserMenu->SetPosition(safe.origin);
-        outsideCloser->SetContentSize(safe.size);
+        _outsideCloserMenu->SetPosition(m.safe.origin);
+        outsideCloser->SetContentSize(m.safe.size);
     }
 
     inner->SetScale(1.0f);
     inner->SetPosition(engine::Vec2(0, 0));
-    const float G = ScaleDependingOnFontAndAspectRatio(params.fontScale);
-    const float textWidth = textFraction * W;
-
-    float lineHeight = 0;
-    if (textLabel != nullptr) {
-        // Each setter lays the text out again: the whole text is laid out once, at its width.
-        textLabel->setString(params.text.substr(0, params.text.find('\n')));
-        textLabel->SetMaxLineWidth(0);
-        lineHeight = textLabel->GetContentSize().height;
-        textLabel->SetMaxLineWidth(textWidth / G);
-        textLabel->setString(params.text);
-    }
-
-    float cursor = 0.01f * Hs;
+    const float lineHeight = _LayoutText(m);
     const float gap = 0.4f * lineHeight;
-
-    if (buttonsMenu != nullptr) {
-        buttonsMenu->SetPosition(engine::Vec2(0, cursor));
-        const std::vector<engine::Node*> items = buttonsMenu->GetChildren();
-        float maxWidth = 0, maxHeight = 0;
-        for (engine::Node* item : items) {
-            engine::Node* content = ButtonContent(item);
-            if (content == nullptr) {
-                continue;
-            }
-            maxWidth = std::max(maxWidth, content->GetContentSize().width * content->GetScaleX());
-            maxHeight = std::max(maxHeight, content->GetContentSize().height * content->GetScaleY());
-        }
-        float widest = 0;
-        for (engine::Node* item : items) {
-            AutoLayoutButton(item, maxWidth, maxHeight);
-            widest = std::max(widest, item->GetContentSize().width * item->GetScaleX());
-        }
-        const int count = static_cast<int>(items.size());
-        float spacing = panelFraction * W / G / static_cast<float>(count + 1);
-        if (spacing < widest * 1.05f) {
-            spacing = widest * 1.05f;
-        }
-        if (params.maxButtonSpacing != 0 && widest * params.maxButtonSpacing < spacing) {
-            spacing = widest * params.maxButtonSpacing;
-        }
-        for (int i = 0; i < count; ++i) {
-            items[size_t(i)]->SetPosition(
-                engine::Vec2(spacing * (static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f), 0));
-        }
-        buttonsMenu->SetLayer(layer);
-        cursor += gap + WorldBox(buttonsMenu).size.height / 2.0f;
-    }
-
-    if (params.additionalNode != nullptr) {
-        engine::Node* extra = params.additionalNode;
-        extra->SetScale(1.0f);
-        extra->SetPositionY(0);
-        // Measured on its own: the popup's transform must not enter its box.
-        engine::Node* parent = extra->GetParent();
-        engine::RefPtr<engine::Node> keep(extra);
-        int z = extra->GetLocalZOrder();
-        if (parent != nullptr) {
-            parent->RemoveChild(extra, false);
-        }
-        engine::Rect box = WorldBox(extra);
-        if (parent != nullptr) {
-            parent->AddChild(extra, z);
-        }
-        float targetHeight = params.additionalNodeHeight > 0
-                                 ? (lineHeight > 0 ? lineHeight : 50.0f) * params.additionalNodeHeight
-                                 : textFraction * Hs / G;
-        float scale = 1.0f;
-        if (box.size.width > 0 && box.size.height > 0) {
-            scale = kvMath::MaxScaleKeepingAspectRatio(box.size, engine::Size(textWidth / G, targetHeight));
-        }
-        extra->SetScale(scale);
-        extra->SetPosition(engine::Vec2(0, cursor - scale * box.GetMinY()));
-        cursor += gap + scale * box.size.height;
-    }
-
+    float cursor = 0.01f * m.Hs;
+    cursor = _LayoutButtonRow(m, cursor, gap);
+    cursor = _LayoutAdditionalNode(m, cursor, gap, lineHeight);
     if (textLabel != nullptr) {
         textLabel->SetPosition(engine::Vec2(0, cursor));
     }
 
+    const _Panel panel = _LayoutPanel(m);
+    _PlaceOpenAndClosed(m, panel);
+    if (swipe != nullptr) {
+        _LayoutScrollWindow(m, panel);
+    }
+    _LayoutDim();
+}
+
+kvUIPopup::_Metrics kvUIPopup::_Measure() const {
+    _Metrics m;
+    m.safe = SafeArea();
+    m.W = m.safe.size.width;
+    m.Hs = m.safe.size.height;
+    m.cx = m.safe.GetMidX();
+    m.cy = m.safe.GetMidY();
+    m.T = m.safe.GetMaxY();
+    m.B = m.safe.GetMinY();
+    const float aspect = m.Hs > 0 ? m.W / m.Hs : 1.0f;
+    const bool landscape = kvGraphics::Get != nullptr ? kvGraphics::Get->IsLandscape() : m.W > m.Hs;
+
+    if (params.scrollable && !params.bordersAboveInner) {
+        KV_LOG(TAG, "combination of scroll and above inner invalid");
+    }
+    m.panelFraction = landscape ? params.bgWidthH : params.bgWidthV;
+    m.textFraction = landscape ? params.textWidthH : params.textWidthV;
+    if (aspect > TALL_ASPECT) {
+        if (params.bgWidthTall > 0) {
+            m.panelFraction = params.bgWidthTall;
+        }
+        if (params.textWidthTall > 0) {
+            m.textFraction = params.textWidthTall;
+        }
+    }
+    m.G = ScaleDependingOnFontAndAspectRatio(params.fontScale);
+    m.textWidth = m.textFraction * m.W;
+    return m;
+}
+
+float kvUIPopup::_LayoutText(const _Metrics& m) {
+    if (textLabel == nullptr) {
+        return 0;
+    }
+    // Each setter lays the text out again: the whole text is laid out once, at its width. The
+    // first line alone, unwrapped, gives the line height the gaps are made of.
+    textLabel->setString(params.text.substr(0, params.text.find('\n')));
+    textLabel->SetMaxLineWidth(0);
+    const float lineHeight = textLabel->GetContentSize().height;
+    textLabel->SetMaxLineWidth(m.textWidth / m.G);
+    textLabel->setString(params.text);
+    return lineHeight;
+}
+
+float kvUIPopup::_LayoutButtonRow(const _Metrics& m, float cursor, float gap) {
+    if (buttonsMenu == nullptr) {
+        return cursor;
+    }
+    buttonsMenu->SetPosition(engine::Vec2(0, cursor));
+    const std::vector<engine::Node*> items = buttonsMenu->GetChildren();
+    // Every button as large as the largest content, so that the row reads as one set.
+    float maxWidth = 0, maxHeight = 0;
+    for (engine::Node* item : items) {
+        engine::Node* content = ButtonContent(item);
+        if (content == nullptr) {
+            continue;
+        }
+        maxWidth = std::max(maxWidth, content->GetContentSize().width * content->GetScaleX());
+        maxHeight = std::max(maxHeight, content->GetContentSize().height * content->GetScaleY());
+    }
+    float widest = 0;
+    for (engine::Node* item : items) {
+        AutoLayoutButton(item, maxWidth, maxHeight);
+        widest = std::max(widest, item->GetContentSize().width * item->GetScaleX());
+    }
+    // Spread evenly over the panel, never closer than 5 % past touching, at most
+    // maxButtonSpacing button widths apart; the row is centred on the panel.
+    const int count = static_cast<int>(items.size());
+    float spacing = m.panelFraction * m.W / m.G / static_cast<float>(count + 1);
+    if (spacing < widest * 1.05f) {
+        spacing = widest * 1.05f;
+    }
+    if (params.maxButtonSpacing != 0 && widest * params.maxButtonSpacing < spacing) {
+        spacing = widest * params.maxButtonSpacing;
+    }
+    for (int i = 0; i < count; ++i) {
+        items[size_t(i)]->SetPosition(
+            engine::Vec2(spacing * (static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f), 0));
+    }
+    buttonsMenu->SetLayer(layer);
+    return cursor + gap + WorldBox(buttonsMenu).size.height / 2.0f;
+}
+
+float kvUIPopup::_LayoutAdditionalNode(const _Metrics& m, float cursor, float gap, float lineHeight) {
+    engine::Node* extra = params.additionalNode;
+    if (extra == nullptr) {
+        return cursor;
+    }
+    extra->SetScale(1.0f);
+    extra->SetPositionY(0);
+    // Measured on its own: the popup's transform must not enter its box.
+    engine::Node* parent = extra->GetParent();
+    engine::RefPtr<engine::Node> keep(extra);
+    int z = extra->GetLocalZOrder();
+    if (parent != nullptr) {
+        parent->RemoveChild(extra, false);
+    }
+    engine::Rect box = WorldBox(extra);
+    if (parent != nullptr) {
+        parent->AddChild(extra, z);
+    }
+    // additionalNodeHeight counts text lines (of 50 units when there is no text); without it the
+    // node may take textFraction of the safe height.
+    float targetHeight = params.additionalNodeHeight > 0
+                             ? (lineHeight > 0 ? lineHeight : 50.0f) * params.additionalNodeHeight
+                             : m.textFraction * m.Hs / m.G;
+    float scale = 1.0f;
+    if (box.size.width > 0 && box.size.height > 0) {
+        scale = kvMath::MaxScaleKeepingAspectRatio(box.size, engine::Size(m.textWidth / m.G, targetHeight));
+    }
+    extra->SetScale(scale);
+    extra->SetPosition(engine::Vec2(0, cursor - scale * box.GetMinY()));
+    return cursor + gap + scale * box.size.height;
+}
+
+kvUIPopup::_Panel kvUIPopup::_LayoutPanel(const _Metrics& m) {
+    const float Hs = m.Hs;
+    const float G = m.G;
+    // The content at its scale, shrunk when the panel around it would pass maxHeight.
     inner->SetPosition(engine::Vec2(0, 0));
     inner->SetScale(G);
     float height = 0.02f * Hs + 2 * MARGIN * Hs + WorldBox(inner).size.height;
@@ -596,21 +668,20 @@ void kvUIPopup::_SetPopupLayout() {
         height = 0.02f * Hs + 2 * MARGIN * Hs + WorldBox(inner).size.height;
     }
 
-    const engine::Size panel(panelFraction * W, std::min(height + params.extraHeight, Hs));
+    _Panel panel;
+    panel.size = engine::Size(m.panelFraction * m.W, std::min(height + params.extraHeight, Hs));
     bg->SetScale(G);
     if (borders != nullptr) {
         borders->SetScale(G);
     }
-    // Heights of the split panel's top and bottom bands, in screen units.
-    float topHeight = 0, bottomHeight = 0;
     if (borders == nullptr) {
-        bg->SetContentSize(engine::Size(panel.width / G, panel.height / G));
+        bg->SetContentSize(engine::Size(panel.size.width / G, panel.size.height / G));
     } else {
         engine::Node* top = borders->GetChildByTag(TOP_PIECE_TAG);
         engine::Node* bottom = borders->GetChildByTag(BOTTOM_PIECE_TAG);
         engine::Node* middle = bg->GetChildByTag(MIDDLE_PIECE_TAG);
-        const float w = panel.width / G;
-        const float h = panel.height / G;
+        const float w = panel.size.width / G;
+        const float h = panel.size.height / G;
         const float th = top->GetContentSize().height;
         const float bh = bottom->GetContentSize().height;
         top->SetContentSize(engine::Size(w, th));
@@ -620,39 +691,45 @@ void kvUIPopup::_SetPopupLayout() {
         // Between the bands of this panel (the whole safe area high when the content fills it).
         middle->SetPosition(engine::Vec2(0, (bh - th) / 2));
         middle->SetContentSize(engine::Size(w, std::max(0.0f, h - th - bh)));
-        topHeight = th * G;
-        bottomHeight = bh * G;
+        panel.topHeight = th * G;
+        panel.bottomHeight = bh * G;
     }
     for (const kvUIPopupFixedNode& fixed : params.fixedNodes) {
         if (fixed.callback) {
             fixed.callback();
         }
     }
+    return panel;
+}
 
+void kvUIPopup::_PlaceOpenAndClosed(const _Metrics& m, const _Panel& panel) {
+    const float cx = m.cx;
+    const float cy = m.cy;
     inner->SetPosition(engine::Vec2(cx, cy));
     const engine::Rect box = WorldBox(inner);
+    // The content box need not be centred on inner's position: the panel is placed by the box.
     const float dy = cy - box.GetMidY();
     const float Hc = box.size.height;
-    const float S = MARGIN * Hs;
+    const float S = MARGIN * m.Hs;
     float openY = cy, closedY = cy + Hc / 2;
     switch (params.position) {
-        case 0:
-            openY = T - S - Hc / 2;
-            closedY = T + S + Hc / 2;
+        case KVPOPUP_POSITION_TOP:
+            openY = m.T - S - Hc / 2;
+            closedY = m.T + S + Hc / 2;
             break;
-        case 1:
+        case KVPOPUP_POSITION_CENTER:
             break;
-        case 2:
-            openY = B + S + Hc / 2;
-            closedY = B - Hc / 2 - S;
+        case KVPOPUP_POSITION_BOTTOM:
+            openY = m.B + S + Hc / 2;
+            closedY = m.B - Hc / 2 - S;
             break;
-        case 4:
-            openY = cy + panel.height * params.positionOffset.y;
-            closedY = params.positionOffset.y < 0 ? -openY : Hs + Hc / 2 + S;
+        case KVPOPUP_POSITION_OFFSET:
+            openY = cy + panel.size.height * params.positionOffset.y;
+            closedY = params.positionOffset.y < 0 ? -openY : m.Hs + Hc / 2 + S;
             break;
-        case 5:
-            openY = T - S - Hc / 2 - params.positionOffset.y * Hs;
-            closedY = T + S + Hc / 2;
+        case KVPOPUP_POSITION_BELOW_TOP:
+            openY = m.T - S - Hc / 2 - params.positionOffset.y * m.Hs;
+            closedY = m.T + S + Hc / 2;
             break;
         default:
             KV_LOG(TAG, "Unhandled position");
@@ -682,45 +759,48 @@ void kvUIPopup::_SetPopupLayout() {
             borders->SetOpacity(255);
         }
     }
+}
 
-    if (swipe != nullptr) {
-        // The window the text scrolls in: the safe area less the panel's bands (a text that
-        // fits the screen does not scroll, however small its panel).
-        const float windowTop = T - topHeight;
-        const float windowBottom = B + bottomHeight;
-        const engine::Vec2 saved = inner->GetPosition();
-        inner->SetPosition(openPos);
-        const engine::Rect content = WorldBox(inner);
-        inner->SetPosition(saved);
-        const float topLimit = windowTop + openPos.y - content.GetMaxY();
-        const float bottomLimit = windowBottom + openPos.y - content.GetMinY();
-        if (topLimit < bottomLimit) {
-            engine::Rect window(bgOpenPos.x - panel.width / 2, windowBottom, panel.width, windowTop - windowBottom);
-            engine::Rect area = kvGraphics::Get != nullptr ? kvGraphics::Get->ScreenToViewport(window) : window;
-            const float shift = topLimit - openPos.y;
-            openPos.y = topLimit;
-            closedPos.y += shift;
-            swipe->Init(area, inner, engine::Vec2(openPos.x, topLimit), engine::Vec2(openPos.x, bottomLimit), true,
-                        layer);
-            inner->SetPosition(open ? openPos : closedPos);
-            if (open) {
-                swipe->SetSwipablePosition(openPos);
-            }
-            inner->SetLocalZOrder(2);
-        } else {
-            swipe->Disable();
-            inner->SetLocalZOrder(4);
-        }
+void kvUIPopup::_LayoutScrollWindow(const _Metrics& m, const _Panel& panel) {
+    // The window the text scrolls in: the safe area less the panel's bands (a text that fits the
+    // screen does not scroll, however small its panel).
+    const bool open = _IsOpen();
+    const float windowTop = m.T - panel.topHeight;
+    const float windowBottom = m.B + panel.bottomHeight;
+    const engine::Vec2 saved = inner->GetPosition();
+    inner->SetPosition(openPos);
+    const engine::Rect content = WorldBox(inner);
+    inner->SetPosition(saved);
+    const float topLimit = windowTop + openPos.y - content.GetMaxY();
+    const float bottomLimit = windowBottom + openPos.y - content.GetMinY();
+    if (topLimit >= bottomLimit) {
+        swipe->Disable();
+        inner->SetLocalZOrder(4);
+        return;
     }
+    engine::Rect window(bgOpenPos.x - panel.size.width / 2, windowBottom, panel.size.width, windowTop - windowBottom);
+    engine::Rect area = kvGraphics::Get != nullptr ? kvGraphics::Get->ScreenToViewport(window) : window;
+    const float shift = topLimit - openPos.y;
+    openPos.y = topLimit;
+    closedPos.y += shift;
+    swipe->Init(area, inner, engine::Vec2(openPos.x, topLimit), engine::Vec2(openPos.x, bottomLimit), true, layer);
+    inner->SetPosition(open ? openPos : closedPos);
+    if (open) {
+        swipe->SetSwipablePosition(openPos);
+    }
+    inner->SetLocalZOrder(2);
+}
 
-    if (fsBg != nullptr && fsBg->GetTexture() != nullptr) {
-        engine::Size frameSize = kvGraphics::Get != nullptr ? kvGraphics::Get->_frameSize
-                                                            : engine::Director::Get().GetVisibleSize();
-        engine::Texture2D* texture = fsBg->GetTexture();
-        if (texture->GetPixelsWide() > 0 && texture->GetPixelsHigh() > 0) {
-            fsBg->SetScaleX(frameSize.width / static_cast<float>(texture->GetPixelsWide()));
-            fsBg->SetScaleY(frameSize.height / static_cast<float>(texture->GetPixelsHigh()));
-        }
+void kvUIPopup::_LayoutDim() {
+    if (fsBg == nullptr || fsBg->GetTexture() == nullptr) {
+        return;
+    }
+    engine::Size frameSize =
+        kvGraphics::Get != nullptr ? kvGraphics::Get->GetFrameSize() : engine::Director::Get().GetVisibleSize();
+    engine::Texture2D* texture = fsBg->GetTexture();
+    if (texture->GetPixelsWide() > 0 && texture->GetPixelsHigh() > 0) {
+        fsBg->SetScaleX(frameSize.width / static_cast<float>(texture->GetPixelsWide()));
+        fsBg->SetScaleY(frameSize.height / static_cast<float>(texture->GetPixelsHigh()));
     }
 }
 
@@ -828,12 +908,9 @@ void kvUIPopup::_OnTapOutside() {
             ++down;
         }
     }
-    {
-        std::lock_guard<std::mutex> guard(input->_lock);
-        for (const engine::Touch& touch : input->_quickTouches) {
-            position = touch.GetLocation();
-            ++down;
-        }
+    for (const engine::Vec2& location : input->GetPendingTouchLocations()) {
+        position = location;
+        ++down;
     }
     if (down != 1) {
         return;

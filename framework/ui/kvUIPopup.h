@@ -23,12 +23,26 @@
 namespace engine {
 class Menu;
 class Sprite;
+class SpriteFrame;
 }  // namespace engine
 class kvLabel;
 class kvSwipe;
 class kvUILayoutableMenu;
 
 enum kvUIPopupBtnType : int32_t { KVPOPUP_BTN_GREEN = 0, KVPOPUP_BTN_RED = 1 };
+
+// Where the panel rests when open, and the edge it slides from and back to.
+enum kvUIPopupPosition : int32_t {
+    KVPOPUP_POSITION_TOP = 0,
+    // From half its height above the centre.
+    KVPOPUP_POSITION_CENTER = 1,
+    KVPOPUP_POSITION_BOTTOM = 2,
+    // positionOffset.y panel heights off the centre, from the top (or, below the centre, from as
+    // far under the screen).
+    KVPOPUP_POSITION_OFFSET = 4,
+    // positionOffset.y safe-area heights under the top, from the top.
+    KVPOPUP_POSITION_BELOW_TOP = 5,
+};
 
 struct kvUIPopupButtonDef {
     kvUIPopupButtonDef(const std::string& text, const std::string& message, kvUIPopupBtnType btnType,
@@ -64,7 +78,7 @@ struct kvUIPopupParams {
     std::string name;
     std::string text;
     std::vector<kvUIPopupButtonDef> buttons;
-    int position = 1;
+    kvUIPopupPosition position = KVPOPUP_POSITION_CENTER;
     engine::Vec2 positionOffset;
     engine::ETextHAlignment textAlignment = engine::ETextHAlignment::CENTER;
     bool fullscreenBg = true;
@@ -186,6 +200,26 @@ public:
 
 private:
     explicit kvUIPopup(const std::string& name);
+    // Open, part by part.
+    void _CreateDim();
+    void _CreateOutsideCloser();
+    void _CreatePanel();
+    void _CreateSplitPanel(engine::SpriteFrame* frame, const engine::Rect& centre);
+    // The inner node with the buttons, the text and the extra node.
+    void _CreateContent();
+    // _SetPopupLayout, seam by seam (in kvUIPopup.cpp).
+    struct _Metrics;
+    struct _Panel;
+    _Metrics _Measure() const;
+    // Wraps the text at its width; returns the height of one line.
+    float _LayoutText(const _Metrics& m);
+    // These two stack the content upwards from `cursor` and return the height reached.
+    float _LayoutButtonRow(const _Metrics& m, float cursor, float gap);
+    float _LayoutAdditionalNode(const _Metrics& m, float cursor, float gap, float lineHeight);
+    _Panel _LayoutPanel(const _Metrics& m);
+    void _PlaceOpenAndClosed(const _Metrics& m, const _Panel& panel);
+    void _LayoutScrollWindow(const _Metrics& m, const _Panel& panel);
+    void _LayoutDim();
     void _OnTapOutside();
     // The current button layer + 1.
     static int _NextLayer();

@@ -65,7 +65,7 @@ public:
         kvUIPopup* notice = kvUIPopup::Create("notice");
         notice->params.text = "Saved to the cloud";
         notice->params.buttons = kvUIPopupButtons::Ok;
-        notice->params.position = 2;
+        notice->params.position = KVPOPUP_POSITION_BOTTOM;
         notice->params.fullscreenBg = false;
         notice->Open();
     }

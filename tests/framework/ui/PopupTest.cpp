@@ -185,6 +185,37 @@ TEST_F(PopupTest, OpensCentredOverTheDimmedFrameAndSlidesDownWhileFadingIn) {
     EXPECT_EQ(PopupRoot("ask"), nullptr);
 }
 
+// The row of buttons stands centred on the panel, evenly spaced, whatever its count: a row shifted
+// sideways keeps its spacing, so only the centres' mean shows it.
+TEST_F(PopupTest, ButtonRowIsCentredOnThePanelForOneTwoOrThreeButtons) {
+    const kvUIPopupButtonDef a("A", "a", KVPOPUP_BTN_GREEN, KVUI_BUTTON, 1.0f);
+    const kvUIPopupButtonDef b("B", "b", KVPOPUP_BTN_RED, KVUI_BUTTON, 1.0f);
+    const kvUIPopupButtonDef c("C", "c", KVPOPUP_BTN_GREEN, KVUI_BUTTON, 1.0f);
+    const std::vector<std::vector<kvUIPopupButtonDef>> rows = {{a}, {a, b}, {a, b, c}};
+    for (const std::vector<kvUIPopupButtonDef>& row : rows) {
+        SCOPED_TRACE(row.size());
+        kvUIPopup* popup = OpenPopup("row", row);
+        Settle();
+        const engine::Rect panel = PanelBox(popup);
+        float sum = 0;
+        std::vector<float> xs;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const engine::Vec2 centre = ButtonCentre(popup, static_cast<int>(i));
+            xs.push_back(centre.x);
+            sum += centre.x;
+        }
+        EXPECT_NEAR(sum / static_cast<float>(xs.size()), panel.GetMidX(), 0.5f);
+        for (size_t i = 2; i < xs.size(); ++i) {
+            EXPECT_NEAR(xs[i] - xs[i - 1], xs[1] - xs[0], 0.5f);
+        }
+        for (float x : xs) {
+            EXPECT_GT(x, panel.GetMinX());
+            EXPECT_LT(x, panel.GetMaxX());
+        }
+        popup->Close(true);
+    }
+}
+
 TEST_F(PopupTest, ButtonWithoutMessageSuffixClosesQuietlyAndUnhandledAnswersAreLogged) {
     engine::LogCapture log;
     kvUIPopup* quiet = OpenPopup("quiet", kvUIPopupButtons::OkNoUIMessage);
@@ -469,8 +500,8 @@ TEST_F(PopupTest, CallerFaultsAreLoggedAndThePopupStillWorks) {
         std::function<void(kvUIPopup*)> setUp;
     };
     const Case cases[] = {
-        {"Unhandled position", [](kvUIPopup* p) { p->params.position = 3; }},
-        {"Unhandled position", [](kvUIPopup* p) { p->params.position = 6; }},
+        {"Unhandled position", [](kvUIPopup* p) { p->params.position = kvUIPopupPosition(3); }},
+        {"Unhandled position", [](kvUIPopup* p) { p->params.position = kvUIPopupPosition(6); }},
         {"combination of scroll and above inner invalid", [](kvUIPopup* p) { p->params.scrollable = true; }},
         {"additional node already has a parent?",
          [this](kvUIPopup* p) {
