@@ -1,6 +1,7 @@
 #include "framework/core/kvContent.h"
 
 #include "engine/base/Log.h"
+#include "framework/core/kvSingleton.h"
 #include "framework/core/kvAudio.h"
 
 namespace {
@@ -35,18 +36,9 @@ int kvContent::GetCurLoadStep() const {
 
 kvContents* kvContents::Get = nullptr;
 
-kvContents::kvContents() {
-    if (Get != nullptr) {
-        KV_LOG("kvContents", "multiple kvContents instances?");
-    }
-    Get = this;
-}
+kvContents::kvContents() { kvRegisterSingleton(Get, this, "kvContents", "multiple kvContents instances?"); }
 
-kvContents::~kvContents() {
-    if (Get == this) {
-        Get = nullptr;
-    }
-}
+kvContents::~kvContents() { kvUnregisterSingleton(Get, this); }
 
 kvContentSPL::kvContentSPL(const std::string& name, bool permanent) : kvContent(name, permanent, 0.0f) {}
 

@@ -1,6 +1,22 @@
 #pragma once
 // The application object: owns the global managers, the root scene and the current game mode,
 // and switches game modes through a loading phase driven one step per frame.
+//
+// framework/core sits below framework/ui and framework/online, and reaches up into them in these
+// places only (all in one target, so nothing in the build enforces it; keep the list complete
+// when adding one, or have the upper layer install a function instead):
+//   - kvGame.cpp, the manager table: creates, installs, updates and destroys every ui and online
+//     manager (kvUI, kvButtonLayerSelector, kvSwipes, kvCloudSave, kvGPG, kvFirebase,
+//     kvAnalytics, kvAds, kvNet, kvMoreGames, kvNotifications, kvShare, kvLeaderboards) and
+//     reports the notification origin to kvAnalytics; kvGame.h takes kvUIType for UICallback.
+//   - kvResolutionChangeListener.cpp: every listener enters and leaves kvUI's listener list.
+//   - kvGraphics.cpp: a changed screen is announced through kvUI (OnResolutionChanged, or the
+//     bare broadcast when there is no kvUI).
+//   - kvLoc.cpp: a new language has kvUI rebuild the popups' button texts (SetupButtonsDef).
+//   - kvInput.cpp: the back key becomes kvUI's "kvgame:back" message; gestures record
+//     kvButtonLayerSelector's current layer.
+//   - kvPlatform.cpp: the host's share and notification-token messages go to kvAnalytics and
+//     kvNotifications.
 #include <memory>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
+#include "framework/core/kvSingleton.h"
 
 namespace {
 
@@ -96,10 +97,7 @@ void MergeArray(Json::Value& result, const Json::Value& b, bool append, const st
 
 kvGenerics* kvGenerics::Get = nullptr;
 
-kvGenerics::kvGenerics() {
-    if (Get) KV_LOG(TAG, "already a kvGenerics");
-    Get = this;
-}
+kvGenerics::kvGenerics() { kvRegisterSingleton(Get, this, TAG, "already a kvGenerics"); }
 
 kvGenerics::~kvGenerics() {
     if (!Get) {
@@ -107,7 +105,7 @@ kvGenerics::~kvGenerics() {
         return;
     }
     // A newer instance may have replaced this one; it stays registered.
-    if (Get == this) Get = nullptr;
+    kvUnregisterSingleton(Get, this);
 }
 
 bool kvGenerics::DecodeKV(std::vector<uint8_t>& data, kvFileFormat format) {

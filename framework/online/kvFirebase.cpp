@@ -1,22 +1,16 @@
 #include "framework/online/kvFirebase.h"
 
 #include "engine/base/Log.h"
+#include "framework/core/kvSingleton.h"
 
 kvFirebase* kvFirebase::Get = nullptr;
 
-kvFirebase::kvFirebase() {
-    if (Get != nullptr) {
-        KV_LOG("kvFirebase", "already existing kvFirebase singleton");
-    }
-    Get = this;
-}
+kvFirebase::kvFirebase() { kvRegisterSingleton(Get, this, "kvFirebase", "already existing kvFirebase singleton"); }
 
 kvFirebase::~kvFirebase() {
     if (Get == nullptr) {
         KV_LOG("kvFirebase", "destroying already destroyed firebase singleton");
         return;
     }
-    if (Get == this) {
-        Get = nullptr;
-    }
+    kvUnregisterSingleton(Get, this);
 }
