@@ -8,6 +8,8 @@
 #include "engine/base/Log.h"
 #include "framework/core/kvAudio.h"
 #include "framework/core/kvGameMode.h"
+#include "framework/core/kvLoc.h"
+#include "framework/core/kvTextIds.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/save/kvSaveLegacy.h"
@@ -110,6 +112,7 @@ void SpanGame::Update(float dt) {
     if (_progress != nullptr) _progress->playTime += dt;
     kvGame::Update(dt);
     _MergeCloudGame();
+    _ShowCloudError();
     _cloudUI.Update(dt);
     // Looked up, never loaded here; missing textures are reported once loading is over.
     GlobalsCommon::ApplyTilingParameters(_contentLoader.IsIdle());
@@ -124,6 +127,16 @@ void SpanGame::_MergeCloudGame() {
     kvSaveRWWrapperVectorLegacy reader(bytes);
     SaveLegacy cloud;
     cloud.LoadGame(&reader);
+    if (kvGPG::Get->LoadSetAsideDamaged()) _cloudError = kvTextIds::CLOUD_DAMAGED;
+    if (cloud.damaged || (!bytes.empty() && !cloud.found)) {
+        // What could be read is merged (a merge never lowers a level); the copy itself is kept
+        // aside before the local record replaces it, and comes back as an empty load.
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged cloud copy: setting it aside");
+        kvGPG::Get->SetAsideLoaded();  // first: no commit may replace the copy until then
+        _progress->Merge(cloud);
+        _progress->SaveGame();
+        return;
+    }
     KV_LOG(kTag, "kvGPG::Merge Save");
     _progress->Merge(cloud);
     // The cloud may take commits once what it held is in the local record. The merged record is
@@ -131,6 +144,21 @@ void SpanGame::_MergeCloudGame() {
     kvGPG::Get->CloudMerged();
     _progress->SaveGame();
     if (ProgressView* view = dynamic_cast<ProgressView*>(_curGameMode)) view->OnProgressChanged();
+}
+
+void SpanGame::_ShowCloudError() {
+    // Shown over a screen, once the texts and the popups' buttons exist.
+    if (_cloudError.empty() || _curGameMode == nullptr || !_contentLoader.IsIdle() || kvLoc::Get == nullptr ||
+        !kvLoc::Get->IsLoaded() || kvUIPopup::IsAnyPopupOpened()) {
+        return;
+    }
+    kvUIPopup* popup = kvUIPopup::Create("cloud_error");
+    popup->params.text = kvLoc::Get->GetText(_cloudError);
+    popup->params.buttons = kvUIPopupButtons::Ok;
+    popup->params.closeOnBack = true;
+    popup->Open();
+    KV_LOG(kTag, "cloud error shown: %s", _cloudError.c_str());
+    _cloudError.clear();
 }
 
 void SpanGame::_MeasureLoading() {

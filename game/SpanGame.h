@@ -51,6 +51,8 @@ public:
     std::string GetAndroidPackage() override { return "com.kelvara.spanwise"; }
 
     bool _cloudGameLoaded = false;
+    // The text id of a cloud error the player is to be shown, once a screen is up.
+    std::string _cloudError;
     std::unique_ptr<SaveLegacy> _progress;
     std::unique_ptr<LoadingAnimation> _loadingAnim;
     Sounds _sounds;
@@ -66,6 +68,7 @@ private:
     kvGameMode* _CreateMainMenu();
     kvGameMode* _CreatePlayMode();
     void _MergeCloudGame();
+    void _ShowCloudError();
     void _SaveProgress(const char* when);
     // Waits (a few seconds at most) for a cloud commit still running.
     void _FinishCloudSave();

@@ -16,6 +16,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
+#include "framework/core/kvGenerics.h"
 
 #ifndef __EMSCRIPTEN__
 extern char** environ;
@@ -166,10 +167,7 @@ std::vector<DesktopHost::Notification> DesktopHost::LoadNotifications() const {
     std::string text;
     if (!engine::FileUtils::Get().GetStringFromFile(GetNotificationsFile(), text)) return out;
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isArray()) {
+    if (!kvGenerics::ReadJson(text, root) || !root.isArray()) {
         KV_LOG(kTag, "damaged notifications file, starting afresh");
         return out;
     }

@@ -95,6 +95,8 @@ void kvGame::ApplicationWillEnterForeground() {
     if (kvAudio::Get != nullptr) {
         kvAudio::Get->OnEnterForeground();
     }
+    // A cloud load or commit that failed while the player was away is tried at once.
+    if (kvGPG::Get != nullptr) kvGPG::Get->RetryNow();
 }
 
 void kvGame::ApplicationScreenSizeChanged(int width, int height) {

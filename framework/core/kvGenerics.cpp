@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
@@ -270,6 +272,26 @@ void kvGenerics::ConvertToHMS(int seconds, int& h, int& m, int& s) {
     h = seconds / 3600;
     m = seconds / 60 - 60 * h;
     s = seconds - 60 * (m + 60 * h);
+}
+
+bool kvGenerics::ReadJson(const std::string& text, Json::Value& root, std::string* errors) {
+    root = Json::Value();
+    std::string why;
+    bool ok = false;
+    try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        ok = reader->parse(text.data(), text.data() + text.size(), &root, &why);
+    } catch (const std::exception& e) {
+        why = e.what();
+        ok = false;
+    }
+    if (!ok) {
+        root = Json::Value();
+        if (why.empty()) why = "not JSON";
+    }
+    if (errors != nullptr) *errors = why;
+    return ok;
 }
 
 Json::Value kvGenerics::MergeJson(const Json::Value& a, const Json::Value& b, const std::vector<std::string>& appendKeys) {

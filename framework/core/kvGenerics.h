@@ -76,6 +76,11 @@ public:
     // text had to change.
     static bool MakeHostUTF8(std::string& text);
 
+    // The one reader of JSON text for every file the game reads. A parser error (including a
+    // document nested too deeply, which the parser throws for) makes the text damaged: false,
+    // with the reason in `errors` when given, and `root` null.
+    static bool ReadJson(const std::string& text, Json::Value& root, std::string* errors = nullptr);
+
     // Members of b are merged into a copy of a; arrays under one of appendKeys are concatenated.
     static Json::Value MergeJson(const Json::Value& a, const Json::Value& b,
                                  const std::vector<std::string>& appendKeys = {});

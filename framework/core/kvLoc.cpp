@@ -205,6 +205,7 @@ void kvLoc::LoadUpdate(float dt) {
                 ++_loadIndex;
             }
             if (_loadIndex >= static_cast<int>(_csvFiles.size())) {
+                _tablesRead = true;
                 _loadIndex = 0;
                 _loadStep = LOADSTEP_REQUEST_FONT;
             }

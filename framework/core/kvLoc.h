@@ -50,6 +50,9 @@ public:
     const char* GetText(const char* id) const;
     const char* GetText(const std::string& id) const { return GetText(id.c_str()); }
     bool HasText(const std::string& id) const { return _texts.count(id) > 0; }
+    // The tables have been read (or texts were given): a text built now is the real one, never
+    // the unknown-id marker of a table still to come.
+    bool TextsReady() const { return _tablesRead || !_texts.empty(); }
 
     void AddSecondaryCSV(const std::string& file);
     int AddSecondaryFont(const std::string& font);
@@ -81,6 +84,7 @@ private:
     void _FinishLoading();
 
     bool _loadBegun = false;
+    bool _tablesRead = false;
 };
 
 // Reads one text table: the header picks the language's column (English when the code there is

@@ -23,6 +23,7 @@ constexpr const char* CLOUD_PLAYTIME_HOURS = "cloudsave_playtime_hours";
 constexpr const char* CLOUD_NO_CONNECTION = "no_connection";
 constexpr const char* CLOUD_NOT_SUPPORTED = "csnotsupported";
 constexpr const char* CLOUD_SAVE_ERROR = "cstoclouderror";
+constexpr const char* CLOUD_DAMAGED = "csdamaged";
 constexpr const char* CLOUD_CONNECT = "csconnect";
 constexpr const char* CLOUD_DISCONNECT = "csdisconnect";
 constexpr const char* CLOUD_SAVE_BUTTON = "csbuttontocloud";
@@ -38,6 +39,7 @@ inline constexpr kvTextId ALL[] = {
     {BACK, ""},
     {QUIT_MESSAGE, ""},
     {CLOUD_GPG, ""},
+    {CLOUD_DAMAGED, ""},
     {CLOUD_PLAYTIME_HOURS, "%d"},
     {CLOUD_NO_CONNECTION, ""},
     {CLOUD_NOT_SUPPORTED, ""},

@@ -3,6 +3,7 @@
 #include "framework/core/kvGame.h"
 #include "framework/core/kvLoc.h"
 #include "framework/core/kvSingleton.h"
+#include "framework/core/kvTextIds.h"
 #include "framework/online/kvAnalytics.h"
 
 namespace {
@@ -20,7 +21,10 @@ std::string kvCloudSaveGPGInterface::PlayTimeDescription(float playTime) {
 }
 
 void kvCloudSaveGPGInterface::SaveToCloud(const std::vector<uint8_t>& bytes, float playTime) {
-    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, PlayTimeDescription(playTime), 0, playTime, "");
+    if (kvGPG::Get) {
+        kvGPG::Get->SaveGame(bytes, kvGPG::Describe([playTime]() { return PlayTimeDescription(playTime); }), 0, playTime,
+                             "");
+    }
 }
 
 void kvCloudSaveGPGInterface::LoadFromCloud() {
@@ -56,6 +60,10 @@ void kvCloudSaveGPGInterface::kvGPGGameLoaded(bool ok) {
     kvCloudSave* cloud = kvCloudSave::Get;
     if (cloud == nullptr) return;
     if (!ok) cloud->_Event("load_err");
+    if (ok && kvGPG::Get && kvGPG::Get->LoadSetAsideDamaged()) {
+        cloud->_Event("set_aside");
+        cloud->SetLastError(Text(kvTextIds::CLOUD_DAMAGED));
+    }
     std::vector<std::vector<uint8_t>> list;
     if (ok && kvGPG::Get) list.push_back(kvGPG::Get->_loadedData);
     if (cloud->_loadCallback) {

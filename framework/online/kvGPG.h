@@ -5,8 +5,13 @@
 //
 // Cloud progress is never overwritten with a record that has not seen it: after each sign-in,
 // SaveGame commits nothing until a load has succeeded (an empty snapshot counts) and the
-// receiver that merged it into the local record has called CloudMerged. Commits run one at a
-// time; bytes given while one runs wait, and only the newest of them is committed next.
+// receiver that merged it into the local record has called CloudMerged. A commit is made only
+// over the snapshot version this device merged last; when another device committed meanwhile,
+// the snapshot is loaded again to be merged, and the receiver's next save commits. A read that
+// comes back empty while the snapshot's metadata says it holds progress is a failed load. A
+// damaged snapshot is set aside (kept, never deleted), and the local record takes its place.
+// Commits run one at a time; bytes given while one runs wait, and only the newest is committed
+// next. While signed in, failed loads and commits are tried again with a growing delay.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -56,11 +61,28 @@ public:
     // Nothing (and no error) without services or while the player is not signed in.
     void SaveGame(const std::vector<uint8_t>& bytes, const std::string& description = "", int progress = 0,
                   float playTime = 0.0f, const std::string& name = "");
+    // The description is made when the commit starts, once the text table has been read.
+    using Describe = std::function<std::string()>;
+    void SaveGame(const std::vector<uint8_t>& bytes, Describe describe, int progress, float playTime,
+                  const std::string& name);
     void LoadGame(const std::string& name = "");
     // Called by the receiver that folded the loaded data into the local record; opens commits.
     // Ignored (logged) when no load has succeeded since the last sign-in.
     void CloudMerged();
     bool CanCommit() const { return _cloudMerged; }
+    // The receiver found the loaded data damaged (it lost part of the progress): the snapshot is
+    // set aside before anything replaces it, then delivered again as an empty load.
+    void SetAsideLoaded();
+    // Failed loads and commits waiting for their next try are tried now (back in the foreground).
+    void RetryNow();
+    // The last load replaced a damaged snapshot by an empty one (set by the load's delivery).
+    bool LoadSetAsideDamaged() const { return _loadSetAside; }
+    // Seconds until the next try of a failed load or commit; negative when none waits.
+    float LoadRetryIn() const { return _loadRetryIn; }
+    float CommitRetryIn() const { return _commitRetryIn; }
+
+    static constexpr float FIRST_RETRY_SECONDS = 2.0f;
+    static constexpr float LAST_RETRY_SECONDS = 300.0f;
 
     kvGPGConnectionState GetConnectionState() const { return kvGPGConnectionState(_connectionState.load()); }
     bool IsLoading() const { return _loading.load(); }
@@ -87,6 +109,9 @@ public:
     int64_t _lastModified = 0;
     bool _loadOk = false;
     bool _saveOk = false;
+    // Versions of the snapshot last loaded and last merged (or committed) by this device.
+    uint64_t _loadedVersion = 0;
+    uint64_t _mergedVersion = 0;
 
     static std::list<kvGPGCbk*> _callbacks;
     static ProviderFactory Factory;
@@ -96,11 +121,20 @@ private:
     struct SaveRequest {
         std::vector<uint8_t> bytes;
         kvGPGSnapshot snapshot;
+        Describe describe;
+        uint64_t overVersion = 0;  // the version merged: the only one this commit may replace
+    };
+    struct SaveResult {
+        kvGPGCommitResult result = GPG_COMMIT_FAILED;
+        uint64_t version = 0;  // the new version, after a commit
+        std::shared_ptr<SaveRequest> request;
     };
     struct LoadResult {
         bool ok = false;
+        bool setAside = false;
         std::vector<uint8_t> bytes;
         int64_t lastModifiedMs = 0;
+        uint64_t version = 0;
     };
     struct ConnectionEvent {
         bool signOut = false;
@@ -115,12 +149,17 @@ private:
     void _SetConnectionState(kvGPGConnectionState state);
     void _StartCommit();
     void _ResetMerge();
+    void _PostLoad(const std::string& name, bool setAsideVersion, uint64_t version);
+    void _DeliverSave(SaveResult& result);
+    void _DeliverLoad(LoadResult& result);
+    void _UpdateRetries(float dt);
+    static float _NextBackoff(float& backoff);
 
     std::unique_ptr<kvGPGProvider> _services;
     // Hand-over from the provider's thread, under _mutex.
     std::mutex _mutex;
     std::vector<ConnectionEvent> _connectionEvents;
-    std::vector<bool> _saveResults;
+    std::vector<SaveResult> _saveResults;
     std::vector<LoadResult> _loadResults;
     // Main thread only.
     bool _commitRunning = false;
@@ -129,4 +168,10 @@ private:
     int _loadsRunning = 0;
     bool _loadedSinceSignIn = false;
     bool _cloudMerged = false;
+    bool _loadSetAside = false;
+    std::shared_ptr<SaveRequest> _failedSave;  // tried again when _commitRetryIn runs out
+    float _loadRetryIn = -1.0f;
+    float _commitRetryIn = -1.0f;
+    float _loadBackoff = FIRST_RETRY_SECONDS;
+    float _commitBackoff = FIRST_RETRY_SECONDS;
 };

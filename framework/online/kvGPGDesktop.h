@@ -5,9 +5,15 @@
 // whether the silent sign-in at start succeeds. All work runs
 // on one worker thread, one job after another, like the SDK's callback thread; faults and
 // delays can be asked for so that every outcome can be reached by hand and in tests.
+//
+// A snapshot file is one line of JSON metadata (version, size, progress, play time) followed by
+// the bytes. Only regular files are read, never blocking, with caps on the line and the bytes.
+// A commit replaces the file by a synced temporary one under a lock on the folder, and only
+// when the stored version is still the one opened: otherwise it is a conflict.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +38,14 @@ class kvGPGDesktop : public kvGPGProvider {
 public:
     // The snapshot file of `name` inside `folder`.
     static std::string SnapshotPath(const std::string& folder, const std::string& name);
+    static constexpr size_t MAX_HEADER_BYTES = 4096;
+    static constexpr uint64_t MAX_SNAPSHOT_BYTES = 1u << 20;
+
+    // Fault injection over every file call the provider makes: called with the call's name
+    // ("open", "read", "write", "fsync", "close", "rename", "fstat", "flock", "unlink") before
+    // it is made; a non-zero answer is the errno the call fails with. Set it only while the
+    // provider is idle.
+    static std::function<int(const char* call)> FileFault;
 
     explicit kvGPGDesktop(kvGPGDesktopOptions options);
     ~kvGPGDesktop() override;
@@ -40,8 +54,9 @@ public:
     void StartAuthorizationUI() override;
     void SignOut() override;
     void Open(const std::string& name, int conflictPolicy, OpenCallback callback) override;
-    bool CommitBlocking(const kvGPGSnapshot& snapshot, const std::vector<uint8_t>& bytes) override;
-    bool ReadBlocking(int timeoutMs, const kvGPGSnapshot& snapshot, std::vector<uint8_t>& out) override;
+    kvGPGCommitResult CommitBlocking(kvGPGSnapshot& snapshot, const std::vector<uint8_t>& bytes) override;
+    kvGPGReadResult ReadBlocking(int timeoutMs, const kvGPGSnapshot& snapshot, std::vector<uint8_t>& out) override;
+    bool SetAsideBlocking(const kvGPGSnapshot& snapshot) override;
     void ShowAllLeaderboards() override;
     void ShowLeaderboard(const std::string& id) override;
     void SubmitScore(const std::string& id, uint64_t score) override;
@@ -61,7 +76,12 @@ private:
     void _Post(std::function<void()> job);
     void _Run();
     void _FinishSignIn();
-    bool _ReadSnapshotFile(const std::string& name, kvGPGSnapshot& snapshot, std::vector<uint8_t>* bytes);
+    enum EFile { FILE_OK, FILE_MISSING, FILE_FAILED, FILE_DAMAGED };
+    // `report`: a damaged file is named in a warning (once, by the read that finds it).
+    EFile _ReadSnapshotFile(const std::string& name, kvGPGSnapshot& snapshot, std::vector<uint8_t>* bytes,
+                            bool report = true);
+    // The folder's lock around a commit or a set-aside: -1 when it could not be taken.
+    int _Lock(const std::string& name);
 
     std::string _folder;
     std::string _accountFile;

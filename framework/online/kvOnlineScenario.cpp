@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/core/kvGenerics.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvGPG.h"
 
@@ -60,10 +61,8 @@ int kvOnlineScenario::AdErrorFromText(const std::string& text) {
 }
 
 bool kvOnlineScenario::ReadJson(const std::string& text, std::string& error) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &error) || !root.isObject()) {
+    if (!kvGenerics::ReadJson(text, root, &error) || !root.isObject()) {
         if (error.empty()) error = "not a JSON object";
         return false;
     }

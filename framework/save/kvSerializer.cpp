@@ -1,5 +1,7 @@
 #include "framework/save/kvSerializer.h"
 
+#include "framework/core/kvGenerics.h"
+
 #include <cfloat>
 #include <cmath>
 #include <exception>
@@ -14,13 +16,7 @@ std::string kvSerializer::Serialize(kvSerializable& record) {
 
 void kvSerializer::Unserialize(const std::string& text, kvSerializable& record) {
     Json::Value root;
-    try {
-        Json::Reader reader(Json::Features::all());
-        if (!reader.parse(text, root, false)) root = Json::Value();
-    } catch (const std::exception&) {
-        // The reader throws on documents nested too deeply; treat them like any unparsable text.
-        root = Json::Value();
-    }
+    kvGenerics::ReadJson(text, root);  // unreadable text leaves root null
     record.Unserialize(root);
 }
 

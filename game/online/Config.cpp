@@ -8,6 +8,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/core/kvSingleton.h"
 #include "framework/online/kvAnalytics.h"
 
@@ -68,11 +69,8 @@ void Config::_ReadOverrides() {
     std::string path = files.GetWritablePath() + OVERRIDES_FILE;
     std::string text;
     if (!files.IsFileExist(path) || !files.GetStringFromFile(path, text)) return;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
+    if (!kvGenerics::ReadJson(text, root) || !root.isObject()) {
         KV_LOG(kTag, "malformed config file %s", OVERRIDES_FILE);
         return;
     }

@@ -49,8 +49,8 @@ namespace {
 const char* const kTag = "SaveLegacy";
 
 // A pack's stored levels are taken only when the text is exactly the Base64 of nbLevels bytes
-// that are all level states: one flipped bit must not mark a level solved.
-void TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& states) {
+// that are all level states: one flipped bit must not mark a level solved. False when damaged.
+bool TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& states) {
     std::string bytes = base64_decode(text);
     const bool exact =
         !text.empty() && base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())) == text;
@@ -58,15 +58,16 @@ void TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& stat
         // An older catalogue with another level count: nothing is damaged, the pack starts over.
         engine::LogLevelled(engine::LogLevel::Warning, kTag, "progress of pack %d holds %zu levels, not %zu", id,
                             bytes.size(), states.size());
-        return;
+        return true;
     }
     bool valid = exact;
     for (size_t i = 0; valid && i < bytes.size(); ++i) valid = uint8_t(bytes[i]) <= LEVEL_SOLVED_NO_HINT;
     if (!valid) {
         engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged progress of pack %d: its levels stay unsolved", id);
-        return;
+        return false;
     }
     std::copy(bytes.begin(), bytes.end(), states.begin());
+    return true;
 }
 
 }  // namespace
@@ -76,10 +77,13 @@ void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
     kvSaveRWWrapperFilenameLegacy file(nullptr);
     if (stream == nullptr) stream = &file;
     kvSaveLegacy load;
+    damaged = false;
+    found = false;
     if (load.BeginLoad(stream)) {
+        found = true;
         int count = load.ReadInt("A", 0);
         for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id)
-            TakeLevelStates(int(id), load.ReadStringD("Z", int(id), ""), levelStates[id]);
+            damaged = !TakeLevelStates(int(id), load.ReadStringD("Z", int(id), ""), levelStates[id]) || damaged;
         sfx = load.ReadBool("E", true);
         playTime = load.ReadFloat("P", 0.f);
         adsData.currentDay = load.ReadInt("ASCD", 0);
@@ -120,8 +124,13 @@ bool SaveLegacy::SaveGame() {
     if (!WriteTo(&multi)) return false;
 
     int total = Packs::GetTotalCompletedLevels();
-    std::string text = kvLoc::Get ? kvLoc::Get->GetText("nblevels") : std::string("nblevels");
-    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, GameTexts::FormatInts(text, {total}), total, playTime, "");
+    // Described when the commit starts: a save made while the text table loads still gets the
+    // real text.
+    auto describe = [total]() {
+        std::string text = kvLoc::Get ? kvLoc::Get->GetText("nblevels") : std::string("nblevels");
+        return GameTexts::FormatInts(text, {total});
+    };
+    if (kvGPG::Get) kvGPG::Get->SaveGame(bytes, describe, total, playTime, "");
     return true;
 }
 

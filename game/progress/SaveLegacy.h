@@ -53,6 +53,11 @@ public:
     // skip; a file without it reads as not done).
     bool tutorialDone = false;
     bool loaded = false;
+    // The last LoadGame found a record it could not read whole: a bad signature, or a pack whose
+    // levels are damaged. A cloud copy like that is set aside before it is replaced.
+    bool damaged = false;
+    // The last LoadGame found a record (a readable signature) in its stream.
+    bool found = false;
 
     // The live record that the packs read and the play mode raises. The first record created
     // takes it; a cloud copy built later for a merge does not.

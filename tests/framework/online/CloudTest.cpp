@@ -203,8 +203,10 @@ TEST_F(CloudTest, FailuresReachTheFrontAndAnalytics) {
     Start();
     cloud.SignInAndMerge(*gpg);
     cloud.Provider().FailNextCommits(1);
+    engine::LogCapture capture;
     gpg->SaveGame(Bytes("x"));
     cloud.Settle(*gpg);
+    EXPECT_EQ(capture.Count("cloud commit failed: trying again in 2 s"), 1);
     EXPECT_EQ(receiver.events.back(), "saved fail");
     EXPECT_FALSE(gpg->IsSaving());
     EXPECT_EQ(cloudSave->GetLastError(), "Could not save to the cloud");
@@ -253,6 +255,7 @@ TEST_F(CloudTest, CloudProgressSurvivesAFreshInstallUntilItIsMerged) {
         after.Settle(gpg2);
         ASSERT_EQ(gpg2.GetConnectionState(), GPG_CONNECTED);
         if (failFirstRead) after.Provider().FailNextReads(1);
+        engine::LogCapture log;
         after.Provider().Hold();
         gpg2.LoadGame();
         gpg2.SaveGame(Bytes("new level only"), "", 0, 10.0f);  // a level solved meanwhile
@@ -262,6 +265,7 @@ TEST_F(CloudTest, CloudProgressSurvivesAFreshInstallUntilItIsMerged) {
         EXPECT_EQ(after.Read().bytes, Bytes("old progress"));
         if (failFirstRead) {
             EXPECT_FALSE(gpg2._loadOk);
+            EXPECT_EQ(log.Count("cloud load failed: trying again in 2 s"), 1);
             gpg2.CloudMerged();  // nothing was loaded: refused
             gpg2.SaveGame(Bytes("new level only"), "", 0, 20.0f);  // tries the load again
             after.Settle(gpg2);
