@@ -2,13 +2,18 @@
 // gets the other's progress merged into its own, and the cloud ends up holding both.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "OnlineTestUtil.h"
 #include "game/SpanGameFixture.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "framework/ui/kvUIPopup.h"
 #include "game/board/GMGame.h"
+#include "tests/support/LogCapture.h"
 #include "game/progress/SaveLegacy.h"
 
 namespace {
@@ -158,6 +163,51 @@ TEST_F(CloudProfilesTest, ALevelSolvedInTheFrameTheCloudCopyLandsReachesTheCloud
     Settle();
     EXPECT_EQ(Cloud()->levelStates[2][3], 2);
     EXPECT_EQ(game->_progress->levelStates[0][3], 2);
+    Stop();
+}
+
+// A cloud copy with one flipped byte in a pack's levels: what can be read is merged, the copy is
+// set aside whole before the device's record replaces it, and the player is told.
+TEST_F(CloudProfilesTest, ADamagedCloudCopyIsSetAsideBeforeItIsReplaced) {
+    Start(profileA.Path());
+    kvGPG::Get->Connect();
+    Settle();
+    Solve(2, 3, 2);
+    Solve(7, 0, 2);
+    // Pack 7's stored levels damaged (made while the catalogue is up).
+    std::unique_ptr<SaveLegacy> copy = Cloud();
+    ASSERT_EQ(copy->levelStates[7][0], 2);
+    copy->levelStates[7][0] = 7;  // not a level state: the pack's levels read as damaged
+    std::vector<uint8_t> damaged;
+    kvSaveRWWrapperVectorLegacy writer(damaged);
+    ASSERT_TRUE(copy->WriteTo(&writer));
+    Stop();
+    const std::string path = kvGPGDesktop::SnapshotPath(shared.Path(), "save");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "{\"size\":" << damaged.size() << ",\"version\":5}\n"
+        << std::string(damaged.begin(), damaged.end());
+
+    engine::LogCapture capture;
+    Start(profileA.Path());
+    Settle();
+    Settle();
+    EXPECT_EQ(capture.Count("damaged progress of pack 7: its levels stay unsolved"), 1);
+    EXPECT_EQ(capture.Count("damaged cloud copy: setting it aside"), 1);
+    EXPECT_EQ(capture.Count("snapshot " + path + " kept as " + path + ".damaged."), 0);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shared.Path())) {
+        if (entry.path().filename().string().rfind("save.snapshot.damaged.", 0) != 0) continue;
+        ++aside;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(kept.find(std::string(damaged.begin(), damaged.end())), std::string::npos);
+    }
+    EXPECT_EQ(aside, 1);
+    std::unique_ptr<SaveLegacy> stored = Cloud();
+    EXPECT_EQ(stored->levelStates[2][3], 2);
+    EXPECT_EQ(stored->levelStates[7][0], 2);  // the device's record, never the damaged one
+    EXPECT_EQ(capture.Count("cloud error shown: csdamaged"), 1);
+    EXPECT_NE(kvUIPopup::FindOpenedPopupByName("cloud_error"), nullptr);
     Stop();
 }
 
