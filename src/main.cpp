@@ -1,7 +1,7 @@
 // The program: builds the game object and hands it to the engine's start entry.
 //   spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]
 //            [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant] [--level PACK:LEVEL]
-//            [--version] [-h | --help]
+//            [--report-frames] [--draw-every-frame] [--version] [-h | --help]
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,6 +40,8 @@ struct Options {
     bool showcase = false;
     bool benchScene = false;
     bool instant = false;  // run as the instant application
+    bool reportFrames = false;
+    bool drawEveryFrame = false;
     // Starts on this level instead of the main menu (-1: not asked for).
     int levelPack = -1;
     int level = -1;
@@ -49,7 +51,7 @@ void PrintUsage() {
     std::fprintf(stderr,
                  "usage: spanwise [--headless] [--frames N] [--size WxH] [--screenshot FILE] [--bench-frames N]\n"
                  "                [--safe-insets L,T,R,B] [--showcase] [--bench-scene] [--instant]\n"
-                 "                [--level PACK:LEVEL] [--version] [-h | --help]\n%s",
+                 "                [--level PACK:LEVEL] [--report-frames] [--draw-every-frame] [--version] [-h | --help]\n%s",
                  OnlineSwitches::Usage());
 }
 
@@ -76,6 +78,8 @@ bool AnswerInfoOptions(int argc, char** argv, int& code) {
                 "  --bench-scene         show the sprite benchmark scene (with --bench-frames: measure it)\n"
                 "  --instant             run as the instant application\n"
                 "  --level PACK:LEVEL    start on this level (both counted from 0) instead of the main menu\n"
+                "  --report-frames       print, once a second, the frames drawn and skipped and the CPU time used\n"
+                "  --draw-every-frame    draw every frame, changed or not (to compare with drawing on change)\n"
                 "  --autoplay            play every level headless through the touch path, one process per pack\n"
                 "  --packs A-B           with --autoplay: only packs A to B (ids 0 to 17)\n"
                 "  --threads N           with --autoplay: at most N packs at once (default: one per core)\n"
@@ -254,6 +258,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             ok = ReadLevel(argc, argv, i, options.levelPack, options.level);
         } else if (arg == "--instant") {
             options.instant = true;
+        } else if (arg == "--report-frames") {
+            options.reportFrames = true;
+        } else if (arg == "--draw-every-frame") {
+            options.drawEveryFrame = true;
         } else if (OnlineSwitches::Parse(argc, argv, i, ok)) {
             // the online stand-ins' switches
         } else {
@@ -311,11 +319,13 @@ int main(int argc, char** argv) {
     backend.frames = options.frames;
     backend.width = options.width;
     backend.height = options.height;
+    backend.drawEveryFrame = options.drawEveryFrame;
 #ifdef SPANWISE_HAVE_DESKTOP
     if (!options.headless) {
         engine::DesktopOptions desktop;
         for (int k = 0; k < 4; ++k) desktop.insets[k] = options.insets[k];
         desktop.screenshotPath = options.screenshot;
+        desktop.reportFrames = options.reportFrames;
         // A size asked for is kept exactly (screenshots, measurements); the default fits the display.
         desktop.fitToDisplay = !options.sizeGiven && options.benchFrames < 0;
         if (!options.screenshot.empty() && backend.frames < 0) backend.frames = 1;

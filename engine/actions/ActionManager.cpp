@@ -28,6 +28,7 @@ void ActionManager::AddAction(Action* action, Node* target, bool paused) {
     action->Retain();
     e->actions.push_back(action);
     action->StartWithTarget(target);
+    _started = true;
 }
 
 void ActionManager::_RemoveAt(Element& e, size_t index) {
@@ -114,7 +115,10 @@ void ActionManager::PauseTarget(Node* target) {
 }
 
 void ActionManager::ResumeTarget(Node* target) {
-    if (Element* e = _Find(target)) e->paused = false;
+    if (Element* e = _Find(target)) {
+        e->paused = false;
+        _started = true;
+    }
 }
 
 bool ActionManager::IsTargetPaused(const Node* target) const {
@@ -124,6 +128,8 @@ bool ActionManager::IsTargetPaused(const Node* target) const {
 
 void ActionManager::Update(float dt) {
     ++_updating;
+    _steps = 0;
+    _started = false;
     // Elements added during the loop are appended (stable pointers) and step in this frame.
     for (size_t i = 0; i < _elements.size(); ++i) {
         Element* e = _elements[i].get();
@@ -132,6 +138,7 @@ void ActionManager::Update(float dt) {
             Action* a = e->actions[k];
             if (!a) continue;
             a->Retain();  // the step may stop it
+            ++_steps;
             a->Step(dt);
             if (e->actions[k] == a && a->IsDone()) _RemoveAt(*e, k);
             a->Release();

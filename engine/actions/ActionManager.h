@@ -33,6 +33,11 @@ public:
     bool IsTargetPaused(const Node* target) const;
 
     void Update(float dt);
+    // Actions stepped by the last Update.
+    int GetStepsInLastUpdate() const { return _steps; }
+    // True when the next Update has actions to step: some stepped in the last one (and may go
+    // on), or some were started or resumed since.
+    bool HasWork() const { return _steps > 0 || _started; }
 
 private:
     struct Element {
@@ -46,6 +51,8 @@ private:
     void _Sweep();
 
     std::vector<std::unique_ptr<Element>> _elements;
+    int _steps = 0;
+    bool _started = false;
     std::unordered_map<const Node*, Element*> _byTarget;
     int _updating = 0;
 };

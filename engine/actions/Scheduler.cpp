@@ -129,8 +129,36 @@ bool Scheduler::IsTargetPaused(void* target) const {
 }
 
 void Scheduler::PerformFunctionInMainThread(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> lock(_mainThreadMutex);
+        _mainThreadFunctions.push_back(std::move(fn));
+    }
+    if (void (*wake)() = _wake.load()) wake();
+}
+
+bool Scheduler::HasMainThreadFunctions() const {
     std::lock_guard<std::mutex> lock(_mainThreadMutex);
-    _mainThreadFunctions.push_back(std::move(fn));
+    return !_mainThreadFunctions.empty();
+}
+
+double Scheduler::GetTimeToNextTimer() const {
+    double next = -1;
+    for (const auto* list : {&_timers, &_pendingTimers})
+        for (const auto& e : *list) {
+            if (e.dead || e.paused) continue;
+            double due;
+            if (e.useDelay)
+                due = double(e.delay) - double(e.elapsed);
+            else if (e.interval > 0)
+                due = double(e.interval) - double(e.elapsed);
+            else if (e.repeat != REPEAT_FOREVER)
+                due = 0;  // a one-off for the next frame
+            else
+                continue;  // every frame, like an update: no deadline of its own
+            due = due < 0 ? 0 : due;
+            if (next < 0 || due < next) next = due;
+        }
+    return next;
 }
 
 void Scheduler::RunFunctionsOfMainThread() {
@@ -165,6 +193,7 @@ void Scheduler::Update(float dt) {
     RunFunctionsOfMainThread();
     if (_timeScale != 1.f) dt *= _timeScale;
     _running = true;
+    _timersFired = 0;
     // Index loops: the vectors do not change while running (additions wait in the pending lists),
     // only entries are marked dead. A callback is copied before the call so that replacing or
     // unscheduling it from inside cannot destroy the running closure.
@@ -184,6 +213,7 @@ void Scheduler::Update(float dt) {
             ++_timers[i].timesExecuted;
             bool last = _timers[i].repeat != REPEAT_FOREVER && _timers[i].timesExecuted > _timers[i].repeat;
             if (last) _timers[i].dead = true;
+            ++_timersFired;
             if (cb) cb(_timers[i].delay);
             if (last) continue;
             if (_timers[i].interval <= 0) {
@@ -206,6 +236,7 @@ void Scheduler::Update(float dt) {
             _timers[i].elapsed -= interval;
             bool last = _timers[i].repeat != REPEAT_FOREVER && _timers[i].timesExecuted > _timers[i].repeat;
             if (last) _timers[i].dead = true;
+            if (_timers[i].interval > 0 || _timers[i].repeat != REPEAT_FOREVER) ++_timersFired;
             if (cb) cb(interval);
             if (_timers[i].interval <= 0) break;
         }

@@ -3,6 +3,7 @@
 // lower first; equal priorities run in scheduling order) and interval callbacks (a key per
 // target, an interval, a repeat count and a start delay). Targets are opaque pointers (usually
 // nodes). Callbacks may schedule and unschedule anything, themselves included, while running.
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <mutex>
@@ -57,6 +58,16 @@ public:
     void PerformFunctionInMainThread(std::function<void()> fn);
     // Runs the queued main-thread functions now (those queued while running wait a frame).
     void RunFunctionsOfMainThread();
+    bool HasMainThreadFunctions() const;
+    // Called (on the queuing thread) after a main-thread function was queued, so a main loop
+    // waiting for input wakes up for it. Null: nothing to wake.
+    void SetWakeHandler(void (*wake)()) { _wake.store(wake); }
+
+    // Seconds until the next interval callback is due (0 when one is due now), counting only
+    // callbacks that are not paused and not called every frame; a negative value when none is.
+    double GetTimeToNextTimer() const;
+    // Interval callbacks called by the last Update.
+    int GetTimersFiredInLastUpdate() const { return _timersFired; }
 
     // Speeds time up or down for everything scheduled (1 = normal).
     void SetTimeScale(float scale) { _timeScale = scale; }
@@ -100,10 +111,12 @@ private:
     std::vector<TimerEntry> _pendingTimers;
     std::vector<void*> _pausedTargets;
     bool _running = false;
+    int _timersFired = 0;
     unsigned long _order = 0;
     float _timeScale = 1.f;
 
-    std::mutex _mainThreadMutex;
+    std::atomic<void (*)()> _wake{nullptr};
+    mutable std::mutex _mainThreadMutex;
     std::vector<std::function<void()>> _mainThreadFunctions;
 };
 

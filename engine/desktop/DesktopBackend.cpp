@@ -1,6 +1,7 @@
 #include "engine/desktop/DesktopBackend.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,23 @@ double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds spent by the whole process: the main thread, the GL driver's threads, the mixer's.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec) +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-6;
+}
+
+// An event of our own that wakes a resting loop when another thread queues work for the main thread.
+Uint32 g_wakeEvent = Uint32(-1);
+void WakeLoop() {
+    if (g_wakeEvent == Uint32(-1)) return;
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);
 }
 
 // Escape and the Android back key are the back key; the other keys the engine names keep their
@@ -80,16 +98,19 @@ DesktopBackend::~DesktopBackend() {
     if (_desktop.bench && _bench.frames > 0) {
         int w = 0, h = 0;
         _window->GetDrawableSize(w, h);
-        std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame (update + render submission; %.3f ms on "
-                    "the clock), %.1f draw calls per frame (at most %d), %.0f quads per frame\n",
-                    _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.wallMsPerFrame, _bench.drawCallsPerFrame,
-                    _bench.maxDrawCalls, _bench.quadsPerFrame);
+        std::printf("bench: %d frames at %dx%d: %.3f ms CPU per frame on the main thread (update + render "
+                    "submission; %.3f ms on the clock), %.3f ms CPU per frame in the whole process (the driver's "
+                    "threads too), %.1f draw calls per frame (at most %d), %.0f quads per frame\n",
+                    _bench.frames, w, h, _bench.cpuMsPerFrame, _bench.wallMsPerFrame, _bench.processCpuMsPerFrame,
+                    _bench.drawCallsPerFrame, _bench.maxDrawCalls, _bench.quadsPerFrame);
         std::fflush(stdout);
     } else if (_desktop.bench) {
         // A launch that failed, or a window that never drew: zeros would read as figures.
         std::printf("bench: no frame measured\n");
         std::fflush(stdout);
     }
+    if (_desktop.reportFrames) _ReportFrames(true);
+    Director::Get().GetScheduler().SetWakeHandler(nullptr);
     // Sounds and GL objects go before the context and the SDL subsystems they live in.
     AudioEngine::End();
     _renderer.reset();
@@ -135,21 +156,51 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
         _refreshHz = float(mode.refresh_rate);
     _frameStart = GetTime();
     _frameCpuStart = ThreadCpuSeconds();
+    _reportStart = _frameStart;
+    _nextReport = _frameStart + 1.0;
+    if (g_wakeEvent == Uint32(-1)) g_wakeEvent = SDL_RegisterEvents(1);
+    director.GetScheduler().SetWakeHandler(&WakeLoop);
     return true;
+}
+
+void DesktopBackend::_ReportFrames(bool last) {
+    std::printf("frames: %.1f s: %d drawn, %d skipped; CPU %.3f s in the process, %.3f s on the main thread%s\n",
+                GetTime() - _reportStart, GetFramesDrawn(), GetFramesSkipped(), ProcessCpuSeconds(),
+                ThreadCpuSeconds(), last ? " (at exit)" : "");
+    std::fflush(stdout);
+}
+
+bool DesktopBackend::MustDrawFrame() const {
+    if (Backend::MustDrawFrame() || _desktop.bench) return true;
+    // The picture is read before it is presented: the screenshot frame is drawn whatever changed.
+    return !_desktop.screenshotPath.empty() && !_screenshotTaken && GetFramesRun() >= _ScreenshotFrame();
 }
 
 double DesktopBackend::GetTime() const {
     return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
 }
 
-void DesktopBackend::WaitUntil(double seconds) {
-    // Called after every turn of the loop, drawn or not: a run whose screenshot frame went by while
-    // the game was in the background (no frame drawn) has no picture to write and must fail.
+// Called after every turn of the loop, drawn or not: a run whose screenshot frame went by while the
+// game was in the background (no frame drawn) has no picture to write and must fail.
+void DesktopBackend::_CheckScreenshotMissed() {
     if (!_desktop.screenshotPath.empty() && !_screenshotTaken && GetFramesRun() >= _ScreenshotFrame()) {
         _screenshotTaken = true;
         LogError("desktop", "no screenshot %s: the window was in the background", _desktop.screenshotPath.c_str());
         SetExitCode(1);
     }
+}
+
+void DesktopBackend::WaitForInput(double seconds) {
+    _CheckScreenshotMissed();
+    if (_desktop.bench) return;
+    double start = GetTime(), left = seconds - start;
+    // The event stays queued for PollEvents; a wake-up from another thread is an event too.
+    if (left > 0) SDL_WaitEventTimeout(nullptr, int(left * 1000.0) + 1);
+    _slept += GetTime() - start;
+}
+
+void DesktopBackend::WaitUntil(double seconds) {
+    _CheckScreenshotMissed();
     if (_desktop.bench) return;
     // Sleep most of the wait, then yield in short steps: SDL_Delay may oversleep by a millisecond.
     double start = GetTime();
@@ -194,6 +245,11 @@ void DesktopBackend::PollEvents() {
     while (SDL_PollEvent(&e)) _HandleEvent(e);
     _frameStart = GetTime();
     _frameCpuStart = ThreadCpuSeconds();
+    if (_desktop.bench) _frameProcessCpuStart = ProcessCpuSeconds();
+    if (_desktop.reportFrames && _frameStart >= _nextReport) {
+        _nextReport = _frameStart + 1.0;
+        _ReportFrames(false);
+    }
 }
 
 void DesktopBackend::_HandleEvent(const SDL_Event& e) {
@@ -204,7 +260,12 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: _FrameSizeChanged(); break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    _FrameSizeChanged();
+                    Director::Get().RequestRedraw();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN: Director::Get().RequestRedraw(); break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // A button or finger held while the window goes away never gets its release.
@@ -325,6 +386,7 @@ void DesktopBackend::Present() {
     // The first frames upload every texture; they are left out of the figures.
     const int warmUp = _options.frames > 20 ? 5 : 0;
     if (GetFramesRun() > warmUp) {
+        if (_processCpuStart < 0) _processCpuStart = _frameProcessCpuStart;
         _cpuSeconds += cpuNow - _frameCpuStart;
         _wallSeconds += now - _frameStart;
         _drawCalls += _renderer->GetGPUDrawCalls();
@@ -333,6 +395,8 @@ void DesktopBackend::Present() {
         _bench.maxDrawCalls = std::max(_bench.maxDrawCalls, _renderer->GetGPUDrawCalls());
         _bench.cpuMsPerFrame = _cpuSeconds * 1000.0 / _bench.frames;
         _bench.wallMsPerFrame = _wallSeconds * 1000.0 / _bench.frames;
+        // From the first measured frame's start on: the driver's threads finish a frame after it.
+        _bench.processCpuMsPerFrame = (ProcessCpuSeconds() - _processCpuStart) * 1000.0 / _bench.frames;
         _bench.drawCallsPerFrame = double(_drawCalls) / _bench.frames;
         _bench.quadsPerFrame = double(_quads) / _bench.frames;
     }

@@ -29,14 +29,18 @@ struct DesktopOptions {
     // Writes what the window shows as a PNG after frame `screenshotFrame` (the last frame when < 0).
     std::string screenshotPath;
     int screenshotFrame = -1;
-    // Runs frames as fast as possible and measures the CPU time of each frame's update and
-    // render submission; the figures are printed when the backend shuts down.
+    // Runs frames as fast as possible, drawing each, and measures the CPU time of each frame's
+    // update and render submission; the figures are printed when the backend shuts down.
     bool bench = false;
+    // Prints, about once a second, the frames drawn and skipped so far and the CPU time of the
+    // process (every thread, the driver's included) and of the main thread (idle measurements).
+    bool reportFrames = false;
 };
 
 struct BenchFigures {
     int frames = 0;
     double cpuMsPerFrame = 0;   // CPU time of the main thread
+    double processCpuMsPerFrame = 0;  // CPU time of the whole process (the driver's threads too)
     double wallMsPerFrame = 0;  // the same span on the clock (includes waiting for the driver)
     double drawCallsPerFrame = 0;
     double quadsPerFrame = 0;
@@ -57,7 +61,9 @@ public:
     void Present() override;
     double GetTime() const override;
     void WaitUntil(double seconds) override;
+    void WaitForInput(double seconds) override;
     bool IsPacedByDisplay() const override;
+    bool MustDrawFrame() const override;
 
     SDLWindow& GetWindow() { return *_window; }
     GLRenderer& GetGLRenderer();
@@ -72,6 +78,8 @@ private:
     void _PixelScale(float& sx, float& sy) const;
     void _FrameSizeChanged();
     void _Close();
+    void _CheckScreenshotMissed();
+    void _ReportFrames(bool last);
     int _ScreenshotFrame() const { return _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames; }
 
     DesktopOptions _desktop;
@@ -83,6 +91,8 @@ private:
     int _lastWidth = 0, _lastHeight = 0;
     double _frameStart = 0, _frameCpuStart = 0;
     double _cpuSeconds = 0, _wallSeconds = 0;
+    double _processCpuStart = -1, _frameProcessCpuStart = 0;
+    double _nextReport = 0, _reportStart = 0;
     long long _drawCalls = 0, _quads = 0;
     BenchFigures _bench;
     bool _screenshotTaken = false;

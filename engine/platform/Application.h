@@ -36,6 +36,9 @@ struct BackendOptions {
     float fixedDt = 0.f;
     // Device density reported to the director (dots per inch; 0 = unknown).
     float dpi = 0.f;
+    // Draws and presents every frame, changed or not (to measure what a frame costs). Otherwise a
+    // frame that changed nothing is not drawn, and a resting loop waits for input or a timer.
+    bool drawEveryFrame = false;
     // Makes the backend; empty = the headless backend.
     std::function<std::unique_ptr<Backend>(const BackendOptions&)> createBackend;
 };

@@ -19,6 +19,10 @@ void Backend::WaitUntil(double) {}
 bool Backend::Start(Application& app) {
     _app = &app;
     _framesRun = 0;
+    _framesDrawn = 0;
+    _framesSkipped = 0;
+    _lastFrameDrawn = false;
+    _rested = 0;
     _quit = false;
     _exitCode = 0;
     Director& director = Director::Get();
@@ -53,10 +57,34 @@ bool Backend::_Turn(double& last) {
     PollEvents();
     if (_quit || director.IsEnding()) return false;
     double now = GetTime();
-    float dt = _options.fixedDt > 0 ? _options.fixedDt : std::clamp(float(now - last), 0.f, MAX_FRAME_TIME);
+    float longest = MAX_FRAME_TIME + float(_rested);
+    float dt = _options.fixedDt > 0 ? _options.fixedDt : std::clamp(float(now - last), 0.f, longest);
+    _rested = 0;
     last = now;
     RunFrame(dt);
     return true;
+}
+
+bool Backend::IsResting() const {
+    // A run with a frame budget (scripted runs, screenshots) keeps its pace: N frames take N intervals.
+    if (_options.drawEveryFrame || _options.frames >= 0 || _lastFrameDrawn || _framesRun == 0) return false;
+    Director& director = Director::Get();
+    if (!director.IsAnimating()) return true;
+    View* view = director.GetView();
+    return director.IsResting() && !(view && view->HasTouches());
+}
+
+void Backend::_WaitAfterTurn(double last) {
+    Director& director = Director::Get();
+    double interval = director.GetAnimationInterval();
+    if (!IsResting()) {
+        WaitUntil(IsPacedByDisplay() ? last : last + interval);
+        return;
+    }
+    double next = director.GetScheduler().GetTimeToNextTimer();
+    double rest = std::max(interval, next < 0 ? MAX_REST : std::min(next, MAX_REST));
+    WaitForInput(last + rest);
+    _rested = std::max(0.0, GetTime() - last - interval);
 }
 
 #ifdef __EMSCRIPTEN__
@@ -83,10 +111,9 @@ int Backend::Run(Application& app) {
 #else
 int Backend::Run(Application& app) {
     if (!Start(app)) return 1;
-    Director& director = Director::Get();
     double last = GetTime();
     // After a turn `last` is the time its frame began: the next one is due an interval later.
-    while (_Turn(last)) WaitUntil(IsPacedByDisplay() ? last : last + director.GetAnimationInterval());
+    while (_Turn(last)) _WaitAfterTurn(last);
     Shutdown();
     return _exitCode;
 }
@@ -95,9 +122,15 @@ int Backend::Run(Application& app) {
 void Backend::RunFrame(float dt) {
     Director& director = Director::Get();
     ++_framesRun;
+    _lastFrameDrawn = false;
     if (!director.IsAnimating()) return;
-    director.DrawScene(dt < 0 ? 0.f : dt);
-    Present();
+    _lastFrameDrawn = director.DrawSceneIfNeeded(dt < 0 ? 0.f : dt, MustDrawFrame());
+    if (_lastFrameDrawn) {
+        ++_framesDrawn;
+        Present();
+    } else {
+        ++_framesSkipped;
+    }
 }
 
 static View* CurrentView() { return Director::Get().GetView(); }

@@ -33,10 +33,18 @@ public:
     // True while presenting a frame waits for the display's refresh: the loop then does not sleep
     // as well, which would make it miss every other refresh on a display faster than the interval.
     virtual bool IsPacedByDisplay() const { return false; }
+    // Waits until GetTime() reaches `seconds` or platform input arrives, whichever comes first
+    // (a resting loop). The base waits as WaitUntil does.
+    virtual void WaitForInput(double seconds) { WaitUntil(seconds); }
+    // True when this frame must be drawn whatever changed (a screenshot due, a measurement).
+    virtual bool MustDrawFrame() const { return _options.drawEveryFrame; }
 
     // The longest frame time handed to the game (seconds): after a stall (a debugger, a slow
     // load, the background) timers and tweens go on from where they were instead of jumping.
     static constexpr float MAX_FRAME_TIME = 0.1f;
+    // The longest a resting loop waits with no input and no timer due: the game's own clocks
+    // (state timers counted in per-frame updates, results polled from other threads) still move.
+    static constexpr double MAX_REST = 0.25;
 
     // The main loop: window, view, launch, frames until the director ends or the frame budget is
     // spent, then the director is reset. Returns the exit code.
@@ -57,6 +65,12 @@ public:
     Application* GetApplication() const { return _app; }
     const BackendOptions& GetOptions() const { return _options; }
     int GetFramesRun() const { return _framesRun; }
+    // Frames that were drawn and presented, and frames that changed nothing and were skipped.
+    int GetFramesDrawn() const { return _framesDrawn; }
+    int GetFramesSkipped() const { return _framesSkipped; }
+    // True when the last frame drew nothing and nothing is pending: no action, no queued
+    // main-thread function, no touch held. The loop may then wait for input or the next timer.
+    bool IsResting() const;
 
     // Platform events, in window pixels (top-left origin, y down).
     void DeliverTouchesBegan(int count, const int ids[], const float xs[], const float ys[]);
@@ -76,12 +90,21 @@ public:
 protected:
     // One turn of the main loop (input, then a frame); false once the loop should end.
     bool _Turn(double& last);
+    // The wait after a turn that began at `last`: a frame interval, or a rest until input or the
+    // next due timer.
+    void _WaitAfterTurn(double last);
 
     BackendOptions _options;
     Application* _app = nullptr;
     bool _quit = false;
     bool _inBackground = false;
     int _framesRun = 0;
+    int _framesDrawn = 0;
+    int _framesSkipped = 0;
+    bool _lastFrameDrawn = false;
+    // Seconds the loop chose to rest before this turn: time handed to the game in full (timers
+    // fall due), unlike a stall, which is cut to MAX_FRAME_TIME.
+    double _rested = 0;
     int _exitCode = 0;
 };
 

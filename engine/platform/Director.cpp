@@ -27,6 +27,7 @@ void Director::RunWithScene(Scene* scene) {
     _runningScene = scene;
     scene->OnEnter();
     scene->OnEnterTransitionDidFinish();
+    RequestRedraw();
 }
 
 void Director::ReplaceScene(Scene* scene) {
@@ -53,10 +54,12 @@ void Director::_SetNextScene() {
     }
     _runningScene->OnEnter();
     _runningScene->OnEnterTransitionDidFinish();
+    RequestRedraw();
 }
 
 void Director::SetView(View* view) {
     if (view == _view) return;
+    RequestRedraw();
     if (view) view->Retain();
     if (_view) _view->Release();
     _view = view;
@@ -80,27 +83,48 @@ void Director::SetContentScaleFactor(float factor) {
     if (factor > 0) _contentScaleFactor = factor;
 }
 
-void Director::StartAnimation() { _animating = true; }
+void Director::StartAnimation() {
+    _animating = true;
+    RequestRedraw();
+}
 
-void Director::DrawScene(float dt) {
+void Director::DrawScene(float dt) { DrawSceneIfNeeded(dt, true); }
+
+bool Director::DrawSceneIfNeeded(float dt, bool always) {
     _deltaTime = dt;
     if (_paused)
         _scheduler->RunFunctionsOfMainThread();
     else
         _scheduler->Update(dt);
+    if (!_paused && (_scheduler->GetTimersFiredInLastUpdate() > 0 || _actionManager->GetStepsInLastUpdate() > 0))
+        RequestRedraw();
     _SetNextScene();
 
-    Renderer& renderer = GetRenderer();
-    Size frame = _view ? _view->GetFrameSize() : Size::ZERO;
-    AffineTransform designToPixel = _view ? _view->GetDesignToPixelTransform() : AffineTransform::IDENTITY;
-    renderer.BeginFrame(_clearColor, frame, designToPixel);
-    _visitCounter = 0;
-    if (_runningScene) _runningScene->Visit(renderer, AffineTransform::IDENTITY);
-    renderer.EndFrame();
+    // Changes made during the walk itself (lazy layouts) are in the picture being drawn.
+    bool draw = always || _redrawRequested.load(std::memory_order_relaxed);
+    if (draw) {
+        Renderer& renderer = GetRenderer();
+        Size frame = _view ? _view->GetFrameSize() : Size::ZERO;
+        AffineTransform designToPixel = _view ? _view->GetDesignToPixelTransform() : AffineTransform::IDENTITY;
+        renderer.BeginFrame(_clearColor, frame, designToPixel);
+        _visitCounter = 0;
+        if (_runningScene) _runningScene->Visit(renderer, AffineTransform::IDENTITY);
+        renderer.EndFrame();
+        _redrawRequested.store(false, std::memory_order_relaxed);
+        ++_drawnFrames;
+    } else {
+        ++_skippedFrames;
+    }
 
     AutoreleasePool::Get().Drain();
     ++_totalFrames;
     _totalTime += dt;
+    return draw;
+}
+
+bool Director::IsResting() const {
+    return !IsRedrawRequested() && !_nextScene && !_actionManager->HasWork() &&
+           _scheduler->GetTimersFiredInLastUpdate() == 0 && !_scheduler->HasMainThreadFunctions();
 }
 
 void Director::Reset() {
@@ -135,6 +159,9 @@ void Director::Reset() {
     _deltaTime = 0;
     _totalFrames = 0;
     _totalTime = 0;
+    _drawnFrames = 0;
+    _skippedFrames = 0;
+    RequestRedraw();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The director runs the frames: it owns the scheduler, the action manager and the event
 // dispatcher, shows one scene through the view and the renderer, and counts time.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -39,7 +40,11 @@ public:
     double GetAnimationInterval() const { return _animationInterval; }
     void SetContentScaleFactor(float factor);
     float GetContentScaleFactor() const { return _contentScaleFactor; }
-    void SetClearColor(const Color4F& color) { _clearColor = color; }
+    void SetClearColor(const Color4F& color) {
+        if (color.r != _clearColor.r || color.g != _clearColor.g || color.b != _clearColor.b || color.a != _clearColor.a)
+            RequestRedraw();
+        _clearColor = color;
+    }
     const Color4F& GetClearColor() const { return _clearColor; }
     // Device density in dots per inch (0 when the platform did not report it).
     float GetDPI() const { return _dpi; }
@@ -67,6 +72,22 @@ public:
     // One frame of `dt` seconds: scheduler (main-thread functions, updates, actions), a pending
     // scene change, the scene walk to the renderer, then the autorelease pool drains.
     void DrawScene(float dt);
+    // Draw on change: the same frame, but the scene is walked only when `always` is set or a
+    // redraw was asked for since the last walk (a node's transform, colour, opacity, visibility
+    // or children changed, an action or a timed callback ran, a texture arrived, the scene or
+    // the window changed). Returns whether it drew.
+    bool DrawSceneIfNeeded(float dt, bool always);
+    // Thread-safe. The engine asks for itself; code that changes the picture behind the engine's
+    // back (a custom renderer state) may ask too.
+    void RequestRedraw() { _redrawRequested.store(true, std::memory_order_relaxed); }
+    bool IsRedrawRequested() const { return _redrawRequested.load(std::memory_order_relaxed); }
+    // True when nothing would make the next frame differ unless input or a timer comes: no redraw
+    // asked for, no action stepped or started, no timed callback called in the last frame, no
+    // main-thread function queued, no scene change pending.
+    bool IsResting() const;
+    // Frames walked (drawn) and frames that found nothing to draw, since the last Reset.
+    uint64_t GetDrawnFrames() const { return _drawnFrames; }
+    uint64_t GetSkippedFrames() const { return _skippedFrames; }
     float GetDeltaTime() const { return _deltaTime; }
     uint64_t GetTotalFrames() const { return _totalFrames; }
     double GetTotalTime() const { return _totalTime; }
@@ -101,6 +122,9 @@ private:
     uint64_t _totalFrames = 0;
     double _totalTime = 0;
     int _visitCounter = 0;
+    std::atomic<bool> _redrawRequested{true};
+    uint64_t _drawnFrames = 0;
+    uint64_t _skippedFrames = 0;
 };
 
 }  // namespace engine

@@ -15,7 +15,9 @@ View::View(std::string name, const Size& frameSize) : _name(std::move(name)), _f
 View::~View() = default;
 
 void View::SetFrameSize(float width, float height) {
-    _frameSize = Size(std::max(0.f, width), std::max(0.f, height));
+    Size size(std::max(0.f, width), std::max(0.f, height));
+    if (size != _frameSize) Director::Get().RequestRedraw();
+    _frameSize = size;
     // Until the game sets a design resolution, design space follows the frame one to one.
     if (_policy == EResolutionPolicy::UNKNOWN) _requestedDesignSize = _frameSize;
     _UpdateDesignResolution();
@@ -23,6 +25,7 @@ void View::SetFrameSize(float width, float height) {
 
 void View::SetDesignResolutionSize(float width, float height, EResolutionPolicy policy) {
     if (width <= 0 || height <= 0) return;
+    if (Size(width, height) != _requestedDesignSize || policy != _policy) Director::Get().RequestRedraw();
     _requestedDesignSize = Size(width, height);
     _policy = policy;
     _UpdateDesignResolution();
@@ -81,6 +84,7 @@ Rect View::GetSafeAreaRect() const {
 }
 
 void View::SetSafeAreaInsets(float left, float top, float right, float bottom) {
+    Director::Get().RequestRedraw();
     _insetLeft = std::max(0.f, left);
     _insetTop = std::max(0.f, top);
     _insetRight = std::max(0.f, right);

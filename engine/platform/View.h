@@ -80,6 +80,7 @@ public:
 
     // Touches currently down, oldest first.
     std::vector<Touch*> GetAllTouches() const;
+    bool HasTouches() const { return !_touches.empty(); }
 
 private:
     void _UpdateDesignResolution();

@@ -35,6 +35,7 @@ void RenderTexture::End() {
     if (!_begun) return;
     _begun = false;
     _Renderer().EndRenderTarget();
+    _Changed();
 }
 
 void RenderTexture::Render(Node* node, const Color4F& clear) {

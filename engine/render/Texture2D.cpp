@@ -1,5 +1,7 @@
 #include "engine/render/Texture2D.h"
 
+#include "engine/platform/Director.h"
+
 #include "engine/render/Image.h"
 #include "engine/base/Log.h"
 
@@ -59,6 +61,7 @@ void Texture2D::_Assign(std::vector<uint8_t> pixels, int width, int height, bool
 void Texture2D::SetPixels(std::vector<uint8_t> pixels, int width, int height, bool premultiplied) {
     _Assign(std::move(pixels), width, height, premultiplied);
     ++_version;
+    Director::Get().RequestRedraw();
 }
 
 bool Texture2D::ReleasePixels() {
@@ -90,6 +93,7 @@ void Texture2D::SetTexParameters(const TexParams& params) {
     if (params == _params) return;
     _params = params;
     ++_paramsVersion;
+    Director::Get().RequestRedraw();
 }
 
 }  // namespace engine

@@ -116,6 +116,7 @@ void Label::SetMaxLineWidth(float width) {
 }
 
 void Label::SetLineHeight(float height) {
+    if (height == _lineHeight) return;
     _lineHeight = height;
     _Layout();
 }
@@ -134,6 +135,7 @@ void Label::_RemoveLetterSprites() {
 }
 
 void Label::_Layout() {
+    _Changed();
     _RemoveLetterSprites();
     _letters.clear();
     _pageQuads.clear();
@@ -266,6 +268,7 @@ void Label::SetLetterQuadColor(int index, const Color4B& color) {
     const LetterInfo& info = _letters[size_t(index)];
     if (!info.drawn) return;
     Quad& q = _pageQuads[size_t(info.page)][size_t(info.quadIndex)];
+    if (q.bl.color != color || q.br.color != color || q.tl.color != color || q.tr.color != color) _Changed();
     q.bl.color = q.br.color = q.tl.color = q.tr.color = color;
 }
 

@@ -54,7 +54,10 @@ public:
     void SetAlignment(ETextHAlignment h, ETextVAlignment v);
     void SetHorizontalAlignment(ETextHAlignment h);
     ETextHAlignment GetHorizontalAlignment() const { return _hAlignment; }
-    void SetVerticalAlignment(ETextVAlignment v) { _vAlignment = v; }
+    void SetVerticalAlignment(ETextVAlignment v) {
+        if (v != _vAlignment) _Changed();
+        _vAlignment = v;
+    }
     ETextVAlignment GetVerticalAlignment() const { return _vAlignment; }
     // 0: no wrapping. Words move to the next line when they would pass it; a word longer than a
     // whole line is broken between letters.

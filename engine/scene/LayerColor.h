@@ -18,7 +18,10 @@ public:
         return layer;
     }
     LayerColor() { SetIgnoreAnchorPointForPosition(true); }
-    void SetBlendFunc(EBlendMode mode) { _blend = mode; }
+    void SetBlendFunc(EBlendMode mode) {
+        if (mode != _blend) _Changed();
+        _blend = mode;
+    }
 
     void Draw(Renderer& renderer, const AffineTransform& nodeToWorld) override {
         const Size& s = GetContentSize();

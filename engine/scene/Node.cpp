@@ -86,6 +86,7 @@ void Node::_InsertChild(Node* child, int z) {
     child->_orderOfArrival = g_orderOfArrival++;
     _children.push_back(child);
     _childrenDirty = true;
+    _Changed();
     if (_cascadeOpacity) child->UpdateDisplayedOpacity(_displayedOpacity);
     if (_cascadeColor) child->UpdateDisplayedColor(_displayedColor);
     if (_running) {
@@ -104,6 +105,7 @@ void Node::_DetachChild(Node* child, size_t, bool cleanup) {
     // The exit handlers may already have detached it.
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it != _children.end()) {
+        _Changed();
         _children.erase(it);
         child->_parent = nullptr;
         if (_cascadeOpacity) child->UpdateDisplayedOpacity(255);
@@ -172,6 +174,7 @@ void Node::ReorderChild(Node* child, int localZOrder) {
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = g_orderOfArrival++;
     _childrenDirty = true;
+    _Changed();
 }
 
 void Node::SetLocalZOrder(int z) {
@@ -223,36 +226,43 @@ void Node::Cleanup() {
 // ---- geometry ----
 
 void Node::SetPosition(const Vec2& position) {
+    if (position == _position) return;
     _position = position;
     _SetDirty();
 }
 
 void Node::SetAnchorPoint(const Vec2& anchor) {
+    if (anchor == _anchorPoint) return;
     _anchorPoint = anchor;
     _SetDirty();
 }
 
 void Node::SetIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == _ignoreAnchorPointForPosition) return;
     _ignoreAnchorPointForPosition = ignore;
     _SetDirty();
 }
 
 void Node::SetContentSize(const Size& size) {
+    if (size == _contentSize) return;
     _contentSize = size;
     _SetDirty();
 }
 
 void Node::SetScaleX(float sx) {
+    if (sx == _scaleX) return;
     _scaleX = sx;
     _SetDirty();
 }
 
 void Node::SetScaleY(float sy) {
+    if (sy == _scaleY) return;
     _scaleY = sy;
     _SetDirty();
 }
 
 void Node::SetRotation(float degrees) {
+    if (degrees == _rotation) return;
     _rotation = degrees;
     _SetDirty();
 }
@@ -287,11 +297,12 @@ const AffineTransform& Node::GetNodeToParentTransform() const {
 void Node::SetNodeToParentTransform(const AffineTransform& transform) {
     _transform = transform;
     _transformOverridden = true;
+    _Changed();
 }
 
 void Node::ClearNodeToParentTransform() {
     _transformOverridden = false;
-    _transformDirty = true;
+    _SetDirty();
 }
 
 AffineTransform Node::GetNodeToWorldTransform() const {
@@ -324,7 +335,9 @@ void Node::SetOpacity(uint8_t opacity) {
 }
 
 void Node::UpdateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = uint8_t(unsigned(_realOpacity) * parentOpacity / 255);
+    uint8_t displayed = uint8_t(unsigned(_realOpacity) * parentOpacity / 255);
+    if (displayed != _displayedOpacity) _Changed();
+    _displayedOpacity = displayed;
     if (_cascadeOpacity)
         for (Node* c : _children) c->UpdateDisplayedOpacity(_displayedOpacity);
 }
@@ -335,8 +348,10 @@ void Node::SetColor(const Color3B& color) {
 }
 
 void Node::UpdateDisplayedColor(const Color3B& p) {
-    _displayedColor = Color3B(uint8_t(unsigned(_realColor.r) * p.r / 255), uint8_t(unsigned(_realColor.g) * p.g / 255),
-                              uint8_t(unsigned(_realColor.b) * p.b / 255));
+    Color3B displayed(uint8_t(unsigned(_realColor.r) * p.r / 255), uint8_t(unsigned(_realColor.g) * p.g / 255),
+                      uint8_t(unsigned(_realColor.b) * p.b / 255));
+    if (displayed != _displayedColor) _Changed();
+    _displayedColor = displayed;
     if (_cascadeColor)
         for (Node* c : _children) c->UpdateDisplayedColor(_displayedColor);
 }
@@ -354,6 +369,10 @@ void Node::SetCascadeColorEnabled(bool enabled) {
 }
 
 // ---- drawing ----
+
+void Node::_Changed() const {
+    if (_running) Director::Get().RequestRedraw();
+}
 
 void Node::Visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!_visible) return;

@@ -105,7 +105,11 @@ public:
     // Degrees, clockwise.
     virtual void SetRotation(float degrees);
     float GetRotation() const { return _rotation; }
-    virtual void SetVisible(bool visible) { _visible = visible; }
+    virtual void SetVisible(bool visible) {
+        if (visible == _visible) return;
+        _visible = visible;
+        _Changed();
+    }
     bool IsVisible() const { return _visible; }
 
     // Transforms.
@@ -188,7 +192,12 @@ protected:
     bool _CanAdopt(const Node* child) const;
     void _InsertChild(Node* child, int z);
     void _DetachChild(Node* child, size_t index, bool cleanup);
-    void _SetDirty() { _transformDirty = true; }
+    void _SetDirty() {
+        _transformDirty = true;
+        _Changed();
+    }
+    // What this node shows changed: a node in the running scene asks the director for a redraw.
+    void _Changed() const;
 
     std::vector<Node*> _children;
     Node* _parent = nullptr;

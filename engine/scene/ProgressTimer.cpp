@@ -20,13 +20,23 @@ ProgressTimer* ProgressTimer::Create(Sprite* sprite) {
     return p;
 }
 
-void ProgressTimer::SetMidpoint(const Vec2& m) { _midpoint = Vec2(std::clamp(m.x, 0.f, 1.f), std::clamp(m.y, 0.f, 1.f)); }
-
-void ProgressTimer::SetBarChangeRate(const Vec2& r) {
-    _barChangeRate = Vec2(std::clamp(r.x, 0.f, 1.f), std::clamp(r.y, 0.f, 1.f));
+void ProgressTimer::SetMidpoint(const Vec2& m) {
+    Vec2 midpoint(std::clamp(m.x, 0.f, 1.f), std::clamp(m.y, 0.f, 1.f));
+    if (midpoint != _midpoint) _Changed();
+    _midpoint = midpoint;
 }
 
-void ProgressTimer::SetPercentage(float percentage) { _percentage = std::clamp(percentage, 0.f, 100.f); }
+void ProgressTimer::SetBarChangeRate(const Vec2& r) {
+    Vec2 rate(std::clamp(r.x, 0.f, 1.f), std::clamp(r.y, 0.f, 1.f));
+    if (rate != _barChangeRate) _Changed();
+    _barChangeRate = rate;
+}
+
+void ProgressTimer::SetPercentage(float percentage) {
+    float p = std::clamp(percentage, 0.f, 100.f);
+    if (p != _percentage) _Changed();
+    _percentage = p;
+}
 
 Rect ProgressTimer::GetShownFraction() const {
     float a = _percentage / 100.f;

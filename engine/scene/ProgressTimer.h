@@ -17,7 +17,10 @@ public:
     // Null for a null sprite.
     static ProgressTimer* Create(Sprite* sprite);
 
-    void SetType(EType type) { _type = type; }
+    void SetType(EType type) {
+        if (type != _type) _Changed();
+        _type = type;
+    }
     EType GetType() const { return _type; }
     void SetMidpoint(const Vec2& midpoint);
     const Vec2& GetMidpoint() const { return _midpoint; }

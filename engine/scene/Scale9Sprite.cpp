@@ -37,10 +37,14 @@ void Scale9Sprite::SetSpriteFrame(SpriteFrame* frame) {
     frame->Retain();
     if (_frame) _frame->Release();
     _frame = frame;
+    _Changed();
     SetContentSize(frame->GetRect().size);
 }
 
-void Scale9Sprite::SetCapInsets(const Rect& capInsets) { _capInsets = capInsets; }
+void Scale9Sprite::SetCapInsets(const Rect& capInsets) {
+    if (capInsets != _capInsets) _Changed();
+    _capInsets = capInsets;
+}
 
 Size Scale9Sprite::GetOriginalSize() const { return _frame ? _frame->GetOriginalSize() : Size::ZERO; }
 

@@ -30,7 +30,10 @@ public:
     Rect GetCapInsets() const;
     // The frame's untrimmed size.
     Size GetOriginalSize() const;
-    void SetBlendFunc(EBlendMode mode) { _blend = mode; }
+    void SetBlendFunc(EBlendMode mode) {
+        if (mode != _blend) _Changed();
+        _blend = mode;
+    }
 
     // The nine quads in node space, row by row from the top-left.
     std::vector<Quad> GetQuads() const;

@@ -99,9 +99,11 @@ void Sprite::SetTexture(Texture2D* texture) {
     if (texture) texture->Retain();
     if (_texture) _texture->Release();
     _texture = texture;
+    _Changed();
 }
 
 void Sprite::SetTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    if (rect != _rect || rotated != _rectRotated) _Changed();
     _rect = rect;
     _rectRotated = rotated;
     SetContentSize(untrimmedSize);
@@ -111,7 +113,9 @@ void Sprite::SetTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 void Sprite::_UpdateOffset() {
     Vec2 offset(_flippedX ? -_frameOffset.x : _frameOffset.x, _flippedY ? -_frameOffset.y : _frameOffset.y);
     const Size& cs = GetContentSize();
-    _offsetPosition = Vec2((cs.width - _rect.size.width) * 0.5f + offset.x, (cs.height - _rect.size.height) * 0.5f + offset.y);
+    Vec2 position((cs.width - _rect.size.width) * 0.5f + offset.x, (cs.height - _rect.size.height) * 0.5f + offset.y);
+    if (position != _offsetPosition) _Changed();
+    _offsetPosition = position;
 }
 
 void Sprite::SetSpriteFrame(SpriteFrame* frame) {
@@ -140,12 +144,14 @@ bool Sprite::IsFrameDisplayed(const SpriteFrame* frame) const {
 void Sprite::SetFlippedX(bool flipped) {
     if (_flippedX == flipped) return;
     _flippedX = flipped;
+    _Changed();
     _UpdateOffset();
 }
 
 void Sprite::SetFlippedY(bool flipped) {
     if (_flippedY == flipped) return;
     _flippedY = flipped;
+    _Changed();
     _UpdateOffset();
 }
 

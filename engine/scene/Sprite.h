@@ -62,7 +62,10 @@ public:
     bool IsFlippedX() const { return _flippedX; }
     bool IsFlippedY() const { return _flippedY; }
 
-    void SetBlendFunc(EBlendMode mode) { _blend = mode; }
+    void SetBlendFunc(EBlendMode mode) {
+        if (mode != _blend) _Changed();
+        _blend = mode;
+    }
     EBlendMode GetBlendFunc() const { return _blend; }
 
     // The quad this sprite draws, in node space (transform it to place it).

@@ -18,6 +18,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FreshStart.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/internal/SDLWindow.h"
@@ -74,7 +75,10 @@ protected:
         Launch(prepare);
     }
 
+    // Background decoding finishes between frames, as the wall time of a real frame (or the
+    // main loop's rest after a frame that drew nothing) allows.
     void Frame() {
+        engine::TextureCache::Get().WaitForAsyncDecodes();
         backend->PollEvents();
         backend->RunFrame(1.f / 60);
     }

@@ -25,6 +25,8 @@ using reference_raster::Draw;
 
 class SoftwareRendererFramesTest : public SpanGameFixture {
 protected:
+    // Every frame is held to the reference, so every frame is drawn, changed or not.
+    SoftwareRendererFramesTest() { _drawEveryFrame = true; }
     void LaunchDrawn(int width, int height) {
         _width = width;
         _height = height;

@@ -89,6 +89,7 @@ protected:
         options.height = height;
         options.renderer = renderer;
         options.decodeBetweenFrames = true;
+        options.drawEveryFrame = _drawEveryFrame;
         ASSERT_TRUE(_run.StartGame(std::make_unique<RecordingSpanGame>(), options));
         _backend = _run.Backend();
         game = static_cast<RecordingSpanGame*>(&_run.Game());
@@ -108,6 +109,8 @@ protected:
     GMMainMenu* Menu() const { return dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
 
     ScopedTempFolder _folder{"spangame"};
+    // Draws frames that changed nothing too (tests that hold each frame's drawing to a reference).
+    bool _drawEveryFrame = false;
     ScopedFilePaths _paths;
     // The progress folder the next launch uses.
     std::string _writable;

@@ -390,3 +390,23 @@ TEST_F(ContentFiles, TitleImageFallsBackToEnglishOnce) {
 }
 
 }  // namespace
+
+// Once its entrance is over the main menu draws nothing until something changes; pressing a
+// button (Play, the first one, two fifths down the screen) is drawn.
+TEST_F(SpanGameTest, ARestingMainMenuDrawsNoFrameAfterItSettles) {
+    Launch();
+    ASSERT_TRUE(RunToGameMode());
+    for (int i = 0; i < 300; ++i) Frame();  // five seconds for the entrance
+    const int drawn = _backend->GetFramesDrawn();
+    for (int i = 0; i < 600; ++i) Frame();
+    EXPECT_EQ(_backend->GetFramesDrawn(), drawn) << "ten resting seconds";
+    EXPECT_EQ(_backend->GetFramesSkipped() + drawn, _backend->GetFramesRun());
+    EXPECT_TRUE(_backend->IsResting());
+    _backend->InjectTouchBegan(1, 360, 542);
+    Frame();
+    EXPECT_GT(_backend->GetFramesDrawn(), drawn) << "the pressed button";
+    EXPECT_FALSE(_backend->IsResting()) << "a finger is held";
+    _backend->InjectTouchCancelled(1, 360, 542);
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_TRUE(_backend->IsResting());
+}

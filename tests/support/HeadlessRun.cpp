@@ -52,6 +52,7 @@ bool HeadlessRun::Start(std::unique_ptr<kvGame> game, const RunOptions& options)
     backend.height = options.height;
     backend.dpi = options.dpi;
     backend.fixedDt = options.fixedDt;
+    backend.drawEveryFrame = options.drawEveryFrame;
     _backend = options.renderer ? std::make_unique<engine::HeadlessBackend>(backend, options.renderer)
                                 : std::make_unique<engine::HeadlessBackend>(backend);
     _game = std::move(game);

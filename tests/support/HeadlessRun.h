@@ -41,6 +41,8 @@ struct RunOptions {
     std::string writablePath;
     // Background decoding finishes before each frame, as the wall time of a real frame allows.
     bool decodeBetweenFrames = false;
+    // Draws frames that changed nothing too (tests that hold each frame's drawing to a reference).
+    bool drawEveryFrame = false;
     // > 0: a sound the silent audio starts ends after this many seconds. It keeps a sound of unknown
     // length playing until stopped; for long runs each sound is told its length when first heard,
     // or every toggle's sound would stay listed (and be walked every frame) to the end.

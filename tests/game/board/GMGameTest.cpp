@@ -654,3 +654,24 @@ TEST(DistancePointSegmentTest, NearestPointOfTheSegmentOrNothingOutsideWhenAsked
 }
 
 }  // namespace
+
+// A level at rest draws nothing; its hint blinks, so every frame is drawn until a move clears it.
+TEST_F(GMGameTest, ARestingBoardDrawsNothingWhileAHintBlinksEveryFrame) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    Frames(300);
+    int drawn = _backend->GetFramesDrawn();
+    Frames(300);
+    EXPECT_EQ(_backend->GetFramesDrawn(), drawn) << "five resting seconds";
+    Press("hint");
+    ASSERT_FALSE(R().GetBlinkingInfos().empty());
+    drawn = _backend->GetFramesDrawn();
+    Frames(120);
+    EXPECT_EQ(_backend->GetFramesDrawn(), drawn + 120) << "two seconds of blinking";
+    DragCells(XY(0, 0), XY(0, 2));
+    ASSERT_TRUE(R().GetBlinkingInfos().empty());
+    Frames(300);
+    drawn = _backend->GetFramesDrawn();
+    Frames(300);
+    EXPECT_EQ(_backend->GetFramesDrawn(), drawn) << "at rest again";
+}
