@@ -19,6 +19,7 @@
 #include "game/board/GMGame.h"
 #include "game/SpanGame.h"
 #include "src/Autoplay.h"
+#include "src/CrashReport.h"
 #include "src/DesktopHost.h"
 #include "src/OnlineSwitches.h"
 #ifdef SPANWISE_HAVE_DESKTOP
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 2;
     }
+    crashreport::Install(SPANWISE_VERSION);
     engine::LogLevelled(engine::LogLevel::Debug, "main", "starting the game");
     if (!FindResources()) return 1;
 
