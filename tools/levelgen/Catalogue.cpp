@@ -131,7 +131,7 @@ struct CheckedLevel {
     std::string key;
 };
 
-void CheckOne(CheckedLevel& c) {
+void CheckOne(CheckedLevel& c, long searchNodes) {
     std::string rules = CheckRules(c.level);
     if (!rules.empty()) {
         c.error = rules;
@@ -147,7 +147,7 @@ void CheckOne(CheckedLevel& c) {
     }
     std::vector<int> values = c.level.Values();
     Puzzle pz = Puzzle::FromValues(c.level.w, c.level.h, c.level.maxBridges, c.level.nbDirections, values);
-    ExactResult ex = CountSolutions(pz, 2, 20000000);
+    ExactResult ex = CountSolutions(pz, 2, searchNodes);
     c.nodes = ex.nodes;
     if (ex.aborted) {
         c.error = "uniqueness not proved (search budget)";
@@ -364,7 +364,7 @@ int GenerateCatalogue(const GenerateOptions& o) {
     return 0;
 }
 
-int CheckCatalogue(const std::string& dir, int threadsWanted, FILE* out) {
+int CheckCatalogue(const std::string& dir, int threadsWanted, FILE* out, long searchNodes) {
     if (!out) out = stdout;
     auto start = std::chrono::steady_clock::now();
     int errors = 0;
@@ -413,7 +413,7 @@ int CheckCatalogue(const std::string& dir, int threadsWanted, FILE* out) {
         }
     }
     int threads = Threads(threadsWanted);
-    ParallelFor(int(all.size()), threads, [&](int i) { CheckOne(*all[size_t(i)]); });
+    ParallelFor(int(all.size()), threads, [&](int i) { CheckOne(*all[size_t(i)], searchNodes); });
 
     std::map<std::string, std::pair<int, int>> seen;
     // Mean grade per (variant, size) in menu order, to see later packs come out harder.

@@ -16,8 +16,12 @@ struct GenerateOptions {
 // Writes <outDir>/0 .. <outDir>/17. Returns 0 on success.
 int GenerateCatalogue(const GenerateOptions& options);
 
+// The complete solver's search budget per level (nodes) when proving a level has one solution.
+constexpr long CHECK_SEARCH_NODES = 20000000;
+
 // Verifies the files in dir and prints per-pack statistics. Returns 0 when every check passes.
-int CheckCatalogue(const std::string& dir, int threads, FILE* out = stdout);
+// A level whose search runs past `searchNodes` is reported as not proved unique.
+int CheckCatalogue(const std::string& dir, int threads, FILE* out = stdout, long searchNodes = CHECK_SEARCH_NODES);
 
 // Prints one level of the files in dir as a board: the islands with their numbers and, when
 // withSolution, the solution's bridges (- = and | H #, / and \ for diagonals of any count).

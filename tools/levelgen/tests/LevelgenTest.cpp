@@ -216,11 +216,11 @@ protected:
         Write(id, text);
     }
     // Runs the check; returns its exit code and fills the report.
-    int Check(std::string& report) {
+    int Check(std::string& report, long searchNodes = CHECK_SEARCH_NODES) {
         char* buf = nullptr;
         size_t len = 0;
         FILE* out = open_memstream(&buf, &len);
-        int rc = CheckCatalogue(_dir, 4, out);
+        int rc = CheckCatalogue(_dir, 4, out, searchNodes);
         std::fclose(out);
         report.assign(buf, len);
         std::free(buf);
@@ -289,6 +289,28 @@ TEST_F(Checker, ShippedFilesPassAndEachDamageIsNamed) {
     ASSERT_EQ(std::remove((_dir + "/17").c_str()), 0);
     EXPECT_EQ(Check(report), 1);
     EXPECT_NE(report.find("pack 17: cannot read"), std::string::npos) << report;
+}
+
+// The verdicts of the two solvers: a level the complete solver cannot finish searching within its
+// budget is not passed as unique, and a unique level the game's hint solver cannot finish from the
+// empty board is named as such.
+TEST_F(Checker, AnUnprovedOrHintUnsolvableLevelIsNamed) {
+    Restore();
+    std::string report;
+    // No search at all: not even a level its first node settles passes.
+    EXPECT_EQ(Check(report, 0), 1);
+    EXPECT_NE(report.find("pack 0 level 0: uniqueness not proved (search budget)"), std::string::npos) << report;
+    EXPECT_NE(report.find("pack 17 level 59: uniqueness not proved (search budget)"), std::string::npos);
+
+    // One solution (its islands force every bridge), but the hint solver's rules run out before
+    // the end; the level generator's search found it.
+    std::vector<std::string> lines = Lines(0);
+    lines[0] = "0,0,1,0,1,1,0,4,0,1,4,0,4,3,2,0,1,2,1,2,0,1,0,5,1,2,3,4,3,1,2,3,2,5,1,4,3,4,4,2,0,5,2,5,1,2,5,4,5,1";
+    WriteLines(0, lines);
+    EXPECT_EQ(Check(report), 1);
+    EXPECT_NE(report.find("pack 0 level 0: hint solver: the hint solver stops before the end"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("pack 0 level 0: more than one solution"), std::string::npos);
 }
 
 }  // namespace
