@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "engine/platform/Director.h"
@@ -43,7 +44,8 @@ bool Ads::_PacingHolds(int offsetSeconds) {
     int cap = Param("INTERSTITIAL_ADS_PER_DAY");
     if (cap >= 1 && data.interstitialsViewedToday >= cap) return false;
     int gap = Param("GAME_TIME_BETWEEN_ADS_SECONDS");
-    return int(std::floor(data.secondsSinceLastAd)) >= offsetSeconds + gap;
+    // In 64 bits and doubles: no parameter or play time can overflow the comparison.
+    return std::floor(double(data.secondsSinceLastAd)) >= double(int64_t(offsetSeconds) + int64_t(gap));
 }
 
 void Ads::Update(float dt) {

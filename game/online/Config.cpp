@@ -31,11 +31,19 @@ Config::~Config() {
     kvUnregisterSingleton(Get, this);
 }
 
+const std::vector<Config::Range>& Config::Ranges() {
+    // The ads variant is an analytics property value, 0 to 19.
+    static const std::vector<Range> ranges = {
+        {"INTERSTITIAL_ADS_PER_DAY", 0, 0, 1000},
+        {"GAME_TIME_BETWEEN_ADS_SECONDS", 60, 0, 86400},
+        {kAdsParam, 0, 0, 19},
+    };
+    return ranges;
+}
+
 void Config::Init() {
     _defaults.clear();
-    _defaults["INTERSTITIAL_ADS_PER_DAY"] = 0;
-    _defaults["GAME_TIME_BETWEEN_ADS_SECONDS"] = 60;
-    _defaults[kAdsParam] = 0;
+    for (const Range& range : Ranges()) _defaults[range.name] = range.value;
     _ReadOverrides();
     const std::vector<std::string>& properties = kvAnalytics::PROPERTIES;
     if (std::find(properties.begin(), properties.end(), kAdsProperty) == properties.end()) {
@@ -80,7 +88,14 @@ void Config::_ReadOverrides() {
             KV_LOG(kTag, "malformed config value %s", name.c_str());
             continue;
         }
-        _defaults[name] = value.asInt();
-        KV_LOG(kTag, "config %s = %d", name.c_str(), value.asInt());
+        const int number = value.asInt();
+        auto range = std::find_if(Ranges().begin(), Ranges().end(), [&name](const Range& r) { return name == r.name; });
+        if (range != Ranges().end() && (number < range->min || number > range->max)) {
+            engine::LogLevelled(engine::LogLevel::Warning, kTag, "config %s = %d is out of %d..%d: %d kept", name.c_str(),
+                                number, range->min, range->max, range->value);
+            continue;
+        }
+        _defaults[name] = number;
+        KV_LOG(kTag, "config %s = %d", name.c_str(), number);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "framework/core/kvManager.h"
 
@@ -20,6 +21,16 @@ public:
     // Reports "ads_config" once analytics is there (it is installed after Init runs).
     void Update(float dt) override;
     int GetParam(const std::string& name);
+
+    // The known parameters: default and the values an override may take (others are logged
+    // and the default kept).
+    struct Range {
+        const char* name;
+        int32_t value;
+        int32_t min;
+        int32_t max;
+    };
+    static const std::vector<Range>& Ranges();
 
     static std::map<std::string, int32_t> _defaults;
     static Config* Get;

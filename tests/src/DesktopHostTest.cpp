@@ -168,6 +168,12 @@ TEST_F(DesktopHostTest, BadNotificationsAndADamagedFileAreLoggedAndSkipped) {
     EXPECT_TRUE(log.Contains("damaged notifications file, starting afresh"));
     next->CallFromCPP("notificationset", {"ok", "1", "t"});
     EXPECT_EQ(next->LoadNotifications().size(), 1u);
+
+    // Nested deeper than the parser takes: damaged, never an abort.
+    std::ofstream(host->GetNotificationsFile()) << std::string(2000, '[') << std::string(2000, ']');
+    log.Clear();
+    EXPECT_TRUE(next->LoadNotifications().empty());
+    EXPECT_TRUE(log.Contains("damaged notifications file, starting afresh"));
 }
 
 TEST_F(DesktopHostTest, PermissionIsAnsweredOnTheNextFrame) {

@@ -334,6 +334,28 @@ Json::Value Parse(const std::string& text) {
     return v;
 }
 
+TEST(ReadJson, DamagedTextIsRefusedNeverThrown) {
+    struct Case {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"{\"a\": [1, 2]}", true},
+        {std::string(2000, '[') + std::string(2000, ']'), false},  // the parser throws for this
+        {"{\"a\":" + std::string(999, '{'), false},
+        {"", false},
+        {"{\"a\": 1", false},
+    };
+    for (const Case& c : cases) {
+        Json::Value root(7);
+        std::string errors;
+        EXPECT_EQ(kvGenerics::ReadJson(c.text, root, &errors), c.ok) << c.text.substr(0, 20);
+        EXPECT_EQ(errors.empty(), c.ok) << c.text.substr(0, 20);
+        if (!c.ok) {
+            EXPECT_TRUE(root.isNull());
+        }
+    }
+}
+
 TEST(MergeJson, Table) {
     struct Case {
         const char *a, *b, *expected, *message;

@@ -31,7 +31,8 @@ TEST(OnlineScenario, ReadsEverySettingAndRefusesBadFilesWhole) {
     EXPECT_TRUE(s.cloud.emptyFirstSnapshot);
     EXPECT_TRUE(s.cloud.signInAtStart);
 
-    for (const char* bad : {"", "[]", "{\"ads\": 3}", R"({"ads": {"load_delay": -1}})",
+    const std::string deep = "{\"ads\":" + std::string(2000, '[') + std::string(2000, ']') + "}";
+    for (const char* bad : {deep.c_str(), "", "[]", "{\"ads\": 3}", R"({"ads": {"load_delay": -1}})",
                             R"({"ads": {"load_error": "Sometimes"}})", R"({"ads": {"never_close": 1}})",
                             R"({"cloud": {"sign_in": "maybe"}})", R"({"cloud": {"folder": ""}})",
                             R"({"cloud": {"delay_ms": "slow"}})", R"({"ads": {"load_delay": 9}, "cloud": {"fail_reads": -2}})"}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "OnlineAdsTestUtil.h"
@@ -132,6 +133,17 @@ TEST_F(AdsPacingTest, NoDailyCapByDefault) {
         PlayOne(closes);
     }
     EXPECT_EQ(Data().interstitialsViewedToday, 5);
+}
+
+// A gap at the bottom of the int range (as a remote configuration might send) is summed in 64
+// bits: it means no gap, never an overflow into a huge one.
+TEST_F(AdsPacingTest, ExtremeGapsAreSummedWithoutOverflow) {
+    Start();
+    Config::_defaults["GAME_TIME_BETWEEN_ADS_SECONDS"] = std::numeric_limits<int32_t>::min();
+    EXPECT_TRUE(RunUntilWanted(5.0f));
+    Config::_defaults["GAME_TIME_BETWEEN_ADS_SECONDS"] = std::numeric_limits<int32_t>::max();
+    Run(1.0f);
+    EXPECT_FALSE(gameAds->WantToPlayInterstitial());
 }
 
 // An interstitial that never reached the screen is not counted and keeps the gap running; the

@@ -114,4 +114,32 @@ TEST_F(ConfigTest, AdsVariantIsReportedOnceAnalyticsRuns) {
     kvAnalytics::PROPERTIES = savedProperties;
 }
 
+TEST_F(ConfigTest, ValuesOutOfTheirRangeKeepTheDefault) {
+    WriteOverrides(R"({"GAME_TIME_BETWEEN_ADS_SECONDS": -5, "INTERSTITIAL_ADS_PER_DAY": -2147483648, "_ID_ADS": 20})");
+    Config config;
+    engine::LogCapture log;
+    config.Init();
+    EXPECT_EQ(config.GetParam("GAME_TIME_BETWEEN_ADS_SECONDS"), 60);
+    EXPECT_EQ(config.GetParam("INTERSTITIAL_ADS_PER_DAY"), 0);
+    EXPECT_EQ(config.GetParam("_ID_ADS"), 0);
+    EXPECT_EQ(log.Count("config GAME_TIME_BETWEEN_ADS_SECONDS = -5 is out of 0..86400: 60 kept"), 1);
+    EXPECT_EQ(log.Count("config INTERSTITIAL_ADS_PER_DAY = -2147483648 is out of 0..1000: 0 kept"), 1);
+    EXPECT_EQ(log.Count("config _ID_ADS = 20 is out of 0..19: 0 kept"), 1);
+    // The bounds themselves are taken.
+    WriteOverrides(R"({"GAME_TIME_BETWEEN_ADS_SECONDS": 0, "_ID_ADS": 19})");
+    config.Init();
+    EXPECT_EQ(config.GetParam("GAME_TIME_BETWEEN_ADS_SECONDS"), 0);
+    EXPECT_EQ(config.GetParam("_ID_ADS"), 19);
+}
+
+// A document nested 2,000 deep makes the JSON parser throw: the file is damaged, never an abort.
+TEST_F(ConfigTest, DeeplyNestedFileIsDamaged) {
+    WriteOverrides("{\"a\":" + std::string(2000, '[') + std::string(2000, ']') + "}");
+    Config config;
+    engine::LogCapture log;
+    config.Init();
+    EXPECT_TRUE(log.Contains("malformed config file config.json"));
+    EXPECT_EQ(config.GetParam("GAME_TIME_BETWEEN_ADS_SECONDS"), 60);
+}
+
 }  // namespace
