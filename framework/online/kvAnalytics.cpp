@@ -1,6 +1,7 @@
 #include "framework/online/kvAnalytics.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 
 #include "engine/platform/FileUtils.h"
@@ -208,9 +209,9 @@ void kvAnalytics::_HostMessage(const std::string& message, const std::string& ev
 }
 
 void kvAnalytics::_Write(const std::string& service, const std::string& kind, Json::Value line) {
+    const std::string path = engine::FileUtils::Get().GetWritablePath() + LOG_FILE;
     if (!_opened) {
         _opened = true;
-        std::string path = engine::FileUtils::Get().GetWritablePath() + LOG_FILE;
         _log.open(path, std::ios::app);
         if (!_log.is_open()) KV_LOG(kTag, "could not open the analytics log %s", path.c_str());
     }
@@ -221,10 +222,22 @@ void kvAnalytics::_Write(const std::string& service, const std::string& kind, Js
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     std::string text = Json::writeString(builder, line);
-    if (_log.is_open()) {
-        _log << text << '\n';
-        _log.flush();
+    if (!_log.is_open()) return;
+    // The log grows by about a kilobyte a level: past its cap it becomes the one old file kept.
+    std::streamoff size = _log.tellp();
+    if (size > 0 && uint64_t(size) + text.size() + 1 > MAX_LOG_BYTES) {
+        _log.close();
+        std::error_code error;
+        std::filesystem::rename(path, path + ".1", error);
+        if (error) KV_LOG(kTag, "could not rotate the analytics log %s: %s", path.c_str(), error.message().c_str());
+        _log.open(path, error ? std::ios::app : std::ios::trunc);
+        if (!_log.is_open()) {
+            KV_LOG(kTag, "could not open the analytics log %s", path.c_str());
+            return;
+        }
     }
+    _log << text << '\n';
+    _log.flush();
 }
 
 namespace kvFacebook {

@@ -17,6 +17,8 @@ class kvAnalytics : public kvManager {
 public:
     // File name of the analytics log in the writable folder.
     static constexpr const char* LOG_FILE = "analytics.log";
+    // Past this size the log is renamed LOG_FILE + ".1" (replacing the older one) and restarts.
+    static constexpr uint64_t MAX_LOG_BYTES = 1u << 20;
 
     kvAnalytics();
     ~kvAnalytics() override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -187,6 +188,33 @@ TEST_F(AnalyticsTest, LevelTutorialAndAdMomentsReachThePartners) {
                                                "facebook ad_show interstitial", "kochava ad_view interstitial"};
     EXPECT_EQ(host, expected);
     EXPECT_EQ(hostActivity.heard, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The log never grows past its cap: the full file becomes the one old copy kept, and a later
+// rotation replaces that copy.
+TEST_F(AnalyticsTest, TheLogIsRotatedAtItsCapKeepingOneOldFile) {
+    const std::string path = engine::FileUtils::Get().GetWritablePath() + kvAnalytics::LOG_FILE;
+    std::ofstream(path) << std::string(kvAnalytics::MAX_LOG_BYTES - 10, 'x') << '\n';
+    Analytics().AddEvent("share");  // the first line would go past the cap
+    EXPECT_EQ(std::filesystem::file_size(path + ".1"), kvAnalytics::MAX_LOG_BYTES - 9);
+    EXPECT_EQ(Of("firebase", "event").size(), 1u);
+    int written = 0;
+    while (std::filesystem::file_size(path + ".1") == kvAnalytics::MAX_LOG_BYTES - 9 && written < 100000) {
+        Analytics().AddEvent("share", "info", std::string(200, 'y'));
+        ++written;
+    }
+    EXPECT_LT(written, 100000);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), kvAnalytics::MAX_LOG_BYTES);
+    EXPECT_LT(std::filesystem::file_size(path), 2000u);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder.Path())) {
+        files += entry.path().filename().string().rfind(kvAnalytics::LOG_FILE, 0) == 0;
+    }
+    EXPECT_EQ(files, 2);
 }
 
 }  // namespace
