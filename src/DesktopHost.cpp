@@ -125,11 +125,39 @@ bool DesktopHost::IsOpenableURL(const std::string& url) {
     });
 }
 
-bool DesktopHost::OpenURL(const std::string& url) {
-    if (!IsOpenableURL(url)) {
-        KV_LOG(kTag, "refused to open %s", url.c_str());
+std::string DesktopHost::MailLinkSubjectAndBody(const std::string& url) {
+    const char* const scheme = "mailto:";
+    if (!StartsWithNoCase(url, scheme)) return url;
+    size_t query = url.find('?');
+    if (query == std::string::npos) return url;
+    // A mail link names its recipients and may give a subject and a text; anything else it asks
+    // a mail program for (copies to others, attached files, other headers) is dropped.
+    std::string out = url.substr(0, query);
+    char separator = '?';
+    size_t at = query + 1;
+    while (at <= url.size()) {
+        size_t end = url.find('&', at);
+        if (end == std::string::npos) end = url.size();
+        std::string field = url.substr(at, end - at);
+        std::string name = field.substr(0, field.find('='));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (name == "subject" || name == "body") {
+            out += separator + field;
+            separator = '&';
+        } else if (!field.empty()) {
+            KV_LOG(kTag, "dropped %s from a mail link", field.c_str());
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+bool DesktopHost::OpenURL(const std::string& asked) {
+    if (!IsOpenableURL(asked)) {
+        KV_LOG(kTag, "refused to open %s", asked.c_str());
         return false;
     }
+    const std::string url = MailLinkSubjectAndBody(asked);
     _ReapChildren();
     if (!_launcher({"xdg-open", url})) {
         engine::LogLevelled(engine::LogLevel::Warning, kTag, "could not start xdg-open for %s", url.c_str());

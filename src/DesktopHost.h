@@ -41,6 +41,8 @@ public:
 
     // Web ("http://", "https://") and mail ("mailto:") links with no blank or control character.
     static bool IsOpenableURL(const std::string& url);
+    // A "mailto:" link keeps only its "subject" and "body" fields (any other link is unchanged).
+    static std::string MailLinkSubjectAndBody(const std::string& url);
 
     std::string GetCacheFolder() const { return _writable + "cache/"; }
     std::string GetShareFolder() const { return _writable + "share/"; }

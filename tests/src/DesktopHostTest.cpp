@@ -86,6 +86,28 @@ TEST_F(DesktopHostTest, OnlyWebAndMailLinksOpenAsOneArgument) {
     EXPECT_TRUE(log.Contains("could not start xdg-open for https://example.com"));
 }
 
+TEST_F(DesktopHostTest, MailLinksKeepOnlyTheirSubjectAndBody) {
+    auto host = MakeHost();
+    const std::pair<std::string, std::string> cases[] = {
+        {"mailto:a@b.c?subject=Hi&body=Text", "mailto:a@b.c?subject=Hi&body=Text"},
+        {"mailto:a@b.c?attach=/etc/passwd&subject=Hi", "mailto:a@b.c?subject=Hi"},
+        {"MAILTO:a@b.c?cc=x@y.z&BCC=q@r.s&Body=B&in-reply-to=x", "MAILTO:a@b.c?Body=B"},
+        {"mailto:a@b.c?&&", "mailto:a@b.c"},
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"https://example.com/?attach=x", "https://example.com/?attach=x"},
+    };
+    for (const auto& c : cases) {
+        launched.clear();
+        log.Clear();
+        ASSERT_TRUE(host->OpenURL(c.first)) << c.first;
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", c.second})) << c.first;
+    }
+    log.Clear();
+    host->OpenURL("mailto:a@b.c?in-reply-to=x");
+    EXPECT_TRUE(log.Contains("dropped in-reply-to=x from a mail link"));
+}
+
 TEST_F(DesktopHostTest, StartMessagesGiveTheCacheFolderVersionAndInstantFlag) {
     auto host = MakeHost();
     host->SendStartMessages("0.1", true);
