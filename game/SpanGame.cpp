@@ -97,6 +97,12 @@ void SpanGame::Init() {
     _lastFrame = std::chrono::steady_clock::now();
 }
 
+void SpanGame::StartAtLevel(int pack, int level) {
+    GMGame::_id_pack = pack;
+    GMGame::_id_level = level;
+    _startingGameMode = GAMEMODE_GAME;
+}
+
 void SpanGame::Term() {
     _FinishCloudSave();
     kvGame::Term();

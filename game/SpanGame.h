@@ -45,6 +45,8 @@ public:
     void kvGPGGameSaved(bool ok) override;
 
     void _AddLocReplacements();
+    // Opens on `level` of `pack` (both from 0) instead of the main menu; before Init.
+    void StartAtLevel(int pack, int level);
 
     std::string GetGameShortName() override { return "spw"; }
     std::string GetGameNameLocId() override { return "store_gamename"; }

@@ -143,9 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height, int p
     if ((pack >= 0 || level >= 0) && !exists)
         engine::LogLevelled(engine::LogLevel::Warning, "main", "no level %d:%d: the game starts at its menu", pack, level);
     if (exists) {  // "?level=PACK:LEVEL", as the desktop's --level
-        GMGame::_id_pack = pack;
-        GMGame::_id_level = level;
-        g_web->game->_startingGameMode = SpanGame::GAMEMODE_GAME;
+        g_web->game->StartAtLevel(pack, level);
     }
     g_web->host = std::make_unique<DesktopHost>(engine::FileUtils::Get().GetWritablePath());
     g_web->host->Install();
