@@ -100,6 +100,16 @@ std::unique_ptr<DesktopHost> StartDesktopHost(const Options& options) {
     return host;
 }
 
+// $XDG_CONFIG_HOME/spanwise/window (by default ~/.config/spanwise/window); "" without a home.
+std::string WindowStatePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    // The base directory specification takes only absolute paths; a relative one is ignored.
+    if (config && config[0] == '/') return std::string(config) + "/spanwise/window";
+    if (home && *home) return std::string(home) + "/.config/spanwise/window";
+    return "";
+}
+
 // The game itself, with the desktop as its host; the progress is saved on the way out.
 int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
     OnlineSwitches::Install();
@@ -140,6 +150,10 @@ int main(int argc, char** argv) {
         desktop.reportFrames = options.reportFrames;
         // A size asked for is kept exactly (screenshots, measurements); the default fits the display.
         desktop.fitToDisplay = !options.sizeGiven && options.benchFrames < 0;
+        // A player's window comes back where it was left; a size asked for, a picture or a
+        // measurement keeps to what it asked.
+        if (desktop.fitToDisplay && options.screenshot.empty() && options.frames < 0)
+            desktop.windowStateFile = WindowStatePath();
         if (!options.screenshot.empty() && backend.frames < 0) backend.frames = 1;
         if (options.benchFrames > 0) {
             desktop.bench = true;

@@ -15,6 +15,7 @@
 #include "engine/desktop/internal/GLRenderer.h"
 #include "engine/desktop/internal/MixerAudio.h"
 #include "engine/desktop/internal/SDLWindow.h"
+#include "engine/desktop/internal/WindowState.h"
 
 namespace engine {
 
@@ -111,6 +112,10 @@ DesktopBackend::~DesktopBackend() {
     }
     if (_desktop.reportFrames) _ReportFrames(true);
     Director::Get().GetScheduler().SetWakeHandler(nullptr);
+    if (!_desktop.windowStateFile.empty() && _window->IsOpen() && _windowedWidth > 0) {
+        WindowState state{_windowedX, _windowedY, _windowedWidth, _windowedHeight, _window->IsFullscreen()};
+        WriteWindowState(_desktop.windowStateFile, state);
+    }
     // Sounds and GL objects go before the context and the SDL subsystems they live in.
     AudioEngine::End();
     _renderer.reset();
@@ -135,7 +140,24 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
     w.hidden = _desktop.hidden;
     w.fitToDisplay = _desktop.fitToDisplay;
     w.vsync = _desktop.vsync && !_desktop.bench;
+    WindowState remembered;
+    if (!_desktop.windowStateFile.empty() && ReadWindowState(_desktop.windowStateFile, remembered)) {
+        w.restore = true;
+        w.restoreX = remembered.x;
+        w.restoreY = remembered.y;
+        w.restoreWidth = remembered.width;
+        w.restoreHeight = remembered.height;
+        w.fullscreen = remembered.fullscreen;
+    }
     if (!_window->Open(w)) return false;
+    _RememberWindowedPlace();
+    if (w.restore && w.fullscreen) {
+        // Opened full screen: the place to come back to is the remembered window's.
+        _windowedX = remembered.x;
+        _windowedY = remembered.y;
+        _windowedWidth = remembered.width;
+        _windowedHeight = remembered.height;
+    }
     if (!_renderer->Init()) {
         _window->Close();
         return false;
@@ -259,8 +281,10 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
         case SDL_QUIT: _Close(); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                case SDL_WINDOWEVENT_MOVED: _RememberWindowedPlace(); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
+                    _RememberWindowedPlace();
                     _FrameSizeChanged();
                     Director::Get().RequestRedraw();
                     break;
@@ -281,6 +305,11 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // F11 is the window's, as in every desktop program: full screen and back.
+            if (e.key.keysym.sym == SDLK_F11) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) _window->SetFullscreen(!_window->IsFullscreen());
+                break;
+            }
             EKeyCode key = ToEngineKey(e.key.keysym.sym, e.key.keysym.scancode);
             if (key != EKeyCode::KEY_NONE && !e.key.repeat) DeliverKey(key, e.type == SDL_KEYDOWN);
             break;
@@ -353,6 +382,13 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
         }
         default: break;
     }
+}
+
+// The place to remember is the window's own, not the full screen's.
+void DesktopBackend::_RememberWindowedPlace() {
+    if (!_window->IsOpen() || _window->IsFullscreen()) return;
+    _window->GetWindowPosition(_windowedX, _windowedY);
+    _window->GetWindowSize(_windowedWidth, _windowedHeight);
 }
 
 void DesktopBackend::_Close() {

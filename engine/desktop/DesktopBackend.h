@@ -35,6 +35,9 @@ struct DesktopOptions {
     // Prints, about once a second, the frames drawn and skipped so far and the CPU time of the
     // process (every thread, the driver's included) and of the main thread (idle measurements).
     bool reportFrames = false;
+    // Where the window's place, size and full-screen state are kept between runs ("" keeps
+    // nothing): read when the window opens, written when the backend closes.
+    std::string windowStateFile;
 };
 
 struct BenchFigures {
@@ -82,7 +85,10 @@ private:
     void _ReportFrames(bool last);
     int _ScreenshotFrame() const { return _desktop.screenshotFrame >= 0 ? _desktop.screenshotFrame : _options.frames; }
 
+    void _RememberWindowedPlace();
+
     DesktopOptions _desktop;
+    int _windowedX = 0, _windowedY = 0, _windowedWidth = 0, _windowedHeight = 0;
     std::unique_ptr<SDLWindow> _window;
     std::unique_ptr<GLRenderer> _renderer;
     bool _mouseDown = false;

@@ -10,6 +10,29 @@
 #include "engine/desktop/internal/GL.h"
 
 namespace engine {
+namespace {
+
+// The remembered place is taken when a good part of the window (a title bar's worth) lies on some
+// display's usable area; its size then shrinks to that area. Otherwise the window is centred at the
+// size it was asked for.
+void RestorePlace(const WindowOptions& options, int& x, int& y, int& width, int& height) {
+    constexpr int GRIP = 64;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(d, &usable) != 0 || usable.w <= 0 || usable.h <= 0) continue;
+        int w = std::min(options.restoreWidth, usable.w), h = std::min(options.restoreHeight, usable.h);
+        int overlapW = std::min(options.restoreX + w, usable.x + usable.w) - std::max(options.restoreX, usable.x);
+        int overlapH = std::min(options.restoreY + h, usable.y + usable.h) - std::max(options.restoreY, usable.y);
+        if (overlapW < std::min(GRIP, w) || overlapH < std::min(GRIP, h)) continue;
+        x = options.restoreX;
+        y = options.restoreY;
+        width = w;
+        height = h;
+        return;
+    }
+}
+
+}  // namespace
 
 bool SDLWindow::Open(const WindowOptions& options) {
     Close();
@@ -57,11 +80,13 @@ bool SDLWindow::Open(const WindowOptions& options) {
             height = std::max(1, int(height * fit));
         }
     }
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.restore) RestorePlace(options, x, y, width, height);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               flags);
+    if (options.restore && options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!_window) {
         LogError("desktop", "could not open a window: %s", SDL_GetError());
         Close();
@@ -104,6 +129,20 @@ void SDLWindow::GetWindowSize(int& width, int& height) const {
 
 void SDLWindow::SetWindowSize(int width, int height) {
     if (_window) SDL_SetWindowSize(_window, width, height);
+}
+
+void SDLWindow::GetWindowPosition(int& x, int& y) const {
+    x = y = 0;
+    if (_window) SDL_GetWindowPosition(_window, &x, &y);
+}
+
+bool SDLWindow::IsFullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SDLWindow::SetFullscreen(bool on) {
+    if (_window && SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        LogWarning("desktop", "could not %s full screen: %s", on ? "enter" : "leave", SDL_GetError());
 }
 
 void SDLWindow::Swap() {

@@ -20,6 +20,11 @@ struct WindowOptions {
     bool hidden = false;       // tests draw without showing the window
     bool fitToDisplay = true;  // shrink to the display's usable area
     bool vsync = true;
+    // A place and size remembered from an earlier run: used when they still fit a display (a
+    // display unplugged since then gives the centred default), size clamped to its usable area.
+    bool restore = false;
+    int restoreX = 0, restoreY = 0, restoreWidth = 0, restoreHeight = 0;
+    bool fullscreen = false;
 };
 
 class SDLWindow {
@@ -38,6 +43,10 @@ public:
     void GetDrawableSize(int& width, int& height) const;
     void GetWindowSize(int& width, int& height) const;
     void SetWindowSize(int width, int height);
+    void GetWindowPosition(int& x, int& y) const;
+    bool IsFullscreen() const;
+    // Full screen on the window's display at the desktop's resolution, or back to the window.
+    void SetFullscreen(bool on);
     void Swap();
     bool HasVsync() const { return _vsync; }
     uint32_t GetWindowId() const;
