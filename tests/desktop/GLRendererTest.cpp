@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/render/Image.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture2D.h"
@@ -32,7 +33,8 @@ protected:
         o.fitToDisplay = false;
         opened = window.Open(o) && renderer.Init();
     }
-    void TearDown() override { AutoreleasePool::Get().Drain(); }
+    // While the window's context is alive, so the textures' names go with them.
+    void TearDown() override { FreshStart(); }
     void Begin(Color4F clear = Color4F(0, 0, 0, 1)) { renderer.BeginFrame(clear, Size(W, H), AffineTransform{}); }
     void End() {
         renderer.EndFrame();

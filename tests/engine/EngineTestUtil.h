@@ -1,9 +1,10 @@
 #pragma once
 // Shared fixture: every engine test starts from a fresh director with a view and a recording
-// renderer, and leaves nothing behind.
+// renderer, and leaves nothing behind (the engine's fresh start).
 #include <gtest/gtest.h>
 
 #include "engine/platform/Director.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/headless/RecordingRenderer.h"
 
 namespace enginetest {
@@ -17,7 +18,7 @@ protected:
         scene = engine::Scene::Create();
         engine::Director::Get().RunWithScene(scene);
     }
-    void TearDown() override { engine::Director::Get().Reset(); }
+    void TearDown() override { engine::FreshStart(); }
     void Frame(float dt = 1.f / 60.f) { engine::Director::Get().DrawScene(dt); }
 
     engine::RecordingRenderer renderer;

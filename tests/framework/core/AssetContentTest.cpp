@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/actions/Scheduler.h"
 #include "engine/actions/ActionInterval.h"
@@ -41,19 +42,13 @@ const char* SHEET = R"(<plist version="1.0"><dict>
 class AssetContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        _paths = engine::FileUtils::Get().GetSearchPaths();
         _dir = testutil::MakeTempDir("contents");
         testutil::UseResourceRoot(_dir);
         engine::TextureCache::Get().SetScheduler(&_scheduler);
     }
     void TearDown() override {
-        DrainCompletions();
-        engine::TextureCache::Get().SetScheduler(nullptr);
-        engine::TextureCache::Get().RemoveAllTextures();
-        engine::SpriteFrameCache::Get().RemoveSpriteFramesFromFile("ui_0.plist");
-        engine::FileUtils::Get().SetResourceRoot(_root);
-        engine::FileUtils::Get().SetSearchPaths(_paths);
+        DrainCompletions();  // posted to this test's scheduler, which the fresh start does not run
+        engine::FreshStart();
     }
     // The decoder thread posts a completion a moment after its decode is done: wait (bounded)
     // until every request has been delivered through the main-thread queue.
@@ -74,8 +69,7 @@ protected:
     }
 
     engine::Scheduler _scheduler;
-    std::string _dir, _root;
-    std::vector<std::string> _paths;
+    std::string _dir;
 };
 
 }  // namespace

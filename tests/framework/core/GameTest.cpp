@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
@@ -36,6 +37,7 @@
 #include "framework/ui/kvSwipes.h"
 #include "framework/ui/kvUI.h"
 #include "TestFolders.h"
+#include "tests/support/HeadlessRun.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -149,10 +151,9 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Director::Get().Reset();
-        _searchPaths = engine::FileUtils::Get().GetSearchPaths();
         // The game's own resources: the graphics manager loads its blank texture at launch.
-        _resourceRoot = engine::FileUtils::Get().GetResourceRoot();
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        _hostFiles = harness::HostFiles::Now();
         g_events.clear();
         TestMode::created = 0;
         kvGame::_notification_origin.clear();
@@ -165,12 +166,8 @@ protected:
         _game->SetLoadingAnimation(&_animation);
     }
     void TearDown() override {
-        _backend->Shutdown();
-        _game->Term();
-        _game.reset();
-        _backend.reset();
-        engine::FileUtils::Get().SetSearchPaths(_searchPaths);
-        engine::FileUtils::Get().SetResourceRoot(_resourceRoot);
+        harness::EndGame(std::move(_backend), true, std::move(_game), _hostFiles);
+        engine::FreshStart();
     }
     void Launch() { ASSERT_TRUE(_backend->Start(*_game)); }
     void Frame(float dt = 1.0f / 60.0f) { _backend->Step(dt); }
@@ -183,8 +180,7 @@ protected:
     std::unique_ptr<engine::HeadlessBackend> _backend;
     std::unique_ptr<TestGame> _game;
     RecordingAnimation _animation;
-    std::vector<std::string> _searchPaths;
-    std::string _resourceRoot;
+    harness::HostFiles _hostFiles;
 };
 
 }  // namespace

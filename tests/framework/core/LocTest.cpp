@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/render/BMFont.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
@@ -51,8 +52,6 @@ std::string Font(const std::string& page, bool withRefIcon) {
 class LocTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = engine::FileUtils::Get().GetResourceRoot();
-        _paths = engine::FileUtils::Get().GetSearchPaths();
         _dir = testutil::MakeTempDir("loc");
         testutil::UseResourceRoot(_dir);
         engine::TextureCache::Get().SetScheduler(&_scheduler);
@@ -61,13 +60,10 @@ protected:
         WriteFont("numbers", false);
     }
     void TearDown() override {
+        // Posted to this test's scheduler, which the fresh start does not run.
         engine::TextureCache::Get().WaitForAsyncDecodes();
         _scheduler.Update(0);
-        engine::TextureCache::Get().SetScheduler(nullptr);
-        engine::TextureCache::Get().RemoveAllTextures();
-        engine::BMFontCache::Get().RemoveAll();
-        engine::FileUtils::Get().SetResourceRoot(_root);
-        engine::FileUtils::Get().SetSearchPaths(_paths);
+        engine::FreshStart();
     }
     void WriteFont(const std::string& base, bool withRefIcon) {
         std::string name = base.substr(base.find_last_of('/') + 1);
@@ -90,8 +86,7 @@ protected:
     }
 
     engine::Scheduler _scheduler;
-    std::string _dir, _root;
-    std::vector<std::string> _paths;
+    std::string _dir;
 };
 
 }  // namespace

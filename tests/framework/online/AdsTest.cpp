@@ -10,6 +10,7 @@
 
 #include "OnlineAdsTestUtil.h"
 #include "TestFolders.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Log.h"
@@ -29,7 +30,7 @@ protected:
     // The house card's nodes are autoreleased; no frame loop drains them here.
     void TearDown() override {
         ads.reset();
-        engine::AutoreleasePool::Get().Drain();
+        engine::FreshStart();
     }
     void Install() {
         ads.reset();

@@ -23,7 +23,6 @@ class SwipesTest : public headless_game::Fixture {
 protected:
     void SetUp() override { Launch(); }
     void TearDown() override {
-        engine::SpriteFrameCache::Get().RemoveSpriteFrames();
         headless_game::Fixture::TearDown();
     }
     engine::Node* Root() { return _game->GetCurGameMode(); }

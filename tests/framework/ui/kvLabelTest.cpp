@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/render/BMFont.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -48,11 +49,7 @@ protected:
         testutil::WriteText(_dir + "fonts/t.fnt", FontText());
         testutil::WritePng(_dir + "fonts/t_0.png", 256, 64, 255, 255, 255);
     }
-    void TearDown() override {
-        engine::AutoreleasePool::Get().Drain();
-        engine::BMFontCache::Get().RemoveAll();
-        engine::TextureCache::Get().RemoveAllTextures();
-    }
+    void TearDown() override { engine::FreshStart(); }
     kvLabel* Make(const std::string& text, float maxLineWidth = 0) {
         kvLabel* label = kvLabel::createWithBMFont("fonts/t.fnt", text, engine::ETextHAlignment::LEFT, maxLineWidth);
         EXPECT_NE(label, nullptr);

@@ -10,6 +10,7 @@
 
 #include "OnlineAdsTestUtil.h"
 #include "TestFolders.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Ref.h"
@@ -35,7 +36,7 @@ protected:
         ads.reset();
         config.reset();
         // The house card's nodes are autoreleased; no frame loop drains them here.
-        engine::AutoreleasePool::Get().Drain();
+        engine::FreshStart();
         Config::_defaults.clear();
         Ads::DayOfYear = nullptr;
     }
