@@ -14,17 +14,21 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # The game keeps its background threads (texture decoding, the cloud stand-in) in the browser, so every
 # object linked into the page is built for shared memory.
 WEB_CFLAGS="-pthread"
-EMSCRIPTEN_TOOLCHAIN=${EMSCRIPTEN_TOOLCHAIN:-/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake}
+DEBIAN_TOOLCHAIN=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+EMSCRIPTEN_TOOLCHAIN=${EMSCRIPTEN_TOOLCHAIN:-$DEBIAN_TOOLCHAIN}
 # The list and its order; bump STAMP when a flag below changes so cached sysroots are rebuilt.
 PACKAGES=(zlib libpng1.6 libjpeg-turbo libjsoncpp tinyxml2 libogg libvorbis libsdl2 libsdl2-mixer)
 STAMP="v3-pthread-static-vorbis ${PACKAGES[*]}"
+# Libraries of another toolchain are not this one's: the stamp names a toolchain other than Debian's.
+[ "$EMSCRIPTEN_TOOLCHAIN" = "$DEBIAN_TOOLCHAIN" ] ||
+  STAMP="$STAMP toolchain=$EMSCRIPTEN_TOOLCHAIN"
 
 if [ -f "$SYSROOT/.stamp" ] && [ "$(cat "$SYSROOT/.stamp")" = "$STAMP" ]; then
   echo "web-sysroot: $SYSROOT is up to date"
   exit 0
 fi
 
-command -v emcmake >/dev/null || { echo "web-sysroot: emcmake not found (run scripts/install-deps.sh)" >&2; exit 1; }
+command -v emcmake >/dev/null || { echo "web-sysroot: emcmake not found (run scripts/install-deps.sh --web)" >&2; exit 1; }
 rm -rf "$SYSROOT" "$WORK"
 mkdir -p "$SYSROOT" "$WORK"
 

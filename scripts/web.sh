@@ -2,7 +2,8 @@
 # Builds Spanwise for the browser into build-web/ and serves it on 127.0.0.1.
 #   bash scripts/web.sh [--port N] [--build-only]
 # The libraries the page links are built once from Debian's source packages (scripts/web-sysroot.sh)
-# and kept in the user's cache folder, so later builds reuse them.
+# and kept in the user's cache folder (SPANWISE_WEB_SYSROOT overrides it), so later builds reuse
+# them. EMSCRIPTEN_TOOLCHAIN names another Emscripten toolchain file than Debian's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PORT=8080
@@ -11,25 +12,30 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --port) PORT=${2:?--port needs a number}; shift 2 ;;
     --build-only) SERVE=0; shift ;;
-    -h|--help) sed -n 2,5p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n 2,6p "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 JOBS=${JOBS:-$(nproc)}
 SYSROOT=${SPANWISE_WEB_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/spanwise/web-sysroot}
+# The sysroot and the game are built with one toolchain, Debian's unless EMSCRIPTEN_TOOLCHAIN names another.
+export EMSCRIPTEN_TOOLCHAIN=${EMSCRIPTEN_TOOLCHAIN:-/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake}
+TOOLCHAIN=$EMSCRIPTEN_TOOLCHAIN
+[ -f "$TOOLCHAIN" ] || { echo "web.sh: no toolchain file $TOOLCHAIN" >&2; exit 1; }
 JOBS=$JOBS bash scripts/web-sysroot.sh "$SYSROOT"
 
-# A build configured against another sysroot (or an older one) keeps its paths in the cache: start over.
+# A build configured against another sysroot (or an older one) or another toolchain keeps their
+# paths in its cache, and CMake reads a toolchain only on the first configure: start over.
 if ! cmp -s "$SYSROOT/.stamp" build-web/game/.sysroot-stamp 2>/dev/null ||
-   ! grep -qxF "SPANWISE_WEB_SYSROOT:PATH=$SYSROOT" build-web/game/CMakeCache.txt 2>/dev/null; then
+   ! grep -qxF "SPANWISE_WEB_SYSROOT:PATH=$SYSROOT" build-web/game/CMakeCache.txt 2>/dev/null ||
+   ! grep -q "^CMAKE_TOOLCHAIN_FILE:[A-Z]*=$TOOLCHAIN\$" build-web/game/CMakeCache.txt 2>/dev/null; then
   rm -rf build-web/game
   mkdir -p build-web/game
   cp "$SYSROOT/.stamp" build-web/game/.sysroot-stamp
 fi
-TOOLCHAIN=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
       -DCMAKE_CROSSCOMPILING_EMULATOR="node;--no-experimental-fetch" -DSPANWISE_WEB_SYSROOT="$SYSROOT" >/dev/null
 cmake --build build-web/game -j"$JOBS"
