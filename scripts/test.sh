@@ -1,48 +1,98 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Spanwise and runs every test: the normal build with its unit tests
-# (each test alone under ctest, then each test program whole in shuffled order) and the level
-# files check, then three stages side by side: the fuzz targets (bounded runs, in
-# parallel), the whole suite under AddressSanitizer + UBSan, and the engine, framework and game
-# suites under ThreadSanitizer. Any stage that cannot run (a tool missing, a target not built)
-# fails the script: nothing is skipped quietly.
+# (each test alone under ctest, then each test program whole in shuffled order) and the level files
+# check, then five stages side by side: the autoplay of every level, the fuzz targets (bounded
+# runs), the whole suite under AddressSanitizer + UBSan, the engine, framework, model and game
+# suites under ThreadSanitizer, and the browser build with its test in headless Chromium. Any stage
+# that cannot run (a tool missing, a target not built) fails the script: nothing is skipped quietly.
+# A stopped run (Ctrl+C, SIGTERM) ends every stage with all it started.
 #
 # Knobs (environment):
 #   FUZZ_SECONDS  how long each fuzz target runs (default 20)
 #   SHUFFLE_SEED  the order of the whole-program runs after ctest (default 2027)
-#   JOBS          parallel build and test jobs in all (default: the number of cores)
+#   JOBS          parallel build and test jobs in all, which the five stages share (default: the
+#                 number of cores; below five the stages run one after another)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc)}
-# The three side-by-side stages share the cores.
-STAGE_JOBS=$(( JOBS >= 3 ? (JOBS + 2) / 3 : 1 ))
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+SHUFFLE_SEED=${SHUFFLE_SEED:-2027}
 START=$(date +%s)
 
 fail() { echo "test.sh: $*" >&2; exit 1; }
 
-bash scripts/install-deps.sh
-
-# The desktop tests need a display; make a virtual one when none is there.
+# ---------------------------------------------------------------------------------------------
+# Children in process groups of their own. A signal to this script reaches neither a stage's
+# builds and tests nor, while the script waits on it, a command in the foreground; the groups let
+# a stopped run end each of them whole. A child started here reads nothing from the terminal.
+GROUPS_RUNNING=()
 XVFB_PID=""
-STAGE_PIDS=()
+spawn() {  # "$@" in the background as a group leader; its pid in SPAWNED
+  set -m
+  "$@" </dev/null &
+  SPAWNED=$!
+  set +m
+  GROUPS_RUNNING+=("$SPAWNED")
+}
+forget() {  # drops a finished group from the list
+  local kept=() pid
+  for pid in "${GROUPS_RUNNING[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  GROUPS_RUNNING=("${kept[@]}")
+}
+run() {  # "$@" as a group of its own, waited on; its exit code
+  local rc=0
+  spawn "$@"
+  wait "$SPAWNED" || rc=$?
+  forget "$SPAWNED"
+  return "$rc"
+}
+end_groups() {
+  local pid killer
+  [ ${#GROUPS_RUNNING[@]} -gt 0 ] || return 0
+  for pid in "${GROUPS_RUNNING[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  # Five seconds to end cleanly (the browser test closes Chromium); then whatever is left goes.
+  ( sleep 5; for pid in "${GROUPS_RUNNING[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done ) &
+  killer=$!
+  for pid in "${GROUPS_RUNNING[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
+  done
+  kill "$killer" 2>/dev/null || true
+  # A child that outlived its group's leader goes with it.
+  for pid in "${GROUPS_RUNNING[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+  GROUPS_RUNNING=()
+}
 cleanup() {
-  for pid in "${STAGE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  end_groups
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+stopped() {
+  trap - INT TERM
+  echo "test.sh: stopped by SIG$1; ending the stages" >&2
+  cleanup
+  if [ "$1" = INT ]; then exit 130; else exit 143; fi
 }
 trap cleanup EXIT
+trap 'stopped INT' INT
+trap 'stopped TERM' TERM
+
+bash scripts/install-deps.sh
+mkdir -p build
+
+# The desktop tests need a display; make a virtual one when none is there. Xvfb picks a free
+# display number itself and writes it to the pipe once it accepts clients.
 if [ -z "${DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || fail "no display and no Xvfb to make one (scripts/install-deps.sh installs it)"
-  for n in $(seq 90 120); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=:$n
-      sleep 1
-      break
-    fi
-  done
-  [ -n "$XVFB_PID" ] || fail "no free display number for Xvfb"
+  pipe=$(mktemp -u "${TMPDIR:-/tmp}/spanwise-xvfb.XXXXXX")
+  mkfifo "$pipe"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$pipe" >build/xvfb.log 2>&1 &
+  XVFB_PID=$!
+  display=""
+  read -r -t 30 display <"$pipe" || true
+  rm -f "$pipe"
+  [ -n "$display" ] || { cat build/xvfb.log >&2; fail "Xvfb gave no display number within 30 s"; }
+  export DISPLAY=":$display"
+  echo "== virtual display $DISPLAY"
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SPANWISE_QUIET_LOG=1
@@ -51,33 +101,41 @@ export SPANWISE_DATA_DIR="$ROOT/build/test-data"
 
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPANWISE_BENCH=ON >/dev/null
-cmake --build build -j"$JOBS"
+run cmake --build build -j"$JOBS" || fail "the build failed"
 echo "== tests"
-(cd build && ctest --output-on-failure -j"$JOBS" --timeout 600)
+run ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 || fail "ctest failed"
 
 echo "== each test program whole, shuffled"
 # ctest gives every test a process of its own, so a test that leans on what an earlier one left
 # behind (search paths, caches, singletons) or leaves something behind only shows when a program
 # runs all its tests in one process, as a developer runs it by hand. The order is shuffled with a
-# fixed seed (SHUFFLE_SEED) so a failure can be replayed.
-SHUFFLE_SEED=${SHUFFLE_SEED:-2027}
+# fixed seed (SHUFFLE_SEED) so a failure can be replayed. At most JOBS programs run at once.
 mkdir -p build/whole-logs
 programs=(build/tests/*_tests build/tools/*/*_tests)
 [ -x build/tests/game_tests ] && [ -x build/tests/desktop_tests ] || fail "the test programs were not built"
-whole_pids=()
+whole_one() {
+  "$1" --gtest_shuffle --gtest_random_seed="$SHUFFLE_SEED" >"build/whole-logs/$(basename "$1").log" 2>&1
+}
+declare -A whole_of=()
+whole_failed=()
+whole_reap() {  # waits for one whole run to end and notes it when it failed
+  local done_pid="" rc=0
+  wait -n -p done_pid "${!whole_of[@]}" || rc=$?
+  [ "$rc" -eq 0 ] || whole_failed+=("${whole_of[$done_pid]}")
+  forget "$done_pid"
+  unset "whole_of[$done_pid]"
+}
 for program in "${programs[@]}"; do
-  "$program" --gtest_shuffle --gtest_random_seed="$SHUFFLE_SEED" >"build/whole-logs/$(basename "$program").log" 2>&1 &
-  whole_pids+=($!)
+  [ "${#whole_of[@]}" -lt "$JOBS" ] || whole_reap
+  spawn whole_one "$program"
+  whole_of[$SPAWNED]=$program
 done
-whole_failed=0
-for i in "${!programs[@]}"; do
-  if ! wait "${whole_pids[$i]}"; then
-    whole_failed=1
-    echo "-- ${programs[$i]} failed run whole (replay: ${programs[$i]} --gtest_shuffle --gtest_random_seed=$SHUFFLE_SEED):"
-    grep -E '^\[  FAILED  \] |: Failure|unexpected log line' "build/whole-logs/$(basename "${programs[$i]}").log" | head -n 40
-  fi
+while [ "${#whole_of[@]}" -gt 0 ]; do whole_reap; done
+for program in "${whole_failed[@]}"; do
+  echo "-- $program failed run whole (replay: $program --gtest_shuffle --gtest_random_seed=$SHUFFLE_SEED):"
+  grep -E '^\[  FAILED  \] |: Failure|unexpected log line' "build/whole-logs/$(basename "$program").log" | head -n 40
 done
-[ "$whole_failed" -eq 0 ] || fail "a test program fails when its tests share one process (seed $SHUFFLE_SEED; logs in build/whole-logs)"
+[ ${#whole_failed[@]} -eq 0 ] || fail "a test program fails when its tests share one process (seed $SHUFFLE_SEED; logs in build/whole-logs)"
 echo "-- ${#programs[@]} programs passed whole (seed $SHUFFLE_SEED)"
 
 echo "== level files check"
@@ -86,6 +144,13 @@ check=build/tools/levelgen/spanwise-levels
 "$check" check resources/packs
 
 # ---------------------------------------------------------------------------------------------
+# The five stages. Each runs in a subshell with STAGE_JOBS, its share of the cores.
+
+# Every level of every pack played through the play mode's touch path, one process per pack.
+stage_autoplay() {
+  build/src/spanwise --autoplay --threads "$STAGE_JOBS" --autoplay-folder "$ROOT/build/autoplay"
+}
+
 stage_fuzz() {
   command -v clang++ >/dev/null || fail "clang++ is needed for the fuzz targets (scripts/install-deps.sh installs it)"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -172,29 +237,53 @@ stage_tsan() {
      ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900 -L '^(engine|framework|model|game)_tests$')
 }
 
-# Every level of every pack played through the play mode's touch path, one process per pack.
-stage_autoplay() {
-  build/src/spanwise --autoplay --threads "$STAGE_JOBS" --autoplay-folder "$ROOT/build/autoplay"
-}
-
 # The browser page built with Emscripten and played in headless Chromium.
 stage_web() {
   JOBS="$STAGE_JOBS" bash scripts/test-web.sh
 }
 
+# A stage with its share of the cores, its output in its log and its time on the last line.
+stage() {
+  local s=$1 began=$SECONDS
+  STAGE_JOBS=$2
+  set -euo pipefail
+  echo "-- $s on $STAGE_JOBS job(s)"
+  "stage_$s"
+  echo "-- $s took $(( SECONDS - began )) s"
+}
+
 mkdir -p build/stage-logs
 STAGES=(autoplay fuzz asan tsan web)
-for s in "${STAGES[@]}"; do
-  ( set -euo pipefail; "stage_$s" ) >"build/stage-logs/$s.log" 2>&1 &
-  STAGE_PIDS+=($!)
-done
-echo "== autoplay of every level, fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side; logs in build/stage-logs)"
+# The shares: the ASan stage builds the whole tree and runs every suite, several times the work of
+# any other, and takes what the four others leave. The autoplay ends within a minute; the fuzz
+# targets run FUZZ_SECONDS each, so more cores shorten that stage, not the run.
+declare -A SHARE=()
+if [ "$JOBS" -ge 5 ]; then
+  unit=$(( JOBS / 7 > 1 ? JOBS / 7 : 1 ))
+  for s in autoplay fuzz tsan web; do SHARE[$s]=$unit; done
+  SHARE[asan]=$(( JOBS - 4 * unit ))
+  echo "== autoplay of every level, fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side;" \
+       "jobs: autoplay, fuzz, tsan and web $unit each, asan ${SHARE[asan]}; logs in build/stage-logs)"
+  declare -A PID_OF=()
+  for s in "${STAGES[@]}"; do
+    spawn stage "$s" "${SHARE[$s]}" >"build/stage-logs/$s.log" 2>&1
+    PID_OF[$s]=$SPAWNED
+  done
+else
+  echo "== autoplay of every level, fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (one after another on $JOBS job(s); logs in build/stage-logs)"
+fi
 status=0
-for i in "${!STAGES[@]}"; do
-  s=${STAGES[$i]}
-  if wait "${STAGE_PIDS[$i]}"; then
-    echo "== $s: passed"
-    [ "$s" = fuzz ] && grep '^-- ' "build/stage-logs/$s.log" || true
+for s in "${STAGES[@]}"; do
+  rc=0
+  if [ "$JOBS" -ge 5 ]; then
+    wait "${PID_OF[$s]}" || rc=$?
+    forget "${PID_OF[$s]}"
+  else
+    run stage "$s" "$JOBS" >"build/stage-logs/$s.log" 2>&1 || rc=$?
+  fi
+  if [ "$rc" -eq 0 ]; then
+    echo "== $s: passed ($(tail -n 1 "build/stage-logs/$s.log" | sed 's/^-- //'))"
+    [ "$s" = fuzz ] && grep '^-- fuzz_' "build/stage-logs/$s.log" || true
     [ "$s" = autoplay ] && grep '^autoplay: ' "build/stage-logs/$s.log" || true
   else
     status=1
@@ -202,6 +291,5 @@ for i in "${!STAGES[@]}"; do
     cat "build/stage-logs/$s.log"
   fi
 done
-STAGE_PIDS=()
 [ "$status" -eq 0 ] || fail "a stage failed"
 echo "== all tests passed in $(( $(date +%s) - START )) s"
