@@ -317,6 +317,33 @@ TEST_F(GMMainMenuTest, AfterAPacksLastLevelTheListCentresTheNextPackInMenuOrder)
     EXPECT_TRUE(star);
 }
 
+TEST_F(GMMainMenuTest, APacksRowHasItsStarOnlyWhenEveryLevelIsSolvedWithoutAHint) {
+    struct Case {
+        const char* name;
+        uint8_t all, oneLevel;  // every level's state, then level 7's
+        bool star;
+    } cases[] = {{"every level without a hint", 2, 2, true},
+                 {"one level solved with a hint", 2, 1, false},
+                 {"every level solved with hints", 1, 1, false},
+                 {"one level not solved", 2, 0, false}};
+    const int pack = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        Progress().tutorialDone = true;
+        Solve(pack, 0, Packs::GetPack(pack)->nbLevels, c.all);
+        Progress().levelStates[pack][7] = c.oneLevel;
+        OpenPackList();
+        ASSERT_NE(PackRow(pack), nullptr);
+        int stars = 0;
+        // Any star counts: the other packs are not begun and have none.
+        for (engine::Node* n : PackRow(pack)->GetParent()->GetChildren()) stars += n->GetName() == "pack_star";
+        EXPECT_EQ(stars, c.star ? 1 : 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(GMMainMenuTest, TheListCentresAPackUnderWayOrTheFirstBarelyBegun) {
     struct Case {
         const char* name;

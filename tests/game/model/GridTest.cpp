@@ -178,6 +178,33 @@ TEST(Grid, TappingCyclesTheCount) {
     EXPECT_TRUE(a->currentBridges.empty()) << "an island is never bridged to itself";
 }
 
+TEST(Grid, ACountShortIsNoCompletionThoughEveryPairStands) {
+    // Each pair of the solution laid one bridge short, the rest exact: the pairs all stand where
+    // the solution has them, only the counts of the pair's two islands fall short.
+    const std::vector<Link> solution = TutorialSolution();
+    for (size_t shortPair = 0; shortPair < solution.size(); ++shortPair) {
+        SCOPED_TRACE(shortPair);
+        Grid grid;
+        Load(grid, TutorialConfig(), solution);
+        std::vector<Link> laid = solution;
+        --laid[shortPair].n;
+        LayAll(grid, laid);
+        EXPECT_FALSE(grid.IsCompleted());
+        Lay(grid, XY(laid[shortPair].x1, laid[shortPair].y1), XY(laid[shortPair].x2, laid[shortPair].y2), 1);
+        EXPECT_TRUE(grid.IsCompleted());
+    }
+    // One bridge moved from (2,0)-(2,2) to (2,0)-(6,0): (2,0) keeps its count, (6,0) is one over
+    // and only (2,2) is one short.
+    Grid moved;
+    Load(moved, TutorialConfig(), solution);
+    std::vector<Link> laid = solution;
+    laid[0].n = 2;
+    laid[1].n = 1;
+    LayAll(moved, laid);
+    ASSERT_EQ(moved.GetIsland(2, 0)->currentValue, moved.GetIsland(2, 0)->value);
+    EXPECT_FALSE(moved.IsCompleted());
+}
+
 TEST(Grid, CompletionComparesWithTheStoredSolution) {
     Grid grid;
     Load(grid, TutorialConfig(), TutorialSolution());
