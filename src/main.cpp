@@ -82,13 +82,30 @@ bool FindResources() {
     return false;
 }
 
-// One game per progress folder: a second one would overwrite the first one's progress.
+// One game per progress folder: a second one would overwrite the first one's progress. Only a lock
+// held by another live game means it is already running; a folder that cannot be used is named with
+// its cause, and a file system without locks is only warned about. What writers killed mid-write
+// left is removed once no other game can be writing.
 bool LockProgressFolder(kvSaveFolderLock& lock) {
     std::string folder = engine::FileUtils::Get().GetWritablePath();
-    if (lock.Acquire(folder)) return true;
-    std::fprintf(stderr, "spanwise: the game is already running (its progress folder %s is in use)\n",
-                 folder.c_str());
-    return false;
+    switch (lock.Take(folder)) {
+        case kvSaveFolderLock::Result::HELD:
+            break;
+        case kvSaveFolderLock::Result::UNSUPPORTED:
+            std::fprintf(stderr, "spanwise: warning: %s; do not run two games on this folder at once\n",
+                         lock.LastError().c_str());
+            break;
+        case kvSaveFolderLock::Result::IN_USE:
+            std::fprintf(stderr, "spanwise: the game is already running (its progress folder %s is in use)\n",
+                         folder.c_str());
+            return false;
+        case kvSaveFolderLock::Result::FAILED:
+            std::fprintf(stderr, "spanwise: cannot use the progress folder %s (%s); set SPANWISE_DATA_DIR to a "
+                         "folder the game may write to\n", folder.c_str(), lock.LastError().c_str());
+            return false;
+    }
+    kvSaveFolderLock::RemoveLeftovers(folder);
+    return true;
 }
 
 // The program plays the host activity's part: it answers the game's platform messages and, as the
@@ -135,6 +152,8 @@ int main(int argc, char** argv) {
     crashreport::Install(SPANWISE_VERSION);
     engine::LogLevelled(engine::LogLevel::Debug, "main", "starting the game");
     if (!FindResources()) return 1;
+    // Settled once: a relative SPANWISE_DATA_DIR names the same folder for the whole run.
+    engine::FileUtils::Get().SetWritablePath(engine::FileUtils::Get().GetWritablePath());
 
     engine::BackendOptions backend;
     backend.title = "Spanwise";

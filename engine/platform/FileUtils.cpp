@@ -19,6 +19,18 @@ std::string WithSlash(std::string p) {
     return p;
 }
 
+// A relative writable folder is taken against the current folder once: every later path built
+// from it is then absolute and never gets the folder's prefix a second time.
+std::string Absolute(const std::string& folder) {
+    if (folder.empty() || folder[0] == '/') return folder;
+    std::vector<char> cwd(4096);
+    if (::getcwd(cwd.data(), cwd.size()) == nullptr) return folder;
+    std::string base = WithSlash(cwd.data());
+    std::string rest = folder;
+    while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
+    return base + rest;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -64,14 +76,33 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 // A rename reaches the disk only with its folder: without this a power loss can bring the old
-// name back.
-void SyncFolderOf(const std::string& path) {
+// name back. False (errno set) when the folder could not be flushed.
+bool SyncFolderOf(const std::string& path) {
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (dfd < 0) return false;
+    bool ok = ::fsync(dfd) == 0;
+    int error = errno;
+    ::close(dfd);
+    errno = error;
+    return ok;
+}
+
+// Where a write to `path` lands: the file a symbolic link names (followed to its end, and
+// relative to the link's folder), so replacing the file keeps the link and writes through it.
+std::string WriteTarget(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < 16; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::vector<char> link(4096);
+        ssize_t n = ::readlink(target.c_str(), link.data(), link.size() - 1);
+        if (n <= 0) return target;
+        std::string next(link.data(), size_t(n));
+        if (next[0] != '/') next = target.substr(0, target.find_last_of('/') + 1) + next;
+        target = next;
     }
+    return target;
 }
 
 }  // namespace
@@ -176,30 +207,39 @@ bool FileUtils::WriteStringToFile(const std::string& text, const std::string& pa
     return WriteDataToFile(std::vector<uint8_t>(text.begin(), text.end()), path);
 }
 
-bool FileUtils::WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path) const {
-    std::string full = _ResolveWritable(path);
+bool FileUtils::WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path,
+                                      std::string* error) const {
+    // Reported once, by the caller when it asks for the reason, else here as a warning.
+    auto fail = [&](const char* what, const std::string& file) {
+        std::string why = std::string(what) + " " + file + ": " + std::strerror(errno);
+        if (error)
+            *error = why;
+        else
+            LogWarning("engine", "%s", why.c_str());
+        return false;
+    };
+    std::string full = WriteTarget(_ResolveWritable(path));
     // A temporary file of this write's own, created exclusively: two writers of the same file
     // (two instances of the game, say) never rename each other's half-written bytes into place.
-    std::string temp = full + ".XXXXXX";
+    std::string temp = full + TEMP_SUFFIX + "XXXXXX";
     int fd = ::mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0) {
-        LogWarning("engine", "could not create %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail("could not create", temp);
     bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    int writeError = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
-        LogWarning("engine", "could not write %s: %s", temp.c_str(), std::strerror(errno));
+        if (writeError != 0) errno = writeError;
+        fail("could not write", temp);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), full.c_str()) != 0) {
-        LogWarning("engine", "could not rename %s to %s: %s", temp.c_str(), full.c_str(),
-                    std::strerror(errno));
+        fail("could not rename", temp + " to " + full);
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolderOf(full);
+    // The new bytes are in place but may not survive a power loss: the caller tries again.
+    if (!SyncFolderOf(full)) return fail("could not sync the folder of", full);
     if (_durableWriteListener) _durableWriteListener(full);
     return true;
 }
@@ -211,7 +251,7 @@ bool FileUtils::RenameFile(const std::string& oldPath, const std::string& newPat
                     std::strerror(errno));
         return false;
     }
-    SyncFolderOf(to);
+    if (!SyncFolderOf(to)) LogWarning("engine", "could not sync the folder of %s: %s", to.c_str(), std::strerror(errno));
     if (_durableWriteListener) _durableWriteListener(to);
     return true;
 }
@@ -225,7 +265,7 @@ bool FileUtils::RemoveFile(const std::string& path) const {
     return true;
 }
 
-void FileUtils::SetWritablePath(const std::string& path) { _writablePath = WithSlash(path); }
+void FileUtils::SetWritablePath(const std::string& path) { _writablePath = WithSlash(Absolute(path)); }
 
 std::string FileUtils::GetWritablePath() const {
     std::string path = _writablePath;
@@ -244,7 +284,7 @@ std::string FileUtils::GetWritablePath() const {
                 path = "/tmp/spanwise/";
         }
     }
-    return path;
+    return WithSlash(Absolute(path));
 }
 
 }  // namespace engine

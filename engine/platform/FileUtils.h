@@ -38,10 +38,15 @@ public:
     // Whole-file writes to a path (relative paths go to the writable folder).
     bool WriteDataToFile(const std::vector<uint8_t>& data, const std::string& path) const;
     bool WriteStringToFile(const std::string& text, const std::string& path) const;
-    // Writes to a temporary file of its own beside `path` (created exclusively), flushes it to
-    // disk, then renames it over `path`, so a crash mid-write or a second writer leaves the old
-    // file whole. Failures are logged as warnings.
-    bool WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path) const;
+    // Writes to a temporary file of its own beside `path` (created exclusively, named `path` +
+    // TEMP_SUFFIX + six characters), flushes it to disk, then renames it over `path`, so a crash
+    // mid-write or a second writer leaves the old file whole. A `path` that is a symbolic link is
+    // written through: the file it names is replaced and the link stays. A failure is logged as a
+    // warning, or, when `error` is given, described there ("could not write <file>: <reason>")
+    // for the caller to report.
+    static constexpr const char* TEMP_SUFFIX = ".tmp.";
+    bool WriteDataToFileAtomic(const std::vector<uint8_t>& data, const std::string& path,
+                               std::string* error = nullptr) const;
 
     // Both log a warning on failure. A rename is flushed to disk with its folder.
     bool RenameFile(const std::string& oldPath, const std::string& newPath) const;
@@ -53,7 +58,9 @@ public:
         _durableWriteListener = std::move(listener);
     }
 
-    // Folder the game may write to; ends with "/". Asking does not create it: the writes above
+    // Folder the game may write to; always absolute (a relative one, given here or by
+    // SPANWISE_DATA_DIR or XDG_DATA_HOME, is taken against the current folder) and ends with "/".
+    // Asking does not create it: the writes above
     // create it when they write into it, and the backend's start makes it for code that opens
     // its files itself.
     void SetWritablePath(const std::string& path);

@@ -1,10 +1,12 @@
 #include "framework/save/kvSaveLegacy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -21,6 +23,8 @@ namespace {
 
 const char* const kTag = "kvSaveLegacy";
 const char kSignature[4] = {'K', 'V', '0', '0'};
+// A file shorter than its header holds no progress worth keeping as the earlier generation.
+const size_t HEADER_SIZE_FOR_COPY = 8;
 
 // printf into a string of whatever length the text needs.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -67,48 +71,39 @@ std::string kvSaveRWWrapperFilenameLegacy::GetPath() const {
     return engine::FileUtils::Get().GetWritablePath() + _name;
 }
 
-void kvSaveRWWrapperFilenameLegacy::_MoveAside(const std::string& path, const char* why) {
-    engine::LogLevelled(engine::LogLevel::Error, kTag, "could not read save %s: %s", path.c_str(), why);
-    std::string aside = path + ".unreadable";
-    // An older unreadable file is kept as well: each may hold progress worth recovering.
+std::string kvSaveRWWrapperFilenameLegacy::SetAside(const std::string& path, const char* kind) {
+    std::string aside = path + "." + kind;
+    // An older copy set aside is kept as well: each may hold progress worth recovering.
     for (int n = 1; n < 100 && ::access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".unreadable." + std::to_string(n);
-    if (::rename(path.c_str(), aside.c_str()) == 0)
+        aside = path + "." + kind + "." + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
         engine::LogLevelled(engine::LogLevel::Warning, kTag, "moved it aside to %s", aside.c_str());
-    else
-        engine::LogLevelled(engine::LogLevel::Error, kTag, "could not move %s aside: %s", path.c_str(),
-                            std::strerror(errno));
+        return aside;
+    }
+    engine::LogLevelled(engine::LogLevel::Error, kTag, "could not move %s aside: %s", path.c_str(),
+                        std::strerror(errno));
+    return "";
 }
 
-bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
-    _bytes.clear();
-    _position = 0;
-    _reading = _writing = false;
-    if (write) {
-        _written = _writeFailed = false;
-        // The bytes are written whole on Close; check now that a temporary file can be made beside
-        // the save, so a folder we cannot write to fails here as a plain create would.
-        std::string probe = GetPath() + ".XXXXXX";
-        int fd = ::mkostemp(&probe[0], O_CLOEXEC);
-        // A stream that failed to open writes nothing, even if it is closed afterwards.
-        if (fd < 0) return false;
-        ::close(fd);
-        ::unlink(probe.c_str());
-        _writing = true;
-        return true;
-    }
-    std::string path = GetPath();
-    // Without blocking: a FIFO in place of the file must not hang the game.
+namespace {
+
+// Errors that another try may not meet: a signal, a moment without free descriptors or memory, a
+// device that answered once with an I/O error.
+bool IsTransient(int error) {
+    return error == EINTR || error == EAGAIN || error == EMFILE || error == ENFILE || error == ENOMEM ||
+           error == EIO || error == EBUSY;
+}
+
+// The whole of a regular file, without blocking (a FIFO in its place must not hang the game).
+// 0 on success, else the errno of the failure, or -1 for a file that is not a regular one.
+int ReadRegularFile(const std::string& path, std::vector<uint8_t>& out) {
+    out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) _MoveAside(path, std::strerror(errno));
-        return false;  // no file yet: the first start
-    }
+    if (fd < 0) return errno;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        _MoveAside(path, "not a regular file");
-        return false;
+        return -1;
     }
     uint8_t buffer[16384];
     for (;;) {
@@ -117,14 +112,71 @@ bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
         if (n < 0) {
             int error = errno;
             ::close(fd);
-            _bytes.clear();
-            _MoveAside(path, std::strerror(error));
-            return false;
+            out.clear();
+            return error;
         }
         if (n == 0) break;
-        _bytes.insert(_bytes.end(), buffer, buffer + n);
+        out.insert(out.end(), buffer, buffer + n);
     }
     ::close(fd);
+    return 0;
+}
+
+}  // namespace
+
+bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
+    _bytes.clear();
+    _position = 0;
+    _reading = _writing = false;
+    _error.clear();
+    if (write) {
+        _written = _writeFailed = false;
+        // The bytes are written whole on Close; check now that a temporary file can be made beside
+        // the save, so a folder we cannot write to fails here as a plain create would.
+        engine::FileUtils& files = engine::FileUtils::Get();
+        const std::string folder = files.GetWritablePath();
+        if (!files.IsDirectoryExist(folder)) files.CreateDirectories(folder.substr(0, folder.size() - 1));
+        std::string probe = GetPath() + engine::FileUtils::TEMP_SUFFIX + "XXXXXX";
+        int fd = ::mkostemp(&probe[0], O_CLOEXEC);
+        // A stream that failed to open writes nothing, even if it is closed afterwards.
+        if (fd < 0) {
+            _error = GetPath() + ": " + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+        _writing = true;
+        return true;
+    }
+    _lastRead = ReadResult::OK;
+    const std::string path = GetPath();
+    int error = 0;
+    // A few quick tries: a descriptor shortage or a signal at start must not cost the progress.
+    static const int kWaitMs[] = {0, 5, 20, 60, 150};
+    for (int wait : kWaitMs) {
+        if (wait > 0) ::usleep(useconds_t(wait) * 1000);
+        error = ReadRegularFile(path, _bytes);
+        if (error == 0 || error == ENOENT || error == -1 || !IsTransient(error)) break;
+    }
+    if (error == ENOENT) {
+        _lastRead = ReadResult::MISSING;  // no file yet: the first start
+        return false;
+    }
+    if (error == -1) {
+        // A folder or a FIFO holds no progress, and would stop every save: it goes aside.
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "could not read save %s: not a regular file", path.c_str());
+        SetAside(path, "unreadable");
+        _lastRead = ReadResult::NOT_A_FILE;
+        return false;
+    }
+    if (error != 0) {
+        // Left where it is: the progress in it may be read once the cause is mended.
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "could not read save %s: %s", path.c_str(),
+                            std::strerror(error));
+        _error = path + ": " + std::strerror(error);
+        _lastRead = ReadResult::UNREADABLE;
+        return false;
+    }
     _reading = true;
     return true;
 }
@@ -147,9 +199,25 @@ size_t kvSaveRWWrapperFilenameLegacy::Write(const void* buffer, size_t n) {
 
 void kvSaveRWWrapperFilenameLegacy::Close() {
     if (_writing) {
-        _written = engine::FileUtils::Get().WriteDataToFileAtomic(_bytes, GetPath());
+        engine::FileUtils& files = engine::FileUtils::Get();
+        const std::string path = GetPath();
+        if (_keepPrevious) {
+            // The file being replaced becomes the earlier generation, so a save damaged later
+            // costs only what changed since this one. A damaged one never replaces a good copy.
+            std::vector<uint8_t> current;
+            if (ReadRegularFile(path, current) == 0 && current.size() >= HEADER_SIZE_FOR_COPY &&
+                std::memcmp(current.data(), kSignature, 4) == 0) {
+                std::string why;
+                if (!files.WriteDataToFileAtomic(current, path + PREVIOUS_SUFFIX, &why))
+                    engine::LogLevelled(engine::LogLevel::Warning, kTag, "could not keep the previous save: %s",
+                                        why.c_str());
+            }
+        }
+        _written = files.WriteDataToFileAtomic(_bytes, path, &_error);
         _writeFailed = !_written;
-        if (!_written) engine::LogLevelled(engine::LogLevel::Error, kTag, "could not write save %s", GetPath().c_str());
+        if (!_written)
+            engine::LogLevelled(engine::LogLevel::Error, kTag, "could not write save %s (%s)", path.c_str(),
+                                _error.c_str());
     }
     _reading = _writing = false;
     _bytes.clear();
@@ -237,6 +305,12 @@ bool kvSaveRWMultiWrapperLegacy::IsEOF() {
 
 void kvSaveRWMultiWrapperLegacy::Seek(size_t, int) { KV_LOG(kTag, "Not Supported"); }
 
+std::string kvSaveRWMultiWrapperLegacy::LastError() const {
+    for (const kvSaveRWWrapperLegacy* s : _streams)
+        if (!s->LastError().empty()) return s->LastError();
+    return "";
+}
+
 bool kvSaveRWMultiWrapperLegacy::WriteFailed() const {
     for (const kvSaveRWWrapperLegacy* s : _streams)
         if (s->WriteFailed()) return true;
@@ -248,28 +322,100 @@ kvSaveFolderLock::~kvSaveFolderLock() {
     if (_fd >= 0) ::close(_fd);  // releases the lock
 }
 
-bool kvSaveFolderLock::Acquire(const std::string& folder) {
-    if (_fd >= 0) return true;
-    std::string path = folder + "save.lock";
-    // The lock is the first thing written into the writable folder: on a first run it is made here.
+kvSaveFolderLock::Result kvSaveFolderLock::Take(const std::string& folder) {
+    if (_fd >= 0) return Result::HELD;
+    _error.clear();
+    const std::string path = folder + "save.lock";
+    // The lock is the first thing written into the folder: on a first run it is made here.
     engine::FileUtils& files = engine::FileUtils::Get();
-    if (folder == files.GetWritablePath() && !files.IsDirectoryExist(folder)) files.CreateDirectories(folder);
+    if (folder == files.GetWritablePath() && !files.IsDirectoryExist(folder) && !files.CreateDirectories(folder)) {
+        _error = "could not create " + folder + ": " + std::strerror(errno);
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "%s", _error.c_str());
+        return Result::FAILED;
+    }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A folder of that name (made by hand, or by a tool) is locked as it stands: flock takes any
+    // open file, so two games still exclude each other and the player need not delete it.
+    if (fd < 0 && errno == EISDIR) fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        engine::LogLevelled(engine::LogLevel::Error, kTag, "could not create %s: %s", path.c_str(),
-                            std::strerror(errno));
-        return false;
+        _error = "could not create " + path + ": " + std::strerror(errno);
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "%s", _error.c_str());
+        return Result::FAILED;
     }
     // flock, not fcntl locks: it belongs to this open file, so a second open in the same process
     // is refused as well, and closing another descriptor of the file does not drop it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        engine::LogLevelled(engine::LogLevel::Error, kTag, "progress folder %s is in use by another instance",
-                            folder.c_str());
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK) {
+            _error = "progress folder " + folder + " is in use by another instance";
+            engine::LogLevelled(engine::LogLevel::Error, kTag, "%s", _error.c_str());
+            return Result::IN_USE;
+        }
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+            _error = "the file system of " + folder + " has no locks: " + std::strerror(error);
+            engine::LogLevelled(engine::LogLevel::Warning, kTag, "%s", _error.c_str());
+            return Result::UNSUPPORTED;
+        }
+        _error = "could not lock " + path + ": " + std::strerror(error);
+        engine::LogLevelled(engine::LogLevel::Error, kTag, "%s", _error.c_str());
+        return Result::FAILED;
     }
     _fd = fd;
-    return true;
+    return Result::HELD;
+}
+
+namespace {
+
+bool IsTempChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// "<name>.tmp.XXXXXX" as atomic writes make them; "save.XXXXXX" as earlier versions did, told from
+// a player's own "save.backup" by mixing letters with digits or capitals as random names do.
+bool IsLeftoverTemp(const std::string& name) {
+    const std::string marker = engine::FileUtils::TEMP_SUFFIX;
+    size_t at = name.rfind(marker);
+    if (at != std::string::npos && at > 0 && name.size() == at + marker.size() + 6) {
+        bool random = true;
+        for (size_t i = at + marker.size(); i < name.size(); ++i) random = random && IsTempChar(name[i]);
+        if (random) return true;
+    }
+    if (name.size() != 11 || name.compare(0, 5, "save.") != 0) return false;
+    bool lower = true;
+    for (size_t i = 5; i < 11; ++i) {
+        if (!IsTempChar(name[i])) return false;
+        lower = lower && std::islower(static_cast<unsigned char>(name[i]));
+    }
+    return !lower;
+}
+
+}  // namespace
+
+int kvSaveFolderLock::RemoveLeftovers(const std::string& folder) {
+    int removed = 0;
+    auto sweep = [&](const std::string& dir, bool (*match)(const std::string&)) {
+        DIR* d = ::opendir(dir.c_str());
+        if (d == nullptr) return;
+        while (struct dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (!match(name)) continue;
+            struct stat st;
+            const std::string path = dir + name;
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (::unlink(path.c_str()) == 0) {
+                ++removed;
+                KV_LOG(kTag, "removed %s, left by an interrupted write", path.c_str());
+            }
+        }
+        ::closedir(d);
+    };
+    sweep(folder, IsLeftoverTemp);
+    // The desktop cloud writes "<snapshot>.tmp<thread>.<time>" beside each snapshot.
+    sweep(folder + "cloud/", [](const std::string& name) { return name.find(".tmp") != std::string::npos; });
+    return removed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +424,11 @@ std::string kvSaveLegacy::_IndexedName(const char* name, int index) { return For
 bool kvSaveLegacy::BeginSave(kvSaveRWWrapperLegacy* stream) {
     _stream = nullptr;
     if (stream == nullptr || !stream->Open(true)) {
-        KV_LOG(kTag, "could not create save");
+        const std::string why = stream ? stream->LastError() : std::string();
+        if (why.empty())
+            engine::LogLevelled(engine::LogLevel::Error, kTag, "could not create save");
+        else
+            engine::LogLevelled(engine::LogLevel::Error, kTag, "could not create save %s", why.c_str());
         return false;
     }
     _stream = stream;
@@ -343,7 +493,7 @@ bool kvSaveLegacy::EndSave() {
 }
 
 // ---------------------------------------------------------------------------------------------
-bool kvSaveLegacy::BeginLoad(kvSaveRWWrapperLegacy* stream) {
+bool kvSaveLegacy::BeginLoad(kvSaveRWWrapperLegacy* stream, bool checkSignature) {
     _stream = nullptr;
     if (stream == nullptr || !stream->Open(false)) return false;
     char signature[4];
@@ -351,7 +501,7 @@ bool kvSaveLegacy::BeginLoad(kvSaveRWWrapperLegacy* stream) {
         stream->Close();
         return false;
     }
-    if (std::memcmp(signature, kSignature, 4) != 0) {
+    if (checkSignature && std::memcmp(signature, kSignature, 4) != 0) {
         stream->Close();
         return false;
     }

@@ -21,16 +21,24 @@ public:
     virtual void Seek(size_t offset, int whence) = 0;
     // After Close: whether the bytes written since Open(true) could not all be stored.
     virtual bool WriteFailed() const { return false; }
+    // What the last failed Open or Close met ("<path>: <reason>"), or "" when nothing is known.
+    virtual std::string LastError() const { return ""; }
 };
 
 // A file in the writable folder. Writing never touches the file in place: the bytes go to a
 // temporary file of their own beside it that is flushed to disk and renamed over it on Close, so
-// a crash, a kill, a full disk or a second writer leaves the previous file whole.
-// Reading takes regular files only and never blocks. A file that is there but cannot be read
-// (no permission, an I/O error, a folder or a FIFO in its place) is logged and moved aside to
-// "<name>.unreadable", so the next save does not replace progress that may still be recovered.
+// a crash, a kill, a full disk or a second writer leaves the previous file whole. A file that is a
+// symbolic link is written through the link.
+// Reading takes regular files only and never blocks; errors that may pass (a signal, no free
+// descriptors, an I/O error) are tried again a few times. A file that still cannot be read is
+// logged and left in place (LastRead() says UNREADABLE): the caller must not replace it. A folder
+// or a FIFO in its place is moved aside to "<name>.unreadable".
 class kvSaveRWWrapperFilenameLegacy : public kvSaveRWWrapperLegacy {
 public:
+    enum class ReadResult { OK, MISSING, UNREADABLE, NOT_A_FILE };
+    // The earlier generation of a file kept by KeepPreviousGeneration.
+    static constexpr const char* PREVIOUS_SUFFIX = ".1";
+
     explicit kvSaveRWWrapperFilenameLegacy(const char* name = nullptr);
     ~kvSaveRWWrapperFilenameLegacy() override;
 
@@ -45,15 +53,25 @@ public:
     // Whether the last write (Open(true) .. Close) reached the file.
     bool HasWritten() const { return _written; }
     bool WriteFailed() const override { return _writeFailed; }
+    std::string LastError() const override { return _error; }
+    ReadResult LastRead() const { return _lastRead; }
+    // Before each write replaces the file, a copy of it (when it holds a signed record) is written
+    // as "<name>.1".
+    void KeepPreviousGeneration(bool keep) { _keepPrevious = keep; }
+
+    // Renames `path` to "<path>.<kind>" (or "<path>.<kind>.N" when taken), logged; the new path,
+    // or "" when it could not be moved.
+    static std::string SetAside(const std::string& path, const char* kind);
 
 private:
-    void _MoveAside(const std::string& path, const char* why);
-
     std::string _name;
     bool _reading = false;
     bool _writing = false;
     bool _written = false;
     bool _writeFailed = false;
+    bool _keepPrevious = false;
+    ReadResult _lastRead = ReadResult::OK;
+    std::string _error;
     std::vector<uint8_t> _bytes;  // the whole file while reading, the pending bytes while writing
     size_t _position = 0;
 };
@@ -87,27 +105,46 @@ public:
     bool IsEOF() override;
     void Seek(size_t offset, int whence) override;
     bool WriteFailed() const override;
+    // The first stream's error that is known.
+    std::string LastError() const override;
 
 private:
     std::vector<kvSaveRWWrapperLegacy*> _streams;
 };
 
 // An advisory lock on a folder, held while the object lives: a second instance of the game on the
-// same progress folder cannot take it, so two games never overwrite each other's progress.
+// same progress folder cannot take it, so two games never overwrite each other's progress. The
+// lock goes with the process that holds it, so only a live game can hold it.
 class kvSaveFolderLock {
 public:
+    enum class Result {
+        HELD,         // taken
+        IN_USE,       // another live process holds it
+        UNSUPPORTED,  // the file system has no locks: nothing is held (logged as a warning)
+        FAILED        // the lock file cannot be made or opened (LastError says why)
+    };
+
     kvSaveFolderLock() = default;
     ~kvSaveFolderLock();
     kvSaveFolderLock(const kvSaveFolderLock&) = delete;
     kvSaveFolderLock& operator=(const kvSaveFolderLock&) = delete;
 
-    // Locks the file "save.lock" in `folder` (ending with "/"). False when another process holds
-    // it, or when it cannot be created (both logged).
-    bool Acquire(const std::string& folder);
+    // Locks "save.lock" in `folder` (ending with "/"); the writable folder is made when missing.
+    // A folder named "save.lock" is locked itself.
+    Result Take(const std::string& folder);
+    // Take, answering whether the lock is held.
+    bool Acquire(const std::string& folder) { return Take(folder) == Result::HELD; }
     bool IsHeld() const { return _fd >= 0; }
+    const std::string& LastError() const { return _error; }
+
+    // With the lock held (or unsupported), removes what writers killed mid-write left in `folder`:
+    // the temporary files of atomic writes ("<name>.tmp.XXXXXX", and the older "save.XXXXXX"),
+    // and those of the cloud's snapshots in its "cloud/" folder. Returns how many were removed.
+    static int RemoveLeftovers(const std::string& folder);
 
 private:
     int _fd = -1;
+    std::string _error;
 };
 
 class kvSaveLegacy {
@@ -132,7 +169,9 @@ public:
     // False when the stream could not store everything (a full disk, a failed rename).
     bool EndSave();
 
-    bool BeginLoad(kvSaveRWWrapperLegacy* stream);
+    // With `checkSignature` false, a header whose signature is damaged is read all the same (the
+    // records' scrambling does not depend on it): for recovering files set aside as damaged.
+    bool BeginLoad(kvSaveRWWrapperLegacy* stream, bool checkSignature = true);
     int ReadInt(const char* name, int def);
     int ReadIntD(const char* name, int index, int def);
     bool ReadBool(const char* name, bool def);

@@ -1,9 +1,13 @@
 #include "game/progress/SaveLegacy.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "framework/core/kvGenerics.h"
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvGPG.h"
@@ -19,9 +23,9 @@ void AdsSaveData::InterstitialViewed() {
     secondsSinceLastAd = 0.f;
 }
 
-SaveLegacy::SaveLegacy() {
+SaveLegacy::SaveLegacy(bool live) {
     _AllocateLevelStates();
-    if (!Get) Get = this;
+    if (live && !Get) Get = this;
 }
 
 SaveLegacy::~SaveLegacy() {
@@ -72,28 +76,107 @@ bool TakeLevelStates(int id, const std::string& text, std::vector<uint8_t>& stat
 
 }  // namespace
 
+bool SaveLegacy::_ReadFrom(kvSaveRWWrapperLegacy* stream, bool checkSignature, bool* damaged) {
+    kvSaveLegacy load;
+    if (!load.BeginLoad(stream, checkSignature)) return false;
+    int count = load.ReadInt("A", 0);
+    for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id)
+        if (!TakeLevelStates(int(id), load.ReadStringD("Z", int(id), ""), levelStates[id]) && damaged) *damaged = true;
+    sfx = load.ReadBool("E", true);
+    playTime = load.ReadFloat("P", 0.f);
+    adsData.currentDay = load.ReadInt("ASCD", 0);
+    adsData.interstitialsViewedToday = load.ReadInt("ASIAVT", 0);
+    adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
+    adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
+    tutorialDone = load.ReadBool("TUTO", false);
+    load.EndLoad();
+    return true;
+}
+
+void SaveLegacy::_TakeBestLevels(const SaveLegacy& other, bool withPlayTime) {
+    for (size_t id = 0; id < levelStates.size() && id < other.levelStates.size(); ++id)
+        for (size_t l = 0; l < levelStates[id].size() && l < other.levelStates[id].size(); ++l)
+            levelStates[id][l] = std::max(levelStates[id][l], other.levelStates[id][l]);
+    tutorialDone = tutorialDone || other.tutorialDone;
+    // A damaged copy's play time is not trusted: it would only ever grow.
+    if (withPlayTime) playTime = std::max(playTime, other.playTime);
+}
+
+namespace {
+
+// The copies of "save" set aside by earlier starts, in the writable folder.
+std::vector<std::string> SetAsideCopies() {
+    std::vector<std::string> names;
+    const std::string folder = engine::FileUtils::Get().GetWritablePath();
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return names;
+    while (struct dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        // Only files: a folder or a FIFO set aside holds nothing to read.
+        if ((name.rfind("save.unreadable", 0) == 0 || name.rfind("save.damaged", 0) == 0) &&
+            ::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+void SaveLegacy::_LoadFiles() {
+    kvSaveRWWrapperFilenameLegacy file(nullptr);
+    found = _ReadFrom(&file, true, &damaged);
+    const bool haveCurrent = found;
+    using Read = kvSaveRWWrapperFilenameLegacy::ReadResult;
+    if (!haveCurrent && file.LastRead() == Read::OK) {
+        // Read whole but not a record: a damaged signature or a cut header. Kept for recovery,
+        // and out of the way of the next save.
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged save %s: its signature or header is wrong",
+                            file.GetPath().c_str());
+        kvSaveRWWrapperFilenameLegacy::SetAside(file.GetPath(), "damaged");
+    }
+    if (file.LastRead() == Read::UNREADABLE) _mayNotSave = true;
+
+    // The earlier generation: the whole record when "save" gave none, the better state of each
+    // level when some of "save" was damaged. A whole "save" is the newer and needs nothing of it.
+    const std::string previousName = std::string("save") + kvSaveRWWrapperFilenameLegacy::PREVIOUS_SUFFIX;
+    kvSaveRWWrapperFilenameLegacy previousFile(previousName.c_str());
+    if (!haveCurrent) {
+        _ReadFrom(&previousFile, true);
+    } else if (damaged) {
+        SaveLegacy previous(false);
+        if (previous._ReadFrom(&previousFile, true)) _TakeBestLevels(previous, true);
+    }
+    for (const std::string& name : SetAsideCopies()) {
+        kvSaveRWWrapperFilenameLegacy aside(name.c_str());
+        SaveLegacy copy(false);
+        if (copy._ReadFrom(&aside, false)) _TakeBestLevels(copy, false);
+    }
+}
+
 void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
     _AllocateLevelStates();
-    kvSaveRWWrapperFilenameLegacy file(nullptr);
-    if (stream == nullptr) stream = &file;
-    kvSaveLegacy load;
     damaged = false;
     found = false;
-    if (load.BeginLoad(stream)) {
-        found = true;
-        int count = load.ReadInt("A", 0);
-        for (size_t id = 0; id < levelStates.size() && int(id) < count; ++id)
-            damaged = !TakeLevelStates(int(id), load.ReadStringD("Z", int(id), ""), levelStates[id]) || damaged;
-        sfx = load.ReadBool("E", true);
-        playTime = load.ReadFloat("P", 0.f);
-        adsData.currentDay = load.ReadInt("ASCD", 0);
-        adsData.interstitialsViewedToday = load.ReadInt("ASIAVT", 0);
-        adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
-        adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
-        tutorialDone = load.ReadBool("TUTO", false);
-        load.EndLoad();
-    }
+    if (stream == nullptr)
+        _LoadFiles();
+    else
+        found = _ReadFrom(stream, true, &damaged);
     loaded = true;
+}
+
+const char* SaveLegacy::TakeNotice() {
+    if (_mayNotSave && !_unreadableTold) {
+        _unreadableTold = true;
+        return "progress_unreadable";
+    }
+    if (_savePending && !_unsavedTold && !_mayNotSave) {
+        _unsavedTold = true;
+        return "progress_unsaved";
+    }
+    return nullptr;
 }
 
 bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
@@ -113,15 +196,21 @@ bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
 }
 
 bool SaveLegacy::SaveGame() {
+    if (_mayNotSave) {
+        KV_LOG(kTag, "not saved: the progress file could not be read at start");
+        return false;
+    }
     std::vector<uint8_t> bytes;
     kvSaveRWWrapperFilenameLegacy file(nullptr);
+    file.KeepPreviousGeneration(true);
     kvSaveRWWrapperVectorLegacy vector(bytes);
     kvSaveRWMultiWrapperLegacy multi;
     multi.Add(&file);
     multi.Add(&vector);
     // A save that did not reach the file is not handed to the cloud either, as when the file
     // cannot be created: the two copies stay the same progress.
-    if (!WriteTo(&multi)) return false;
+    _savePending = !WriteTo(&multi);
+    if (_savePending) return false;
 
     int total = Packs::GetTotalCompletedLevels();
     // Described when the commit starts: a save made while the text table loads still gets the

@@ -22,7 +22,8 @@ struct AdsSaveData {
 class SaveLegacy {
 public:
     // The per-pack arrays are sized from the pack catalogue, so Packs::Init must run first.
-    SaveLegacy();
+    // `live` false: a copy read for a merge, which never becomes Get.
+    explicit SaveLegacy(bool live = true);
     ~SaveLegacy();
     SaveLegacy(const SaveLegacy&) = delete;
     SaveLegacy& operator=(const SaveLegacy&) = delete;
@@ -32,14 +33,26 @@ public:
     void Term();
     void SetSFX(bool on) { sfx = on; }
 
-    // Reads the record from `stream`, or from the file "save" of the writable folder when null.
-    // A missing or damaged file leaves every value at its initial value; `loaded` is set anyway.
-    // A pack whose stored levels are damaged keeps them unsolved (logged).
+    // Reads the record from `stream`, or from the files of the writable folder when null: "save",
+    // its earlier generation "save.1" and any copy set aside ("save.unreadable*",
+    // "save.damaged*"), each level keeping its best state. A "save" whose signature is damaged is
+    // set aside first. A "save" that cannot be read stays in place and this run saves nothing,
+    // so it is never replaced by less progress. A missing or damaged file leaves every value at
+    // its initial value; `loaded` is set anyway. A pack whose stored levels are damaged keeps
+    // them unsolved (logged).
     void LoadGame(kvSaveRWWrapperLegacy* stream = nullptr);
-    // Writes the file "save" (replacing it only once the new bytes are safely on disk) and hands
-    // the same bytes to the cloud save. False, with nothing handed over, when the file could not
-    // be written.
+    // Writes the file "save" (replacing it only once the new bytes are safely on disk, the
+    // replaced one kept as "save.1") and hands the same bytes to the cloud save. False, with
+    // nothing handed over, when the file could not be written (it is then tried again by
+    // SaveIfPending) or when this run may not save.
     bool SaveGame();
+    // Saves again when the last save failed; false when it fails again.
+    bool SaveIfPending() { return !_savePending || SaveGame(); }
+    bool IsSavePending() const { return _savePending; }
+    // What the player must be told once, as a text id, or null: "progress_unreadable" (the file
+    // cannot be read and will not be saved this run), "progress_unsaved" (a save failed). Each
+    // is handed out once per run.
+    const char* TakeNotice();
     // Writes the records to any stream; false when the stream cannot be opened or store them.
     bool WriteTo(kvSaveRWWrapperLegacy* stream);
     // Folds a cloud copy in: a level solved on either side stays solved, the better state wins.
@@ -65,4 +78,17 @@ public:
 
     // One zeroed array per pack, in id order, nbLevels bytes each.
     void _AllocateLevelStates();
+
+private:
+    // Reads one file's records into this record; false when it holds none. `damaged` is set when
+    // a pack's levels were refused as damaged.
+    bool _ReadFrom(kvSaveRWWrapperLegacy* stream, bool checkSignature, bool* damaged = nullptr);
+    // Takes the better state of each level from a copy of the progress.
+    void _TakeBestLevels(const SaveLegacy& other, bool withPlayTime);
+    void _LoadFiles();
+
+    bool _mayNotSave = false;  // "save" could not be read: replacing it could lose progress
+    bool _savePending = false;
+    bool _unreadableTold = false;
+    bool _unsavedTold = false;
 };

@@ -322,7 +322,8 @@ TEST_F(LegacyFile, InterruptedOrFailedWriteKeepsTheOldFile) {
     kvSaveRWWrapperFilenameLegacy blocked("blocked");
     WriteSample(&blocked);
     EXPECT_FALSE(blocked.HasWritten());
-    EXPECT_EQ(log.Count("could not write save " + _dir + "blocked"), 1);
+    EXPECT_EQ(log.CountContaining("could not write save " + _dir + "blocked (could not rename"), 1);
+    EXPECT_EQ(log.CountContaining("Is a directory"), 1);
     EXPECT_FALSE(engine::FileUtils::Get().IsFileExist(_dir + "blocked.tmp"));
 }
 
@@ -333,7 +334,8 @@ TEST_F(LegacyFile, UncreatableFileIsLogged) {
     EXPECT_FALSE(save.BeginSave(&file));
     save.WriteInt("A", 1);
     save.EndSave();
-    EXPECT_EQ(log.Count("could not create save"), 1);
+    // At error level, with the path and the cause.
+    EXPECT_EQ(log.Count("could not create save " + _dir + "no/such/folder/save: No such file or directory"), 1);
     kvSaveLegacy load;
     EXPECT_FALSE(load.BeginLoad(&file));
 }
@@ -368,6 +370,65 @@ TEST_F(LegacyFile, FolderLockIsHeldByOneInstanceAtATime) {
     kvSaveFolderLock nowhere;
     EXPECT_FALSE(nowhere.Acquire(_dir + "no/such/"));
     EXPECT_EQ(log.CountContaining("could not create " + _dir + "no/such/save.lock"), 1);
+}
+
+// Only a lock held by another live game is "in use"; every other failure names its own cause, and a
+// folder named "save.lock" is locked as it stands instead of blocking every start.
+TEST_F(LegacyFile, FolderLockFailuresNameTheirCause) {
+    using R = kvSaveFolderLock::Result;
+    engine::LogCapture log;
+    ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile({'x'}, _dir + "file"));
+    const struct {
+        const char* what;
+        std::string folder;
+        const char* cause;
+    } cases[] = {{"a file on the path", _dir + "file/", "Not a directory"},
+                 {"a path too long", _dir + std::string(300, 'n') + "/", "File name too long"}};
+    for (const auto& c : cases) {
+        kvSaveFolderLock lock;
+        EXPECT_EQ(lock.Take(c.folder), R::FAILED) << c.what;
+        EXPECT_NE(lock.LastError().find(c.cause), std::string::npos) << c.what << ": " << lock.LastError();
+        EXPECT_EQ(log.CountContaining(c.cause), 1) << c.what;
+        log.Clear();
+    }
+    // A read-only folder, for a user that may not write there.
+    ASSERT_EQ(::mkdir((_dir + "ro").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(_dir.c_str(), 0755), 0);
+    EXPECT_TRUE(RunUnprivileged([this] {
+        engine::LogCapture inChild;
+        kvSaveFolderLock lock;
+        return lock.Take(_dir + "ro/") == R::FAILED &&
+               lock.LastError() == "could not create " + _dir + "ro/save.lock: Permission denied";
+    }));
+    // "save.lock" a folder: held, and still exclusive.
+    ASSERT_EQ(::mkdir((_dir + "save.lock").c_str(), 0755), 0);
+    kvSaveFolderLock first;
+    EXPECT_EQ(first.Take(_dir), R::HELD);
+    EXPECT_TRUE(RunInChild([this] {
+        engine::LogCapture inChild;
+        kvSaveFolderLock other;
+        return other.Take(_dir) == R::IN_USE;
+    }));
+    EXPECT_EQ(log.Entries().size(), 0u);
+}
+
+// What writers killed mid-write left (temporary files of the save and of the cloud's snapshots)
+// goes at start; a player's own files that merely look alike stay.
+TEST_F(LegacyFile, LeftoversOfKilledWritersAreRemoved) {
+    const std::vector<std::string> leftovers = {"save.tmp.a1B2c3", "save.Xy7pQ2", "save.1.tmp.abcdef",
+                                                "cloud/snapshot.tmp140213.1767000000000"};
+    const std::vector<std::string> kept = {"save", "save.1", "save.lock", "save.backup", "save.unreadable",
+                                           "save.damaged", "save.tmp", "notes.txt", "cloud/snapshot"};
+    ASSERT_EQ(::mkdir((_dir + "cloud").c_str(), 0755), 0);
+    for (const auto& name : leftovers) ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile({'K'}, _dir + name));
+    for (const auto& name : kept) ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile({'K'}, _dir + name));
+    engine::LogCapture log;
+    EXPECT_EQ(kvSaveFolderLock::RemoveLeftovers(_dir), int(leftovers.size()));
+    for (const auto& name : leftovers) {
+        EXPECT_FALSE(engine::FileUtils::Get().IsFileExist(_dir + name)) << name;
+        EXPECT_EQ(log.Count("removed " + _dir + name + ", left by an interrupted write"), 1) << name;
+    }
+    for (const auto& name : kept) EXPECT_TRUE(engine::FileUtils::Get().IsFileExist(_dir + name)) << name;
 }
 
 TEST_F(LegacyFile, CloseThatFailedIsReportedByEndSave) {

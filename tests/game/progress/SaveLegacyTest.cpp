@@ -186,16 +186,31 @@ TEST_F(Progress, OlderFilesKeepDefaultsForWhatTheyLack) {
     EXPECT_EQ(save.adsData.levelsSinceLastAd, 0);
 }
 
+// A file that is not a record is logged and set aside (kept for recovery, out of the next save's
+// way); one with a valid header but garbage records is read as holding nothing.
 TEST_F(Progress, ForeignOrDamagedFilesGiveDefaults) {
-    const std::vector<std::vector<uint8_t>> files = {
-        {}, {'K', 'V'}, {'P', 'K', 3, 4, 0, 0, 0, 0, 1, 2, 3}, {'K', 'V', '0', '0', 9, 9, 9, 9, 1, 2, 3, 0},
-        std::vector<uint8_t>(5000, 0xFF)};
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool setAside;
+    } files[] = {{{}, true},
+                 {{'K', 'V'}, true},
+                 {{'P', 'K', 3, 4, 0, 0, 0, 0, 1, 2, 3}, true},
+                 {{'K', 'V', '0', '0', 9, 9, 9, 9, 1, 2, 3, 0}, false},
+                 {std::vector<uint8_t>(5000, 0xFF), true}};
+    int asides = 0;
     for (const auto& f : files) {
-        ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile(f, _dir + "save"));
+        ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile(f.bytes, _dir + "save"));
+        engine::LogCapture log;
         SaveLegacy save;
         save.LoadGame();
         EXPECT_TRUE(save.loaded);
-        EXPECT_TRUE(IsInitial(save)) << f.size();
+        EXPECT_TRUE(IsInitial(save)) << f.bytes.size();
+        EXPECT_EQ(log.CountContaining("damaged save " + _dir + "save"), f.setAside ? 1 : 0) << f.bytes.size();
+        if (f.setAside) {
+            const std::string aside = _dir + "save.damaged" + (asides ? "." + std::to_string(asides) : "");
+            EXPECT_EQ(log.Count("moved it aside to " + aside), 1) << f.bytes.size();
+            ++asides;
+        }
     }
 }
 
@@ -240,7 +255,9 @@ TEST_F(Progress, UncreatableFileSkipsTheSaveAndTheCloud) {
     EXPECT_TRUE(RunUnprivileged([&] {
         engine::LogCapture log;
         // The cloud is ready to commit: a save handed to it would show at once as saving.
-        return !save.SaveGame() && log.Count("could not create save") == 1 && !gpg.IsSaving();
+        return !save.SaveGame() && log.Count("could not create save " + _dir + "save: Permission denied") == 1 &&
+               log.LevelOf("could not create save " + _dir + "save: Permission denied") == engine::LogLevel::Error &&
+               !gpg.IsSaving();
     }));
     ASSERT_EQ(::chmod(_dir.c_str(), 0700), 0);
     EXPECT_TRUE(ReadSave().empty());
@@ -265,7 +282,8 @@ TEST_F(Progress, FailedWriteKeepsTheOldFileAndIsNotReportedAsSaved) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         engine::LogCapture log;
         Fill(save, 6);
-        return !save.SaveGame() && log.Count("could not write save " + _dir + "save") == 1 && !gpg.IsSaving();
+        return !save.SaveGame() && log.CountContaining("could not write save " + _dir + "save (") == 1 &&
+               log.CountContaining("File too large") >= 1 && !gpg.IsSaving();
     }));
     EXPECT_EQ(ReadSave(), old);
     SaveLegacy back;
@@ -310,9 +328,61 @@ TEST_F(Progress, DamagedFileNeverInventsProgress) {
     EXPECT_GT(rejectedPacks, 0);  // damage inside the arrays was seen and logged
 }
 
-// A "save" that is there but cannot be read is logged and kept aside, never replaced by the next
-// save; a FIFO in its place does not hang the game.
-TEST_F(Progress, UnreadableFileIsMovedAsideBeforeTheNextSave) {
+// A relative data folder (SPANWISE_DATA_DIR or XDG_DATA_HOME) is taken against the folder the game
+// started in, once: the save lands there and the next start reads it back.
+TEST_F(Progress, RelativeDataFolderSavesWhereItSays) {
+    const struct {
+        const char* variable;
+        const char* value;
+        const char* folder;
+    } cases[] = {{"SPANWISE_DATA_DIR", "rel/data", "rel/data/"}, {"XDG_DATA_HOME", "./xdg", "xdg/spanwise/"}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(RunInChild([&] {
+            if (::chdir(_dir.c_str()) != 0) return false;
+            ::unsetenv("SPANWISE_DATA_DIR");
+            ::setenv(c.variable, c.value, 1);
+            engine::FileUtils::Get().SetWritablePath("");
+            if (engine::FileUtils::Get().GetWritablePath() != _dir + c.folder) return false;
+            SaveLegacy save(false);
+            save.LoadGame();
+            Fill(save, 7);
+            if (!save.SaveGame()) return false;
+            SaveLegacy back(false);
+            back.LoadGame();
+            return Matches(back, 7);
+        })) << c.variable;
+        EXPECT_TRUE(engine::FileUtils::Get().IsFileExist(_dir + c.folder + "save")) << c.variable;
+    }
+}
+
+// A "save" that is a symbolic link (to a synced folder, say) keeps receiving the progress there.
+TEST_F(Progress, SaveThatIsALinkIsWrittenThroughIt) {
+    ASSERT_EQ(::mkdir((_dir + "synced").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("synced/progress", (_dir + "save").c_str()), 0);
+    for (int k : {1, 2}) {
+        SaveLegacy save(false);
+        save.LoadGame();
+        if (k == 2) {
+            EXPECT_TRUE(Matches(save, 1));
+        }
+        Fill(save, k);
+        ASSERT_TRUE(save.SaveGame());
+        struct stat st;
+        ASSERT_EQ(::lstat((_dir + "save").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << k;
+    }
+    std::vector<uint8_t> target;
+    ASSERT_TRUE(engine::FileUtils::Get().GetDataFromFile(_dir + "synced/progress", target));
+    EXPECT_EQ(target, ReadSave());
+    SaveLegacy back(false);
+    back.LoadGame();
+    EXPECT_TRUE(Matches(back, 2));
+}
+
+// A "save" that is there but cannot be read (a root-owned 0600 file after a sudo run) is logged
+// and left where it is: this run saves nothing over it and says so once; once the permissions are
+// mended the progress is all there. A folder or a FIFO in its place goes aside and does not hang.
+TEST_F(Progress, UnreadableFileIsKeptAndNeverReplaced) {
     SaveLegacy first;
     first.LoadGame();
     Fill(first, 3);
@@ -320,25 +390,27 @@ TEST_F(Progress, UnreadableFileIsMovedAsideBeforeTheNextSave) {
     const std::vector<uint8_t> old = ReadSave();
     const std::string path = _dir + "save";
 
-    // No read permission: the game runs as a user that is not the file's owner.
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     ASSERT_EQ(::chmod(_dir.c_str(), 0777), 0);
     EXPECT_TRUE(RunUnprivileged([&] {
         engine::LogCapture log;
         SaveLegacy save;
         save.LoadGame();
-        if (!IsInitial(save) || log.CountContaining("could not read save " + path) != 1) return false;
+        if (log.Count("could not read save " + path + ": Permission denied") != 1) return false;
+        const char* first = save.TakeNotice();
+        if (first == nullptr || std::string(first) != "progress_unreadable" || save.TakeNotice() != nullptr)
+            return false;
         Fill(save, 4);
-        return save.SaveGame();
+        // Twice: a failed save would be told about, this one is refused before it starts.
+        return !save.SaveGame() && !save.SaveGame() && save.TakeNotice() == nullptr &&
+               log.Count("could not create save") == 0;
     }));
     ASSERT_EQ(::chmod(_dir.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod((path + ".unreadable").c_str(), 0644), 0);
-    std::vector<uint8_t> aside;
-    ASSERT_TRUE(engine::FileUtils::Get().GetDataFromFile(path + ".unreadable", aside));
-    EXPECT_EQ(aside, old);
+    EXPECT_EQ(ReadSave(), old);
     SaveLegacy back;
     back.LoadGame();
-    EXPECT_TRUE(Matches(back, 4));
+    EXPECT_TRUE(Matches(back, 3));
+    EXPECT_EQ(back.TakeNotice(), nullptr);
 
     // A folder and a FIFO where the file should be.
     const struct {
@@ -351,7 +423,7 @@ TEST_F(Progress, UnreadableFileIsMovedAsideBeforeTheNextSave) {
         ASSERT_EQ(c.make(path.c_str()), 0) << c.what;
         engine::LogCapture log;
         auto loading = std::async(std::launch::async, [] {
-            SaveLegacy save;
+            SaveLegacy save(false);
             save.LoadGame();
             return IsInitial(save);
         });
@@ -360,13 +432,79 @@ TEST_F(Progress, UnreadableFileIsMovedAsideBeforeTheNextSave) {
             FAIL() << c.what << ": loading blocked";
         }
         EXPECT_TRUE(loading.get()) << c.what;
-        EXPECT_EQ(log.CountContaining("could not read save " + path), 1) << c.what;
+        EXPECT_EQ(log.CountContaining("could not read save " + path + ": not a regular file"), 1) << c.what;
         EXPECT_TRUE(back.SaveGame()) << c.what;
         SaveLegacy again;
         again.LoadGame();
-        EXPECT_TRUE(Matches(again, 4)) << c.what;
+        EXPECT_TRUE(Matches(again, 3)) << c.what;
     }
-    EXPECT_TRUE(engine::FileUtils::Get().IsDirectoryExist(path + ".unreadable.1"));
+    EXPECT_TRUE(engine::FileUtils::Get().IsDirectoryExist(path + ".unreadable"));
+}
+
+// Copies set aside by earlier starts (an unreadable file moved away by an older version, a file
+// whose signature broke) are read back at every start: each level keeps its best state.
+TEST_F(Progress, SetAsideCopiesAndTheEarlierGenerationAreReadBack) {
+    const std::string path = _dir + "save";
+    SaveLegacy a(false);
+    a.LoadGame();
+    a.levelStates[2][5] = 2;
+    a.levelStates[6][0] = 1;
+    ASSERT_TRUE(a.SaveGame());
+    ASSERT_EQ(::rename(path.c_str(), (path + ".unreadable").c_str()), 0);
+    ::unlink((path + ".1").c_str());
+
+    SaveLegacy b(false);
+    b.LoadGame();
+    EXPECT_EQ(b.levelStates[2][5], 2);
+    b.levelStates[6][0] = 2;
+    b.levelStates[9][9] = 1;
+    ASSERT_TRUE(b.SaveGame());
+    // One flipped byte in the signature: logged, set aside, and its levels still recovered.
+    b.levelStates[11][3] = 2;
+    ASSERT_TRUE(b.SaveGame());
+    std::vector<uint8_t> bytes = ReadSave();
+    bytes[1] ^= 0x01;
+    ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile(bytes, path));
+    {
+        engine::LogCapture log;
+        SaveLegacy c(false);
+        c.LoadGame();
+        EXPECT_EQ(log.Count("damaged save " + path + ": its signature or header is wrong"), 1);
+        EXPECT_EQ(log.Count("moved it aside to " + path + ".damaged"), 1);
+        EXPECT_EQ(c.levelStates[2][5], 2);   // from the copy set aside
+        EXPECT_EQ(c.levelStates[6][0], 2);   // the better of the two
+        EXPECT_EQ(c.levelStates[9][9], 1);   // from save.1
+        EXPECT_EQ(c.levelStates[11][3], 2);  // from the damaged copy, read without its signature
+        ASSERT_TRUE(c.SaveGame());
+    }
+    // The next start finds the same, with nothing more to set aside.
+    engine::LogCapture log;
+    SaveLegacy d(false);
+    d.LoadGame();
+    EXPECT_EQ(d.levelStates[11][3], 2);
+    EXPECT_EQ(d.levelStates[2][5], 2);
+    EXPECT_EQ(log.CountContaining("damaged save"), 0);
+}
+
+// A "save" whose pack record is damaged takes that pack's levels back from the earlier generation.
+TEST_F(Progress, DamagedPackIsTakenFromTheEarlierGeneration) {
+    const std::string path = _dir + "save";
+    SaveLegacy s(false);
+    s.LoadGame();
+    s.levelStates[0][0] = 2;
+    ASSERT_TRUE(s.SaveGame());
+    s.levelStates[0][1] = 2;
+    ASSERT_TRUE(s.SaveGame());
+    std::vector<uint8_t> bytes = ReadSave();
+    // The first record after "A": pack 0's levels. Its value starts a few bytes in.
+    bytes[8 + 4 + 6] ^= 0x40;
+    ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile(bytes, path));
+    engine::LogCapture log;
+    SaveLegacy back(false);
+    back.LoadGame();
+    EXPECT_EQ(log.Count("damaged progress of pack 0: its levels stay unsolved"), 1);
+    EXPECT_EQ(back.levelStates[0][0], 2);  // from save.1: only the last save's change is lost
+    EXPECT_EQ(back.levelStates[0][1], 0);
 }
 
 // Two games saving into one folder at once: every load sees a whole save of one of them, and a
