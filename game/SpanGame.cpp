@@ -20,6 +20,7 @@
 #include "game/GlobalsCommon.h"
 #include "game/menus/LoadingAnimation.h"
 #include "game/progress/Packs.h"
+#include "game/progress/ProgressNotice.h"
 #include "game/progress/ProgressView.h"
 #include "game/progress/SaveLegacy.h"
 #include "game/menus/kvInterface.h"
@@ -120,6 +121,8 @@ void SpanGame::Update(float dt) {
     _MergeCloudGame();
     _ShowCloudError();
     _cloudUI.Update(dt);
+    // Once a screen is up: a player whose progress cannot be read or saved is told so.
+    if (_progress != nullptr && _curGameMode != nullptr) ProgressNotice::Update(*_progress, GetScene());
     // Looked up, never loaded here; missing textures are reported once loading is over.
     GlobalsCommon::ApplyTilingParameters(_contentLoader.IsIdle());
     _MeasureLoading();

@@ -158,7 +158,8 @@ bool kvSaveRWWrapperFilenameLegacy::Open(bool write) {
         error = ReadRegularFile(path, _bytes);
         if (error == 0 || error == ENOENT || error == -1 || !IsTransient(error)) break;
     }
-    if (error == ENOENT) {
+    // A folder path through a file holds no save either: what fails then is the saving.
+    if (error == ENOENT || error == ENOTDIR) {
         _lastRead = ReadResult::MISSING;  // no file yet: the first start
         return false;
     }

@@ -308,6 +308,8 @@ void GMGame::_LaunchLevel() {
     _undo.clear();
     _redo.clear();
     _renderer.SetTutorialLayout(_IsTutorialLevel());
+    // A save that failed when the last level was solved is tried again with the next one.
+    if (SaveLegacy::Get != nullptr) SaveLegacy::Get->SaveIfPending();
     if (_id_pack != -1 && _id_level != -1 && !_IsTutorialLevel()) {
         Pack* pack = Packs::GetPack(_id_pack);
         if (pack == nullptr && !Packs::_packs.empty()) pack = Packs::_packs.front().get();
