@@ -32,6 +32,8 @@ constexpr const char* LOADING = "Loading";
 constexpr const char* LEVEL_COMPLETED = "LevelCompleted";
 constexpr const char* LEVEL_COMPLETED_POPUP = "LevelCompletedPopup";
 constexpr const char* NB_LEVELS = "nblevels";
+constexpr const char* PROGRESS_UNREADABLE = "progress_unreadable";
+constexpr const char* PROGRESS_UNSAVED = "progress_unsaved";
 
 // Tutorial, in the order of its steps.
 constexpr const char* INTRO_1 = "Intro1";
@@ -70,6 +72,8 @@ inline constexpr kvTextId ALL[] = {
     {LEVEL_COMPLETED, ""},
     {LEVEL_COMPLETED_POPUP, ""},
     {NB_LEVELS, "%d"},
+    {PROGRESS_UNREADABLE, ""},
+    {PROGRESS_UNSAVED, ""},
     {INTRO_1, ""},
     {INTRO_1_2, ""},
     {INTRO_3, ""},

@@ -1,8 +1,12 @@
 #include "src/Autoplay.h"
 
+#include "engine/platform/FileUtils.h"
+#include "framework/save/kvSaveLegacy.h"
+
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,12 +83,26 @@ int RunParent(const AutoplayOptions& o, const char* argv0) {
     fanOut.lastPack = o.lastPack;
     fanOut.threads = o.threads > 0 ? o.threads : std::max(1, int(sysconf(_SC_NPROCESSORS_ONLN)));
     fanOut.folder = o.folder;
+    // Unnamed: a private temporary folder of this run's own, removed at the end. A named one is the
+    // player's: it is never removed, and keeps each pack's progress file.
+    std::string madeHere;
     if (fanOut.folder.empty()) {
-        const char* data = std::getenv("SPANWISE_DATA_DIR");
-        fanOut.folder = std::string(data && *data ? data : "/tmp") + "/autoplay-" + std::to_string(::getpid());
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/spanwise-autoplay-XXXXXX";
+        if (::mkdtemp(&pattern[0]) == nullptr) {
+            std::fprintf(stderr, "autoplay: could not create a folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+            return 1;
+        }
+        fanOut.folder = madeHere = pattern;
     }
     fanOut.command = {SelfPath(argv0), "--autoplay", "--autoplay-pack"};
-    return RunPacks(fanOut);
+    const int code = RunPacks(fanOut);
+    std::error_code ec;
+    if (!madeHere.empty())
+        std::filesystem::remove_all(madeHere, ec);
+    else
+        std::printf("autoplay: each pack's progress file is kept in %s/pack-N/save\n", fanOut.folder.c_str());
+    return code;
 }
 
 }  // namespace
@@ -101,6 +119,17 @@ int RunAutoplay(int argc, char** argv) {
         std::fprintf(stderr, "usage: spanwise --autoplay [--packs A-B] [--threads N] [--autoplay-folder DIR]\n");
         return 2;
     }
-    if (options.childPack >= 0) return PackPlayer(options.childPack).Run();
+    if (options.childPack >= 0) {
+        // As the game does: one process per progress folder, what killed writers left removed.
+        const std::string folder = engine::FileUtils::Get().GetWritablePath();
+        kvSaveFolderLock lock;
+        const kvSaveFolderLock::Result taken = lock.Take(folder);
+        if (taken == kvSaveFolderLock::Result::IN_USE || taken == kvSaveFolderLock::Result::FAILED) {
+            std::printf("F %d -1 %s\n", options.childPack, lock.LastError().c_str());
+            return 1;
+        }
+        kvSaveFolderLock::RemoveLeftovers(folder);
+        return PackPlayer(options.childPack).Run();
+    }
     return RunParent(options, argv[0]);
 }

@@ -29,7 +29,6 @@ bool StartChild(const FanOut& o, int pack, Child& child) {
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     const std::string folder = o.folder + "/pack-" + std::to_string(pack);
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -179,8 +178,6 @@ int RunPacks(const FanOut& o) {
                  totals.levels, totals.expected, totals.moves, totals.failures, seconds, o.threads,
                  seconds > 0 ? totals.levels / seconds : 0.0);
     std::fflush(o.out);
-    std::error_code ec;
-    if (totals.failures == 0 && allPlayed) std::filesystem::remove_all(o.folder, ec);
     // A process that ended abnormally is counted among the failures.
     return totals.failures == 0 && allPlayed ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The autoplay's parent: one process per pack (the engine's caches and director are one per
-// process), at most `threads` at once, each on a fresh writable folder of its own under `folder`.
+// process), at most `threads` at once, each on a writable folder of its own, "pack-N" under
+// `folder`. Nothing is ever removed: a pack's folder keeps its progress file to be read afterwards
+// (a folder kept from an earlier run is played on; the player checks the file is this run's).
 // It gathers their report lines (see AutoplayPlayer.h), draws a progress bar on a terminal and
 // prints every failure and one summary line. A pack's process that ends by a signal or an exit
 // code other than 0 or 1 is a failure of its own, and so is a level that was never reported.

@@ -55,6 +55,9 @@ int PackPlayer::Run(int first, int count) {
         _say("F " + pack + " -1 the game did not start");
         return 1;
     }
+    // A folder kept from an earlier run may already hold these levels solved: the file checked at
+    // the end must be this run's, so its play time must pass the one the game started with.
+    const float startTime = SaveLegacy::Get ? SaveLegacy::Get->playTime : 0.f;
     Pack* p = Packs::GetPack(_pack);
     const int end = p ? (count < 0 ? p->nbLevels : std::min(p->nbLevels, first + count)) : 0;
     int failures = 0;
@@ -69,7 +72,7 @@ int PackPlayer::Run(int first, int count) {
         _say("L " + pack + " " + std::to_string(level) + " " + std::to_string(moves));
     }
     _run.Stop();
-    if (failures == 0) failures += CheckFileOnDisk(first, end - first);
+    if (failures == 0) failures += CheckFileOnDisk(first, end - first, startTime);
     _say("D " + pack + " " + std::to_string(failures));
     return failures ? 1 : 0;
 }
@@ -150,12 +153,16 @@ bool PackPlayer::PlayLevel(int level, int& moves, std::string& why) {
     return true;
 }
 
-int PackPlayer::CheckFileOnDisk(int first, int count) {
+int PackPlayer::CheckFileOnDisk(int first, int count, float startTime) {
     Packs::Init();
     SaveLegacy fresh;
     fresh.Init();
     fresh.LoadGame();
     int wrong = 0;
+    if (!(fresh.playTime > startTime)) {
+        _say("F " + std::to_string(_pack) + " -1 the progress file was not written by this run");
+        ++wrong;
+    }
     for (int level = first; level < first + count; ++level) {
         if (!SaysSolved(fresh, _pack, level)) {
             _say("F " + std::to_string(_pack) + " " + std::to_string(level) +

@@ -30,8 +30,9 @@ public:
     // 0 when every level held, 1 otherwise.
     int Run(int first = 0, int count = -1);
     // The progress file on disk, loaded into a fresh record, says solved for levels `first` to
-    // `first + count - 1`; returns how many it does not (each reported).
-    int CheckFileOnDisk(int first, int count);
+    // `first + count - 1` and holds more play time than `startTime` (so this run wrote it); returns
+    // how many checks fail (each reported).
+    int CheckFileOnDisk(int first, int count, float startTime = -1.f);
 
     harness::SpanGameRun& Driver() { return _run; }
 

@@ -163,7 +163,8 @@ const std::vector<Option>& Table() {
         {"--packs", nullptr, "A-B", "with --autoplay: only packs A to B (ids 0 to 17)", R::AUTOPLAY, nullptr},
         {"--threads", nullptr, "N", "with --autoplay: at most N packs at once (default: one per core)", R::AUTOPLAY,
          nullptr},
-        {"--autoplay-folder", nullptr, "DIR", "with --autoplay: the packs' writable folders go under DIR",
+        {"--autoplay-folder", nullptr, "DIR", "with --autoplay: play in DIR/pack-N, keeping each pack's progress file (default: a private "
+         "temporary folder, removed at the end)",
          R::AUTOPLAY, nullptr},
         {"--autoplay-pack", nullptr, "N", "with --autoplay: play pack N in this process (how the packs are started)",
          R::AUTOPLAY, nullptr},

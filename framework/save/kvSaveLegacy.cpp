@@ -338,6 +338,8 @@ kvSaveFolderLock::Result kvSaveFolderLock::Take(const std::string& folder) {
     // A folder of that name (made by hand, or by a tool) is locked as it stands: flock takes any
     // open file, so two games still exclude each other and the player need not delete it.
     if (fd < 0 && errno == EISDIR) fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // One left by a run as another user (a sudo run) locks as well when it can only be read.
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         _error = "could not create " + path + ": " + std::strerror(errno);
         engine::LogLevelled(engine::LogLevel::Error, kTag, "%s", _error.c_str());

@@ -13,6 +13,7 @@
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/GameTexts.h"
+#include "game/TextIds.h"
 #include "game/progress/Packs.h"
 
 SaveLegacy* SaveLegacy::Get = nullptr;
@@ -170,11 +171,11 @@ void SaveLegacy::LoadGame(kvSaveRWWrapperLegacy* stream) {
 const char* SaveLegacy::TakeNotice() {
     if (_mayNotSave && !_unreadableTold) {
         _unreadableTold = true;
-        return "progress_unreadable";
+        return TextIds::PROGRESS_UNREADABLE;
     }
     if (_savePending && !_unsavedTold && !_mayNotSave) {
         _unsavedTold = true;
-        return "progress_unsaved";
+        return TextIds::PROGRESS_UNSAVED;
     }
     return nullptr;
 }
