@@ -1,8 +1,5 @@
 #include "src/Autoplay.h"
 
-#include "engine/platform/FileUtils.h"
-#include "framework/save/kvSaveLegacy.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/FileUtils.h"
+#include "framework/save/kvSaveLegacy.h"
 #include "src/AutoplayFanOut.h"
 #include "src/AutoplayPlayer.h"
 
