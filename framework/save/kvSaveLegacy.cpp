@@ -339,7 +339,10 @@ kvSaveFolderLock::Result kvSaveFolderLock::Take(const std::string& folder) {
     // open file, so two games still exclude each other and the player need not delete it.
     if (fd < 0 && errno == EISDIR) fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // One left by a run as another user (a sudo run) locks as well when it can only be read.
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) errno = EACCES;  // none there to lock: the folder's permission is the cause
+    }
     if (fd < 0) {
         _error = "could not create " + path + ": " + std::strerror(errno);
         engine::LogLevelled(engine::LogLevel::Error, kTag, "%s", _error.c_str());

@@ -11,7 +11,7 @@
 TEST_F(SpanGameTest, FailedSaveIsToldOnceOnScreen) {
     // The data folder's path runs through a file: nothing can be saved there.
     ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile({'x'}, _folder.Path() + "file"));
-    engine::FileUtils::Get().SetWritablePath(_folder.Path() + "file/");
+    _writable = _folder.Path() + "file/";
     Launch();
     ASSERT_TRUE(RunToGameMode());
     engine::Node* root = game->GetScene();
