@@ -7,12 +7,14 @@
 #include "engine/platform/Director.h"
 #include "engine/base/Log.h"
 #include "framework/core/kvAudio.h"
+#include "framework/core/kvConsole.h"
 #include "framework/core/kvGameMode.h"
 #include "framework/core/kvLoc.h"
 #include "framework/core/kvTextIds.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/save/kvSaveLegacy.h"
+#include "game/board/BoardCommands.h"
 #include "game/board/GMGame.h"
 #include "framework/ui/kvUIPopup.h"
 #include "game/menus/GMMainMenu.h"
@@ -83,6 +85,7 @@ void SpanGame::Init() {
     kvAds::RewardedId.clear();
 
     kvGame::Init();
+    if (kvConsole::Get != nullptr) AddBoardCommands(*kvConsole::Get);
     Packs::Init();
     // After Packs::Init, which sizes the record's per-pack arrays.
     if (_progress == nullptr) _progress = std::make_unique<SaveLegacy>();

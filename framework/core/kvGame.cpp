@@ -20,6 +20,7 @@
 #include "framework/save/kvSave.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/online/kvCloudSave.h"
+#include "framework/online/kvDeveloperCommands.h"
 #include "framework/online/kvFirebase.h"
 #include "framework/online/kvGPG.h"
 #include "framework/online/kvLeaderboards.h"
@@ -116,6 +117,7 @@ void kvGame::Init() {
     for (size_t i = 0; i < _managers.size(); ++i) {
         _managers[i]->Install();
     }
+    if (kvConsole::Get != nullptr) kvAddDeveloperCommands(*kvConsole::Get);
     std::string version;
     if (kvGenerics::LoadFile("version", version, FILEFORMAT_PLAIN)) {
         _version = version;

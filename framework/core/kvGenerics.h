@@ -75,6 +75,15 @@ public:
     // overlong bytes, surrogates, beyond U+10FFFF) and each NUL becomes U+FFFD. False when the
     // text had to change.
     static bool MakeHostUTF8(std::string& text);
+    // The JNI's modified UTF-8 (what NewStringUTF takes): the text made well-formed as above,
+    // then each character outside the Basic Multilingual Plane written as its two UTF-16
+    // surrogates, three bytes each. False when the text had to change before conversion.
+    static bool ToModifiedUTF8(const std::string& text, std::string& out);
+    // Standard UTF-8 from the JNI's modified UTF-8 (what GetStringUTFChars gives): surrogate pairs
+    // joined into one character; a lone surrogate, a 4-byte sequence, any other ill-formed
+    // sequence and NUL (as "C0 80") become U+FFFD, as on the way out. False when something was
+    // replaced.
+    static bool FromModifiedUTF8(const char* bytes, size_t length, std::string& out);
 
     // The one reader of JSON text for every file the game reads. A parser error (including a
     // document nested too deeply, which the parser throws for) makes the text damaged: false,

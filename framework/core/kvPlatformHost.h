@@ -12,6 +12,11 @@ public:
 
     // A named message from the core with its string arguments (UTF-8).
     virtual void CallFromCPP(const std::string& name, const std::vector<std::string>& args) = 0;
+    // The one-argument form. The phone's host has a method of its own for it; others take it as a
+    // list of one.
+    virtual void CallFromCPPOneArg(const std::string& name, const std::string& arg) {
+        CallFromCPP(name, std::vector<std::string>{arg});
+    }
     // Opens a web, store or mail link with the system's handler; false when refused.
     virtual bool OpenURL(const std::string& url) = 0;
     // Once a frame, from the game's update: a host delivers its later answers here.

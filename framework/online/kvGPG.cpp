@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 #include "engine/base/Log.h"
 #include "framework/core/kvGame.h"
@@ -22,9 +23,27 @@ std::list<kvGPGCbk*> kvGPG::_callbacks;
 kvGPG::ProviderFactory kvGPG::Factory;
 kvGPG* kvGPG::Get = nullptr;
 
+namespace {
+// The provider an activity result goes to, set and cleared on the main thread under the lock the
+// host's thread takes.
+std::mutex g_activityMutex;
+kvGPGProvider* g_activityProvider = nullptr;
+
+void SetActivityProvider(kvGPGProvider* provider) {
+    std::lock_guard<std::mutex> lock(g_activityMutex);
+    g_activityProvider = provider;
+}
+
+void ForgetActivityProvider(kvGPGProvider* provider) {
+    std::lock_guard<std::mutex> lock(g_activityMutex);
+    if (g_activityProvider == provider) g_activityProvider = nullptr;
+}
+}  // namespace
+
 kvGPG::kvGPG() { kvRegisterSingleton(Get, this, kTag); }
 
 kvGPG::~kvGPG() {
+    ForgetActivityProvider(_services.get());
     // The provider's thread calls back into this object: it must stop first.
     _services.reset();
     kvUnregisterSingleton(Get, this);
@@ -51,6 +70,13 @@ void kvGPG::Install() {
         OnAuthActionFinished(operation, ok, status);
     };
     _services->Start(std::move(listener));
+    SetActivityProvider(_services.get());
+}
+
+void kvGPG::OnActivityResult(const kvActivityResult& result) {
+    std::lock_guard<std::mutex> lock(g_activityMutex);
+    KV_LOG(kTag, "activity result %d: %d", result.requestCode, result.resultCode);
+    if (g_activityProvider != nullptr) g_activityProvider->OnActivityResult(result);
 }
 
 void kvGPG::Uninstall() {}

@@ -89,6 +89,10 @@ public:
     bool IsSaving() const { return _saving.load(); }
     kvGPGProvider* GetServices() const { return _services.get(); }
 
+    // The host's activity result, passed to the running provider (from the host's thread: the
+    // provider is reached under a lock of its own, never through Get). Logged.
+    static void OnActivityResult(const kvActivityResult& result);
+
     // Class-wide: receivers may register before the instance exists.
     static void AddCallbacks(kvGPGCbk* callbacks);
     static void RemoveCallbacks(kvGPGCbk* callbacks);

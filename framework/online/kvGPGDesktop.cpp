@@ -470,6 +470,11 @@ bool kvGPGDesktop::SetAsideBlocking(const kvGPGSnapshot& snapshot) {
     return true;
 }
 
+// No screen of ours returns a result; it is only recorded.
+void kvGPGDesktop::OnActivityResult(const kvActivityResult& result) {
+    KV_LOG(kTag, "activity result for request %d taken", result.requestCode);
+}
+
 void kvGPGDesktop::ShowAllLeaderboards() { KV_LOG(kTag, "leaderboards: all"); }
 
 void kvGPGDesktop::ShowLeaderboard(const std::string& id) { KV_LOG(kTag, "leaderboards: %s", id.c_str()); }

@@ -60,6 +60,7 @@ public:
     void ShowAllLeaderboards() override;
     void ShowLeaderboard(const std::string& id) override;
     void SubmitScore(const std::string& id, uint64_t score) override;
+    void OnActivityResult(const kvActivityResult& result) override;
 
     // Test controls. While held, queued jobs wait; WaitIdle blocks until no job is queued or
     // running (a held queue with jobs in it never becomes idle).

@@ -41,6 +41,17 @@ struct kvGPGAuthListener {
     std::function<void(kvGPGAuthOperation, bool, const std::string&)> finished;
 };
 
+// The host activity's result for a screen the SDK opened (sign-in, saved games), as the SDK's
+// handler takes it: on the phone the JNI environment, the activity and the result intent, valid
+// only during the call.
+struct kvActivityResult {
+    void* env = nullptr;
+    void* activity = nullptr;
+    int requestCode = 0;
+    int resultCode = 0;
+    void* data = nullptr;
+};
+
 class kvGPGProvider {
 public:
     using OpenCallback = std::function<void(bool ok, const kvGPGSnapshot& snapshot)>;
@@ -67,4 +78,6 @@ public:
     virtual void ShowAllLeaderboards() = 0;
     virtual void ShowLeaderboard(const std::string& id) = 0;
     virtual void SubmitScore(const std::string& id, uint64_t score) = 0;
+    // On the host's thread (the activity's), while the game may be running a frame.
+    virtual void OnActivityResult(const kvActivityResult& result) { (void)result; }
 };

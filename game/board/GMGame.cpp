@@ -576,6 +576,42 @@ void GMGame::_Hint() {
     _hintUsed = true;
 }
 
+bool GMGame::DEBUG_Solve() {
+    if (GetState() != GS_PLAYING) return false;
+    // Player's bridges the solution does not have go first (copied: each removal edits the list).
+    for (int i = 0; i < _grid.GetNbCells(); ++i) {
+        Island* island = _grid.GetIsland(i);
+        if (island == nullptr || !island->IsIsland()) continue;
+        for (const Bridge& bridge : std::vector<Bridge>(island->currentBridges)) {
+            Island* other = bridge.GetOther(*island);
+            if (other != nullptr && island->GetBridgeWithGivenIsland(*other, false) == nullptr) {
+                _SetPairCount(island->pos, other->pos, 0);
+            }
+        }
+    }
+    for (const SolutionMove& move : _grid.GetSolutionMoves()) _SetPairCount(move.from, move.to, move.count);
+    return true;
+}
+
+std::string GMGame::DEBUG_Hint() {
+    if (GetState() != GS_PLAYING) return "no level being played";
+    auto cell = [](const XY& c) { return std::to_string(c.x) + "," + std::to_string(c.y); };
+    XY a, b;
+    std::string out;
+    if (_grid.FindPlayerMistake(a, b)) {
+        out = "a mistake: the bridges between " + cell(a) + " and " + cell(b);
+    } else {
+        bool solved = false;
+        std::vector<XY> cells;
+        _grid.ResolveOneStep(solved, &cells);
+        if (cells.empty()) return "no step found";
+        out = "island " + cell(cells[0]) + " can only be completed towards";
+        for (size_t i = 1; i < cells.size(); ++i) out += " " + cell(cells[i]);
+    }
+    _Hint();
+    return out;
+}
+
 void GMGame::_CheckInputs(float dt) {
     (void)dt;
     kvInput* input = kvInput::Get;

@@ -99,6 +99,11 @@ public:
     size_t GetUndoCount() const { return _undo.size(); }
     size_t GetRedoCount() const { return _redo.size(); }
 
+    // Developer commands: the player's bridges become the solution (completion follows in the next
+    // frame, as after the last move); the hint is shown as the hint button shows it, and described.
+    bool DEBUG_Solve();
+    std::string DEBUG_Hint();
+
     void _LaunchLevel();
     void _ShowLevelStatus();
     void _CheckInputs(float dt);

@@ -1,0 +1,6 @@
+#pragma once
+// The framework's developer commands for kvConsole: the host's facts, sharing, notifications,
+// forcing an interstitial and failing the cloud. Each looks its manager up when it runs.
+class kvConsole;
+
+void kvAddDeveloperCommands(kvConsole& console);
