@@ -187,8 +187,10 @@ void kvDebug::TypeKey(engine::EKeyCode key) {
 std::string kvDebug::DescribeNodeAt(const engine::Vec2& world) const {
     engine::Scene* scene = engine::Director::Get().GetRunningScene();
     if (scene == nullptr) return std::string();
+    // Below the scene itself, which always holds the whole window.
     engine::Node* found = nullptr;
-    FindAt(scene, world, _panel, found);
+    scene->SortAllChildren();
+    for (engine::Node* child : scene->GetChildren()) FindAt(child, world, _panel, found);
     if (found == nullptr) return std::string();
     std::string out = KindOf(*found);
     if (!found->GetName().empty()) out += " \"" + found->GetName() + "\"";

@@ -7,6 +7,7 @@
 #include "engine/platform/Director.h"
 #include "framework/core/kvConsole.h"
 #include "framework/core/kvGame.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/online/kvAds.h"
 #include "framework/online/kvGPG.h"
 #include "framework/online/kvGPGDesktop.h"
@@ -23,11 +24,11 @@ std::string Join(const Args& args, size_t from) {
     return out;
 }
 
-// A count of 1 to 1000; 0 when the text is not one.
-int Count(const std::string& text) {
+// A whole number from 1 to `most`; 0 when the text is not one.
+int Count(const std::string& text, long most = 1000) {
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
-    return (end != text.c_str() && *end == '\0' && value >= 1 && value <= 1000) ? int(value) : 0;
+    return (end != text.c_str() && *end == '\0' && value >= 1 && value <= most) ? int(value) : 0;
 }
 
 std::string Host(const Args&) {
@@ -43,7 +44,7 @@ std::string Share(const Args& args, bool withImage) {
 }
 
 std::string Notify(const Args& args) {
-    int seconds = args.size() >= 2 ? Count(args[1]) : 0;
+    int seconds = args.size() >= 2 ? Count(args[1], 366L * 24 * 3600) : 0;
     if (seconds == 0 || kvNotifications::Get == nullptr) return "usage: notify ID SECONDS TEXT";
     kvNotifications::Get->SetNotification(args[0], seconds, Join(args, 2));
     return "notification " + args[0] + " in " + args[1] + " s";
@@ -89,6 +90,10 @@ std::string CloudFail(const Args& args) {
 
 void kvAddDeveloperCommands(kvConsole& console) {
     console.AddCommand("host", "host: what the host said at start (cache folder, version, instant)", Host);
+    console.AddCommand("open", "open URL: opens a link through the host", [](const Args& a) {
+        if (a.empty()) return std::string("usage: open URL");
+        return std::string(kvGenerics::OpenURL(a[0]) ? "opening " : "not opened: ") + a[0];
+    });
     console.AddCommand("share", "share TEXT: shares the text", [](const Args& a) { return Share(a, false); });
     console.AddCommand("shareimage", "shareimage TEXT: shares the text with a picture of the screen",
                        [](const Args& a) { return Share(a, true); });

@@ -1,5 +1,5 @@
 #pragma once
-// The framework's developer commands for kvConsole: the host's facts, sharing, notifications,
+// The framework's developer commands for kvConsole: the host's facts, links, sharing, notifications,
 // forcing an interstitial and failing the cloud. Each looks its manager up when it runs.
 class kvConsole;
 

@@ -179,6 +179,93 @@ TEST_F(BridgeTest, OnlyWellFormedUTF8ReachesTheHost) {
     EXPECT_TRUE(log.Contains("invalid UTF-8 sent with share"));
 }
 
+// The JNI's modified UTF-8: what the phone's string functions read and write.
+TEST_F(BridgeTest, ModifiedUTF8BothWays) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::string grin = "\xF0\x9F\x98\x80";              // U+1F600
+    const std::string grinPair = "\xED\xA0\xBD\xED\xB8\x80";  // as its two surrogates
+    struct Out {
+        std::string in, out;
+        bool clean;
+    };
+    const Out out[] = {
+        {"plain", "plain", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", true},
+        {"a" + grin + "b", "a" + grinPair + "b", true},
+        {"\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF", true},  // U+10FFFF, the last
+        {std::string("a\0b", 3), "a" + bad + "b", false},
+        {"x\xFFy", "x" + bad + "y", false},
+        {grin.substr(0, 3), bad, false},
+    };
+    for (const Out& c : out) {
+        std::string converted;
+        EXPECT_EQ(kvGenerics::ToModifiedUTF8(c.in, converted), c.clean) << c.in;
+        EXPECT_EQ(converted, c.out) << c.in;
+    }
+    struct In {
+        std::string in, out;
+        bool clean;
+    };
+    const In in[] = {
+        {"plain", "plain", true},
+        {"a" + grinPair + "b", "a" + grin + "b", true},
+        {"\xED\xAF\xBF\xED\xBF\xBF", "\xF4\x8F\xBF\xBF", true},
+        {"\xED\xA0\xBD", bad, false},                   // a high surrogate alone, at the end
+        {"\xED\xA0\xBDx", bad + "x", false},            // ... before a plain letter
+        {"\xED\xB8\x80", bad, false},                   // a low surrogate alone
+        {"\xED\xA0\xBD\xED\xA0\xBD", bad + bad, false},  // two high surrogates
+        {grin, bad, false},                              // standard 4-byte UTF-8 is not the JNI's
+        {"\xC0\x80", bad, false},                        // the JNI's NUL
+        {"\xC1\xBF", bad, false},                        // overlong
+        {"\xE0\x80\x80", bad, false},                   // overlong in three bytes
+        {"\xC3", bad, false},                             // cut short
+        {"\x80\x80z", bad + "z", false},                 // stray continuation bytes: one fault
+        {std::string("a\0b", 3), "a" + bad + "b", false},
+    };
+    for (const In& c : in) {
+        std::string converted;
+        EXPECT_EQ(kvGenerics::FromModifiedUTF8(c.in.data(), c.in.size(), converted), c.clean) << c.in;
+        EXPECT_EQ(converted, c.out) << c.in;
+    }
+    // Every character survives the round trip.
+    for (unsigned cp : {0x41u, 0x7FFu, 0x800u, 0xFFFDu, 0xFFFFu, 0x10000u, 0x1F3C6u, 0x10FFFFu}) {
+        std::string utf8;
+        if (cp < 0x80) {
+            utf8 = std::string(1, char(cp));
+        } else if (cp < 0x800) {
+            utf8 = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+        } else if (cp < 0x10000) {
+            utf8 = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        } else {
+            utf8 = {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)), char(0x80 | ((cp >> 6) & 0x3F)),
+                    char(0x80 | (cp & 0x3F))};
+        }
+        std::string modified, back;
+        ASSERT_TRUE(kvGenerics::ToModifiedUTF8(utf8, modified));
+        EXPECT_EQ(modified.find('\xF0'), std::string::npos);
+        ASSERT_TRUE(kvGenerics::FromModifiedUTF8(modified.data(), modified.size(), back));
+        EXPECT_EQ(back, utf8) << std::hex << cp;
+    }
+}
+
+// The phone's host has a method of its own for the one-argument form.
+TEST_F(BridgeTest, OneArgumentMessagesUseTheOneArgumentForm) {
+    class FormHost : public RecordingHost {
+    public:
+        void CallFromCPPOneArg(const std::string& name, const std::string& arg) override {
+            single.push_back(name + "|" + arg);
+        }
+        std::vector<std::string> single;
+    } host;
+    kvGame::CallToPlatform("notificationcancel", "n1");
+    kvGame::CallToPlatform("share", std::vector<std::string>{"text"});
+    kvGame::CallToPlatform("share", "bad\xFF");
+    EXPECT_EQ(host.single, (std::vector<std::string>{"notificationcancel|n1", "share|bad\xEF\xBF\xBD"}));
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].args, std::vector<std::string>{"text"});
+    EXPECT_TRUE(log.Contains("invalid UTF-8 sent with share"));
+}
+
 class LinkGame : public kvGame {
 public:
     LinkGame() : kvGame(nullptr) {}
