@@ -20,11 +20,13 @@ esac
 
 BUILD=(build-essential cmake pkg-config)
 # The game's libraries, and the software OpenGL drivers for a machine without a GPU driver.
-# Configuring the tree also looks for GoogleTest and FreeType (the tests and the font builder).
+# Configuring the tree also looks for GoogleTest and FreeType (the tests and the font builder) and
+# a JDK (libspanwise.so is built against its jni.h, and its JVM test runs on it).
 GAME=(
   zlib1g-dev libpng-dev libjpeg-dev libjsoncpp-dev libtinyxml2-dev libfreetype-dev
   libsdl2-dev libsdl2-mixer-dev libgl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev
+  openjdk-17-jdk-headless
 )
 # The tests on top: the fuzz targets' compiler (its runtimes follow below), Google Benchmark, the
 # art and sound builders' Cairo and libvorbis, the window tests' virtual display, the fonts the
