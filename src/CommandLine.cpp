@@ -95,6 +95,10 @@ bool ReadGameOption(const std::string& name, const char* value, Options& o) {
         o.reportFrames = true;
     } else if (name == "--draw-every-frame") {
         o.drawEveryFrame = true;
+    } else if (name == "--console") {
+        o.console = true;
+    } else if (name == "--debug-overlay") {
+        o.debugOverlay = true;
     } else {
         return false;
     }
@@ -157,6 +161,9 @@ const std::vector<Option>& Table() {
         {"--report-frames", nullptr, nullptr,
          "print, once a second, the frames drawn and skipped and the CPU time used", R::GAME, nullptr},
         {"--draw-every-frame", nullptr, nullptr, "draw every frame, changed or not (to compare with drawing on change)",
+         R::GAME, nullptr},
+        {"--console", nullptr, nullptr, "read developer commands from standard input (try: help)", R::GAME, nullptr},
+        {"--debug-overlay", nullptr, nullptr, "start with the developer overlay shown (F12 shows and hides it)",
          R::GAME, nullptr},
         {"--autoplay", nullptr, nullptr, "play every level headless through the touch path, one process per pack",
          R::AUTOPLAY, nullptr},

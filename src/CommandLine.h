@@ -21,6 +21,8 @@ struct Options {
     bool instant = false;  // run as the instant application
     bool reportFrames = false;
     bool drawEveryFrame = false;
+    bool console = false;       // developer commands read from standard input
+    bool debugOverlay = false;  // the developer overlay shown from the start
     // Starts on this level instead of the main menu (-1: not asked for).
     int levelPack = -1;
     int level = -1;

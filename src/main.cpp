@@ -12,6 +12,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
+#include "framework/core/kvConsole.h"
+#include "framework/core/kvDebug.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/SpanGame.h"
 #include "src/Autoplay.h"
@@ -130,6 +132,8 @@ std::string WindowStatePath() {
 // The game itself, with the desktop as its host; the progress is saved on the way out.
 int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
     OnlineSwitches::Install();
+    kvConsole::ReadStandardInput = options.console;
+    kvDebug::ShowAtStart = options.debugOverlay;
     SpanGame game(nullptr);
     if (options.levelPack >= 0) game.StartAtLevel(options.levelPack, options.level);
     std::unique_ptr<DesktopHost> host = StartDesktopHost(options);

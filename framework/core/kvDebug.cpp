@@ -242,7 +242,7 @@ void kvDebug::_Build() {
     _text = engine::Label::CreateWithBMFont(kFont, "", engine::ETextHAlignment::LEFT,
                                             (win.width - 2 * kMargin) / kTextScale);
     if (_text == nullptr) return;  // the font cache has said why
-    engine::LayerColor* panel = engine::LayerColor::Create(engine::Color4B(0, 0, 0, 190), win.width, win.height * 0.45f);
+    engine::LayerColor* panel = engine::LayerColor::Create(engine::Color4B(0, 0, 0, 220), win.width, win.height * 0.45f);
     panel->SetPosition(0, win.height * 0.55f);
     _text->SetScale(kTextScale);
     _text->SetAnchorPoint(engine::Vec2(0, 1));
