@@ -1,18 +1,16 @@
 #pragma once
-// The screen the UI benchmarks run on: a launched game on the headless backend whose game mode
+// The screen the UI benchmarks run on: a launched game on the headless harness whose game mode
 // holds 200 layoutable nodes, each with a landscape and a portrait layout.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchResources.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
 #include "framework/ui/kvUILayout.h"
+#include "tests/support/HeadlessRun.h"
 
 namespace uibench {
 
@@ -27,18 +25,24 @@ public:
     std::string GetGameNameLocId() override { return "store_gamename"; }
 };
 
-inline std::unique_ptr<engine::HeadlessBackend> Launch(BenchGame& game, int width, int height) {
-    engine::SetLogToStderr(false);
-    engine::Director::Get().Reset();
-    engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
-    engine::BackendOptions options;
-    options.width = width;
-    options.height = height;
-    options.dpi = 254;
-    auto backend = std::make_unique<engine::HeadlessBackend>(options);
-    backend->Start(game);
-    return backend;
-}
+// The bench game launched on the headless harness; it ends with the engine reset.
+struct Launched {
+    Launched(int width, int height) {
+        engine::SetLogToStderr(false);
+        harness::RunOptions options;
+        options.width = width;
+        options.height = height;
+        options.dpi = 254;
+        options.resourceRoot = BenchResourceRoot();
+        run.Start(std::make_unique<BenchGame>(), options);
+        backend = run.Backend();
+        game = static_cast<BenchGame*>(run.Game());
+    }
+
+    harness::HeadlessRun run;
+    engine::HeadlessBackend* backend = nullptr;
+    BenchGame* game = nullptr;
+};
 
 // 200 nodes in a 20 × 10 grid of the safe area (turned in portrait), sized by their layouts.
 inline std::vector<kvUILayoutableNode*> AddLayoutableNodes(engine::Node* root) {

@@ -18,6 +18,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "framework/core/kvGame.h"
 #include "game/board/GMGame.h"
+#include "tests/support/HeadlessRun.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
 
@@ -58,19 +59,13 @@ void AddIslandFrames() {
     texture->Release();
 }
 
+// The play mode on the headless harness, ended with the engine reset.
 struct Board {
-    engine::HeadlessBackend backend;
-    BenchGame game;
     std::unique_ptr<SaveLegacy> save;
+    harness::HeadlessRun run;
+    engine::HeadlessBackend* backend = nullptr;
     GMGame* mode = nullptr;
 
-    Board() : backend(Options()) {}
-    static engine::BackendOptions Options() {
-        engine::BackendOptions options;
-        options.width = 720;
-        options.height = 1280;
-        return options;
-    }
     bool Start() {
         engine::SetLogToStderr(false);
         engine::FileUtils::Get().SetResourceRoot(BenchResourceRoot());
@@ -78,17 +73,20 @@ struct Board {
         save = std::make_unique<SaveLegacy>();
         GMGame::_id_pack = PACK;
         GMGame::_id_level = LEVEL;
-        if (!backend.Start(game)) return false;
+        harness::RunOptions options;
+        options.width = 720;
+        options.height = 1280;
+        if (!run.Start(std::make_unique<BenchGame>(), options)) return false;
+        backend = run.Backend();
         AddIslandFrames();
-        for (int i = 0; i < 3; ++i) backend.Step(1.0f / 60.0f);
-        mode = dynamic_cast<GMGame*>(game.GetCurGameMode());
+        for (int i = 0; i < 3; ++i) backend->Step(1.0f / 60.0f);
+        mode = dynamic_cast<GMGame*>(run.Game()->GetCurGameMode());
         // Without its level file the pack still gives the size, over an empty board.
         return mode != nullptr && mode->GetGrid().GetConfig().size == XY(12, 15) &&
                !mode->GetGrid().GetSolutionMoves().empty();
     }
     ~Board() {
-        backend.Shutdown();
-        game.Term();
+        run.Stop();
         save.reset();
         Packs::Term();
     }
@@ -138,20 +136,20 @@ void BM_FrameWhileDragging(benchmark::State& state) {
     const XY from = board.FirstIsland();
     const engine::Vec2 start = board.At(from);
     const float height = 1280;
-    board.backend.InjectTouchBegan(1, start.x, height - start.y);
-    board.backend.Step(1.0f / 60.0f);
+    board.backend->InjectTouchBegan(1, start.x, height - start.y);
+    board.backend->Step(1.0f / 60.0f);
     // The finger swings round the island, so that the preview changes direction every frame.
     const engine::Vec2 offsets[] = {{60, 0}, {60, 60}, {0, 60}, {-60, 60}, {-60, 0}, {-60, -60}, {0, -60}, {60, -60}};
     size_t k = 0;
     for (auto _ : state) {
         const engine::Vec2 p = start + offsets[k++ % 8];
-        board.backend.InjectTouchMoved(1, p.x, height - p.y);
-        board.backend.Step(1.0f / 60.0f);
+        board.backend->InjectTouchMoved(1, p.x, height - p.y);
+        board.backend->Step(1.0f / 60.0f);
     }
-    state.counters["draw_calls"] = DrawCalls(board.backend.GetRecorder());
-    state.counters["quads"] = double(board.backend.GetRecorder().GetQuads().size());
-    board.backend.InjectTouchEnded(1, start.x, height - start.y);
-    board.backend.Step(1.0f / 60.0f);
+    state.counters["draw_calls"] = DrawCalls(board.backend->GetRecorder());
+    state.counters["quads"] = double(board.backend->GetRecorder().GetQuads().size());
+    board.backend->InjectTouchEnded(1, start.x, height - start.y);
+    board.backend->Step(1.0f / 60.0f);
 }
 BENCHMARK(BM_FrameWhileDragging)->Unit(benchmark::kMillisecond);
 
@@ -179,13 +177,13 @@ void BM_ToggleWithRedrawAndGroupSearch(benchmark::State& state) {
         return;
     }
     const engine::Vec2 pa = board.At(a->pos), pb = board.At(b->pos);
-    board.backend.InjectTouchBegan(1, pa.x, 1280 - pa.y);
-    board.backend.Step(1.0f / 60.0f);
-    board.backend.InjectTouchMoved(1, pb.x, 1280 - pb.y);
-    board.backend.Step(1.0f / 60.0f);
-    board.backend.InjectTouchEnded(1, pb.x, 1280 - pb.y);
-    board.backend.Step(1.0f / 60.0f);
-    board.backend.Step(1.0f / 60.0f);
+    board.backend->InjectTouchBegan(1, pa.x, 1280 - pa.y);
+    board.backend->Step(1.0f / 60.0f);
+    board.backend->InjectTouchMoved(1, pb.x, 1280 - pb.y);
+    board.backend->Step(1.0f / 60.0f);
+    board.backend->InjectTouchEnded(1, pb.x, 1280 - pb.y);
+    board.backend->Step(1.0f / 60.0f);
+    board.backend->Step(1.0f / 60.0f);
     if (board.mode->GetUndoCount() != 1) {
         state.SkipWithError("the drag did not toggle");
         return;

@@ -20,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessRun.h"
 #include "framework/core/kvGame.h"
 #include "framework/core/kvGameMode.h"
 
@@ -65,13 +66,16 @@ struct Figures {
     int language = 0;
 };
 
+// Each load starts cold: the run ends with the engine reset.
 Figures LoadOnce() {
-    engine::TextureCache::Get().RemoveAllTextures();
-    engine::BMFontCache::Get().RemoveAll();
     Figures figures;
-    engine::HeadlessBackend backend;
-    LoadingGame game;
-    backend.Start(game);
+    harness::HeadlessRun run;
+    harness::RunOptions options;
+    options.width = engine::BackendOptions().width;
+    options.height = engine::BackendOptions().height;
+    run.Start(std::make_unique<LoadingGame>(), options);
+    engine::HeadlessBackend& backend = *run.Backend();
+    LoadingGame& game = *static_cast<LoadingGame*>(run.Game());
     // Frames are paced at 60 per second of real time, as on the device: the fonts' pages decode
     // on the texture loader's thread meanwhile.
     const Clock::duration period = std::chrono::microseconds(16667);
@@ -94,8 +98,6 @@ Figures LoadOnce() {
     for (const std::string& font : game._loc.GetFontFiles()) {
         figures.fonts += engine::BMFontCache::Get().GetFont(font) != nullptr ? 1 : 0;
     }
-    backend.Shutdown();
-    game.Term();
     return figures;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
 #include "samples/benchscene/BenchScene.h"
@@ -82,7 +83,7 @@ void BM_BenchSceneWalk(benchmark::State& state) {
         }
         ReportFrame(state, renderer);
     }
-    Director::Get().Reset();
+    FreshStart();
 }
 BENCHMARK(BM_BenchSceneWalk);
 
@@ -95,7 +96,7 @@ void BM_BenchSceneFrame(benchmark::State& state) {
         for (auto _ : state) d.DrawScene(1.f / 60.f);
         ReportFrame(state, renderer);
     }
-    Director::Get().Reset();
+    FreshStart();
 }
 BENCHMARK(BM_BenchSceneFrame);
 

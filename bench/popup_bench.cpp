@@ -26,14 +26,11 @@
 
 namespace {
 
-struct PopupScreen {
-    std::unique_ptr<engine::HeadlessBackend> backend;
-    std::unique_ptr<uibench::BenchGame> game = std::make_unique<uibench::BenchGame>();
+struct PopupScreen : uibench::Launched {
     std::vector<kvUILayoutableNode*> nodes;
     kvUIPopup* popup = nullptr;
 
-    PopupScreen() {
-        backend = uibench::Launch(*game, 720, 1280);
+    PopupScreen() : Launched(720, 1280) {
         game->_loc.SetLanguage(kvLoc::LANGUAGE_ENGLISH);
         kvContentList contents{&game->_loc};
         game->SetGameModeId(1, &contents);
@@ -58,11 +55,7 @@ struct PopupScreen {
             backend->Step(1.0f / 60);  // past the opening animation
         }
     }
-    ~PopupScreen() {
-        kvUIPopup::ForceCloseAllPopups();
-        backend->Shutdown();
-        game->Term();
-    }
+    ~PopupScreen() { kvUIPopup::ForceCloseAllPopups(); }
 };
 
 void BM_FrameWithScrollingPopup(benchmark::State& state) {

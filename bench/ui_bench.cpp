@@ -24,21 +24,14 @@
 
 namespace {
 
-struct Screen {
-    std::unique_ptr<engine::HeadlessBackend> backend;
-    std::unique_ptr<uibench::BenchGame> game = std::make_unique<uibench::BenchGame>();
+struct Screen : uibench::Launched {
     std::vector<kvUILayoutableNode*> nodes;
 
-    Screen() {
-        backend = uibench::Launch(*game, 800, 600);
+    Screen() : Launched(800, 600) {
         game->SetGameModeId(1);
         backend->Step(1.0f / 60);
         nodes = uibench::AddLayoutableNodes(game->GetCurGameMode());
         backend->Step(1.0f / 60);
-    }
-    ~Screen() {
-        backend->Shutdown();
-        game->Term();
     }
 };
 
