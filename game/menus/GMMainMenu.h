@@ -12,16 +12,11 @@
 #include "game/online/GPGUI.h"
 #include "game/menus/PackListPage.h"
 #include "game/menus/PackViewPage.h"
-#include "game/progress/Packs.h"
 #include "game/progress/ProgressView.h"
 
 namespace engine {
 class Node;
-class Sprite;
 }  // namespace engine
-class kvLabel;
-class Pack;
-class PackCommon;
 
 class GMMainMenu : public kvGameMode, public ProgressView {
 public:
