@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Validate.h"
+
 namespace engine {
 
 Scheduler::Scheduler() = default;
@@ -187,6 +189,18 @@ void Scheduler::_Sweep() {
     for (auto& e : _pendingTimers)
         if (!e.dead) _timers.push_back(std::move(e));
     _pendingTimers.clear();
+    _ValidateOrder();
+}
+
+void Scheduler::_ValidateOrder() const {
+#ifdef SPANWISE_VALIDATE
+    for (size_t i = 1; i < _updates.size(); ++i) {
+        const UpdateEntry& a = _updates[i - 1];
+        const UpdateEntry& b = _updates[i];
+        SPANWISE_VALIDATE_CHECK(a.priority < b.priority || (a.priority == b.priority && a.order < b.order),
+                                "scheduler updates out of priority and arrival order");
+    }
+#endif
 }
 
 void Scheduler::Update(float dt) {

@@ -104,6 +104,8 @@ private:
     TimerEntry* _FindTimer(const std::string& key, void* target);
     const TimerEntry* _FindTimer(const std::string& key, void* target) const;
     void _Sweep();
+    // With SPANWISE_VALIDATE: _updates is ordered by (priority, order), else aborts.
+    void _ValidateOrder() const;
 
     std::vector<UpdateEntry> _updates;  // sorted by (priority, order)
     std::vector<UpdateEntry> _pendingUpdates;
@@ -118,6 +120,9 @@ private:
     std::atomic<void (*)()> _wake{nullptr};
     mutable std::mutex _mainThreadMutex;
     std::vector<std::function<void()>> _mainThreadFunctions;
+
+    // The test that shows the order check fires breaks the order through this.
+    friend struct SchedulerTestAccess;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/platform/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Validate.h"
 
 namespace engine {
 
@@ -89,6 +90,7 @@ void Node::_InsertChild(Node* child, int z) {
     _Changed();
     if (_cascadeOpacity) child->UpdateDisplayedOpacity(_displayedOpacity);
     if (_cascadeColor) child->UpdateDisplayedColor(_displayedColor);
+    _ValidateChildren();
     if (_running) {
         child->OnEnter();
         child->OnEnterTransitionDidFinish();
@@ -113,6 +115,15 @@ void Node::_DetachChild(Node* child, size_t, bool cleanup) {
         child->Release();
     }
     child->Release();
+    _ValidateChildren();
+}
+
+void Node::_ValidateChildren() const {
+#ifdef SPANWISE_VALIDATE
+    for (const Node* child : _children) {
+        SPANWISE_VALIDATE_CHECK(child->_parent == this, "a child whose parent is not its node");
+    }
+#endif
 }
 
 void Node::RemoveChild(Node* child, bool cleanup) {
@@ -167,6 +178,7 @@ void Node::SortAllChildren() const {
                (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
     });
     _childrenDirty = false;
+    _ValidateChildren();
 }
 
 void Node::ReorderChild(Node* child, int localZOrder) {

@@ -192,6 +192,8 @@ protected:
     bool _CanAdopt(const Node* child) const;
     void _InsertChild(Node* child, int z);
     void _DetachChild(Node* child, size_t index, bool cleanup);
+    // With SPANWISE_VALIDATE: every child names this node as its parent, else aborts.
+    void _ValidateChildren() const;
     void _SetDirty() {
         _transformDirty = true;
         _Changed();
