@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,58 @@ TEST_F(EngineTest, SequenceSplitsItsDurationAndRunsInstantsOnce) {
     Tick(0);
     Tick(0.6f);
     ExpectNear(m->GetPosition(), Vec2(10, 5));
+}
+
+// A sequence whose whole duration passes in its first timed frame still runs every action, the
+// first included, in order and each to its end.
+TEST_F(EngineTest, SequenceOverInOneFrameRunsEveryActionInOrder) {
+    struct Case {
+        const char* name;
+        std::function<FiniteTimeAction*(Node*, std::vector<std::string>&)> make;
+        std::vector<std::string> log;
+        Vec2 position;
+    };
+    auto say = [](std::vector<std::string>& log, const char* word) {
+        return CallFunc::Create([&log, word] { log.push_back(word); });
+    };
+    const Case cases[] = {
+        {"two instants",
+         [&](Node*, std::vector<std::string>& log) { return Sequence::Create(say(log, "a"), say(log, "b")); },
+         {"a", "b"}, Vec2(0, 0)},
+        {"instant, delay, instant",
+         [&](Node*, std::vector<std::string>& log) {
+             return Sequence::Create(say(log, "a"), DelayTime::Create(0.2f), say(log, "b"));
+         },
+         {"a", "b"}, Vec2(0, 0)},
+        {"two moves then a look",
+         [&](Node* n, std::vector<std::string>& log) {
+             return Sequence::Create(MoveBy::Create(0.2f, Vec2(10, 0)), MoveBy::Create(0.3f, Vec2(0, 10)),
+                                     CallFunc::Create([n, &log] {
+                                         log.push_back(n->GetPosition() == Vec2(10, 10) ? "at end" : "short");
+                                     }));
+         },
+         {"at end"}, Vec2(10, 10)},
+        {"a move before an instant",
+         [&](Node* n, std::vector<std::string>& log) {
+             return Sequence::Create(MoveTo::Create(0.1f, Vec2(30, 0)), CallFunc::Create([n, &log] {
+                                         log.push_back(n->GetPosition() == Vec2(30, 0) ? "moved" : "not moved");
+                                     }));
+         },
+         {"moved"}, Vec2(30, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* n = Node::Create();
+        scene->AddChild(n);
+        std::vector<std::string> log;
+        n->RunAction(c.make(n, log));
+        Tick(0);
+        Tick(1.0f);
+        EXPECT_EQ(log, c.log);
+        ExpectNear(n->GetPosition(), c.position);
+        EXPECT_EQ(n->GetNumberOfRunningActions(), 0u);
+        n->RemoveFromParent();
+    }
 }
 
 TEST_F(EngineTest, SpawnRepeatAndRepeatForeverTiming) {

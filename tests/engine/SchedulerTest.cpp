@@ -79,6 +79,37 @@ TEST(Scheduler, IntervalRepeatAndDelay) {
     EXPECT_EQ(calls, 1);
 }
 
+// A delayed timer runs first when its delay ends, then `repeat` more times an interval apart, and
+// is gone after its last call: by repeat count, in frames of an eighth of a second.
+TEST(Scheduler, DelayedTimerRunsOnceThenRepeatMoreTimesAnIntervalApart) {
+    struct Case {
+        unsigned repeat;
+        std::vector<int> frames;  // the frames (from 1) whose update calls it
+    };
+    for (const Case& c : {Case{0, {4}}, Case{1, {4, 6}}, Case{2, {4, 6, 8}}}) {
+        SCOPED_TRACE(c.repeat);
+        Scheduler s;
+        int t;
+        std::vector<int> frames;
+        std::vector<float> dts;
+        int frame = 0;
+        s.Schedule([&](float dt) {
+            frames.push_back(frame);
+            dts.push_back(dt);
+        }, &t, 0.25f, c.repeat, 0.5f, false, "k");
+        for (frame = 1; frame <= 24; ++frame) {
+            s.Update(0.125f);
+            if (frames.size() == c.frames.size() && frames.back() == frame) {
+                EXPECT_FALSE(s.IsScheduled("k", &t)) << "still scheduled after its last call";
+            }
+        }
+        EXPECT_EQ(frames, c.frames);
+        std::vector<float> expected(c.frames.size(), 0.25f);
+        expected[0] = 0.5f;  // the first call is handed the delay
+        EXPECT_EQ(dts, expected);
+    }
+}
+
 TEST(Scheduler, MainThreadFunctionsRunAtTheStartOfTheNextUpdate) {
     Scheduler s;
     std::vector<std::string> log;
