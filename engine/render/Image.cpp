@@ -57,6 +57,46 @@ struct JpegEncoding {
     uint8_t* row;  // width * 3
 };
 
+struct PngWriteError {
+    char message[200];
+};
+
+void PngWriteFailed(png_structp png, png_const_charp message) {
+    auto* err = static_cast<PngWriteError*>(png_get_error_ptr(png));
+    std::snprintf(err->message, sizeof err->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWriteWarning(png_structp, png_const_charp) {}
+
+void PngAppend(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    sink->insert(sink->end(), data, data + length);
+}
+
+// libpng reports write errors by jumping back here. This frame holds no C++ object and changes
+// nothing it reads after the jump (`png` and `info` are set before setjmp); the rows come from
+// the caller's buffer and the bytes go to the caller's vector, both outside the jump.
+__attribute__((noinline)) bool WritePng(const uint8_t* rgba, int width, int height, int level,
+                                        std::vector<uint8_t>* sink, PngWriteError* err) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, PngWriteFailed, PngWriteWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, PngAppend, nullptr);
+    if (level >= 0) png_set_compression_level(png, level > 9 ? 9 : level);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, rgba + size_t(y) * size_t(width) * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 bool SideOk(long w, long h) { return w > 0 && h > 0 && w <= Image::MAX_SIDE && h <= Image::MAX_SIDE; }
 
 std::string LowerExtension(const std::string& path) {
@@ -216,25 +256,14 @@ uint32_t Image::GetPixel(int x, int y) const {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-bool Image::EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+bool Image::EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, int compressionLevel) {
     if (!rgba || !SideOk(width, height)) return false;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr)) {
-        LogWarning("image", "could not encode png: %s", image.message);
+    std::vector<uint8_t> bytes;
+    PngWriteError err{};
+    if (!WritePng(rgba, width, height, compressionLevel, &bytes, &err)) {
+        LogWarning("image", "could not encode png: %s", err.message);
         return false;
     }
-    std::vector<uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba, 0, nullptr)) {
-        LogWarning("image", "could not encode png: %s", image.message);
-        return false;
-    }
-    bytes.resize(size);
     out.swap(bytes);
     return true;
 }

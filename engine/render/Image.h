@@ -36,7 +36,10 @@ public:
     bool SaveToFile(const std::string& path, int jpegQuality = 90) const;
 
     static EFormat DetectFormat(const uint8_t* data, size_t size);
-    static bool EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out);
+    // `compressionLevel` is zlib's, 0 to 9 (-1: zlib's default); the art and font builders ask 9
+    // for the files they commit. The same pixels and level always give the same bytes.
+    static bool EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out,
+                          int compressionLevel = -1);
     // Alpha is dropped: JPEG has none.
     static bool EncodeJpeg(const uint8_t* rgba, int width, int height, int quality, std::vector<uint8_t>& out);
 

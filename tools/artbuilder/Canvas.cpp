@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/Image.h"
+
 namespace artbuilder {
 
 Canvas::Canvas(int width, int height, double density) {
@@ -47,30 +49,8 @@ Picture Canvas::ToPicture() {
 bool EncodePng(const Picture& picture, std::vector<uint8_t>& out) {
     out.clear();
     if (picture.width <= 0 || picture.height <= 0) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    // Nothing in this function needs destroying after a jump but the two libpng structs.
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            auto* sink = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            sink->insert(sink->end(), data, data + length);
-        },
-        nullptr);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&picture.rgba[size_t(y) * size_t(picture.width) * 4]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    // Best compression: these are the files the repository keeps.
+    return engine::Image::EncodePng(picture.rgba.data(), picture.width, picture.height, out, 9);
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Picture& out) {

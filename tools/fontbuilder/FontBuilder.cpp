@@ -2,7 +2,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/render/Image.h"
 #include "framework/core/kvCSVParser.h"
 #include "tools/fontbuilder/Icons.h"
 
@@ -247,37 +247,17 @@ std::string FntText(const Font& font) {
 bool EncodePng(const Bitmap& coverage, std::vector<uint8_t>& out, bool onDark) {
     out.clear();
     if (coverage.width <= 0 || coverage.height <= 0) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    std::vector<uint8_t> row(static_cast<size_t>(coverage.width) * 4);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            auto* sink = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            sink->insert(sink->end(), data, data + length);
-        },
-        nullptr);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(coverage.width), static_cast<png_uint_32>(coverage.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    std::vector<uint8_t> rgba(static_cast<size_t>(coverage.width) * static_cast<size_t>(coverage.height) * 4);
+    uint8_t* p = rgba.data();
     for (int y = 0; y < coverage.height; ++y) {
-        for (int x = 0; x < coverage.width; ++x) {
-            uint8_t* p = &row[static_cast<size_t>(x) * 4];
+        for (int x = 0; x < coverage.width; ++x, p += 4) {
             uint8_t a = coverage.At(x, y);
             p[0] = p[1] = p[2] = onDark ? static_cast<uint8_t>(40 + (215 * a + 127) / 255) : 255;
             p[3] = onDark ? 255 : a;
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    // Best compression: these are the files the repository keeps.
+    return engine::Image::EncodePng(rgba.data(), coverage.width, coverage.height, out, 9);
 }
 
 Bitmap RenderLine(const Font& font, const std::vector<uint32_t>& text) {
