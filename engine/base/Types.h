@@ -64,6 +64,8 @@ struct Rect {
     }
     bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
     bool operator!=(const Rect& o) const { return !(*this == o); }
+    // The smallest rectangle holding the four corners of a transformed or drawn quad.
+    static Rect Enclosing(const Vec2 (&corners)[4]);
     static const Rect ZERO;
 };
 inline constexpr Rect Rect::ZERO{0, 0, 0, 0};
@@ -132,17 +134,21 @@ struct AffineTransform {
 };
 inline constexpr AffineTransform AffineTransform::IDENTITY{};
 
-inline Rect AffineTransform::ApplyRect(const Rect& r) const {
-    Vec2 p[4] = {Apply({r.GetMinX(), r.GetMinY()}), Apply({r.GetMaxX(), r.GetMinY()}),
-                 Apply({r.GetMinX(), r.GetMaxY()}), Apply({r.GetMaxX(), r.GetMaxY()})};
-    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-    for (const Vec2& q : p) {
+inline Rect Rect::Enclosing(const Vec2 (&corners)[4]) {
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& q : corners) {
         minX = std::fmin(minX, q.x);
         maxX = std::fmax(maxX, q.x);
         minY = std::fmin(minY, q.y);
         maxY = std::fmax(maxY, q.y);
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+inline Rect AffineTransform::ApplyRect(const Rect& r) const {
+    const Vec2 p[4] = {Apply({r.GetMinX(), r.GetMinY()}), Apply({r.GetMaxX(), r.GetMinY()}),
+                       Apply({r.GetMinX(), r.GetMaxY()}), Apply({r.GetMaxX(), r.GetMaxY()})};
+    return Rect::Enclosing(p);
 }
 
 }  // namespace engine

@@ -1,19 +1,10 @@
 #include "engine/headless/RecordingRenderer.h"
 
-#include <algorithm>
-
 namespace engine {
 
 Rect RecordedQuad::Bounds() const {
     const Vec2 p[4] = {quad.bl.position, quad.br.position, quad.tl.position, quad.tr.position};
-    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (const Vec2& v : p) {
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-    }
-    return Rect(x0, y0, x1 - x0, y1 - y0);
+    return Rect::Enclosing(p);
 }
 
 std::vector<RecordedQuad> RecordingRenderer::GetQuadsWithTexture(const std::string& key) const {

@@ -26,6 +26,18 @@ const char kSignature[4] = {'K', 'V', '0', '0'};
 // A file shorter than its header holds no progress worth keeping as the earlier generation.
 const size_t HEADER_SIZE_FOR_COPY = 8;
 
+// A stream position after Seek (whence 0 from the start, 1 from here, 2 back from the end),
+// kept within the stream's `size` bytes.
+size_t SeekedPosition(size_t position, size_t size, size_t offset, int whence) {
+    switch (whence) {
+        case 0: position = offset; break;
+        case 1: position += offset; break;
+        case 2: position = offset <= size ? size - offset : 0; break;
+        default: break;
+    }
+    return position > size ? size : position;
+}
+
 // printf into a string of whatever length the text needs.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) {
@@ -230,14 +242,7 @@ bool kvSaveRWWrapperFilenameLegacy::IsEOF() { return !_reading || _position >= _
 
 void kvSaveRWWrapperFilenameLegacy::Seek(size_t offset, int whence) {
     if (!_reading) return;
-    size_t size = _bytes.size();
-    switch (whence) {
-        case 0: _position = offset; break;
-        case 1: _position += offset; break;
-        case 2: _position = offset <= size ? size - offset : 0; break;
-        default: break;
-    }
-    if (_position > size) _position = size;
+    _position = SeekedPosition(_position, _bytes.size(), offset, whence);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,14 +268,7 @@ size_t kvSaveRWWrapperVectorLegacy::Write(const void* buffer, size_t n) {
 }
 
 void kvSaveRWWrapperVectorLegacy::Seek(size_t offset, int whence) {
-    size_t size = _data.size();
-    switch (whence) {
-        case 0: _position = offset; break;
-        case 1: _position += offset; break;
-        case 2: _position = offset <= size ? size - offset : 0; break;
-        default: break;
-    }
-    if (_position > size) _position = size;
+    _position = SeekedPosition(_position, _data.size(), offset, whence);
 }
 
 // ---------------------------------------------------------------------------------------------
