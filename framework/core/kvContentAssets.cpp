@@ -5,6 +5,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/render/AnimationCache.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "framework/core/kvContent.h"
@@ -37,17 +38,60 @@ void kvContentTexture2D::LoadUpdate(float dt) {
 kvContentSpriteFrame::kvContentSpriteFrame(const std::string& plistName, bool permanent, float loadDuration)
     : kvAsyncContent(plistName, permanent, loadDuration) {}
 
+namespace {
+
+const char* const kTag = "kvContent";
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
 void kvContentSpriteFrame::Load() {
     _loadTime = 0.0f;
     _state = STATE_IN_PROGRESS;
+    // A sheet's description and its picture always come from one folder: the "hd/" frames over
+    // the base picture (or the reverse) draw every sprite from the wrong place.
+    engine::FileUtils& files = engine::FileUtils::Get();
+    std::string plist = _name;
     std::string texturePath = kvGenerics::Replace(_name, ".plist", ".png");
+    const std::string foundPlist = files.FullPathForFilename(_name);
+    const std::string foundPicture = files.FullPathForFilename(texturePath);
+    if (!foundPlist.empty() && FolderOf(foundPlist) != FolderOf(foundPicture)) {
+        std::string pair;
+        std::vector<std::string> folders;
+        for (const std::string& path : files.GetSearchPaths()) {
+            folders.push_back(files.IsAbsolutePath(path) ? path : files.GetResourceRoot() + path);
+        }
+        folders.push_back(files.GetResourceRoot());
+        for (const std::string& folder : folders) {
+            if (!files.FullPathForFilename(folder + _name).empty() && !files.FullPathForFilename(folder + texturePath).empty()) {
+                pair = folder;
+                break;
+            }
+        }
+        if (pair.empty()) {
+            engine::LogLevelled(engine::LogLevel::Warning, kTag, "sprite sheet %s: %s has no picture %s beside it",
+                                _name.c_str(), foundPlist.c_str(), texturePath.c_str());
+            _state = STATE_LOADED;
+            return;
+        }
+        engine::LogLevelled(engine::LogLevel::Warning, kTag,
+                            "sprite sheet %s: %s and %s are from different folders; using the pair in %s", _name.c_str(),
+                            foundPlist.c_str(), foundPicture.empty() ? texturePath.c_str() : foundPicture.c_str(),
+                            pair.c_str());
+        plist = pair + _name;
+        texturePath = pair + texturePath;
+    }
     std::weak_ptr<int> token = _Token();
-    engine::TextureCache::Get().AddImageAsync(texturePath, [this, token](engine::Texture2D* texture) {
+    engine::TextureCache::Get().AddImageAsync(texturePath, [this, token, plist](engine::Texture2D* texture) {
         if (token.expired() || _state != STATE_IN_PROGRESS) {
             return;
         }
         if (texture != nullptr) {
-            engine::SpriteFrameCache::Get().AddSpriteFramesWithFile(_name, texture);
+            engine::SpriteFrameCache::Get().AddSpriteFramesWithFile(plist, texture);
         }
         _state = STATE_LOADED;
     });

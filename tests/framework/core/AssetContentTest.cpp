@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "framework/core/kvContent.h"
 #include "framework/core/kvContentLoader.h"
 #include "framework/core/kvGame.h"
+#include "framework/core/kvGenerics.h"
 #include "tests/engine/AssetTestUtil.h"
 #include "tests/support/LogCapture.h"
 
@@ -121,6 +124,60 @@ TEST_F(AssetContentTest, SpriteSheetLoadsTheTextureNamedAfterIt) {
     EXPECT_TRUE(sheet.IsLoaded());
     EXPECT_NE(engine::TextureCache::Get().GetTextureForKey("ui_0.png"), nullptr);
     EXPECT_TRUE(engine::SpriteFrameCache::Get().HasSpriteFrame("star_0000.png"));
+}
+
+// The "hd/" folder comes first; a sheet missing half of its pair there is taken whole from the
+// folder that has both, and named in one warning. With no whole pair anywhere nothing is loaded.
+TEST_F(AssetContentTest, ASheetsDescriptionAndPictureComeFromOneFolder) {
+    const std::string hdSheet = kvGenerics::Replace(SHEET, "star_0000.png", "hd_star.png");
+    struct Case {
+        const char* name;
+        bool hdPlist, hdPicture, basePlist, basePicture;
+        const char* frame;  // the frame registered, or none
+        std::string warning;
+    } cases[] = {
+        {"hd pair", true, true, true, true, "hd_star.png", ""},
+        {"hd description missing", false, true, true, true, "star_0000.png",
+         "sprite sheet ui_0.plist: " + _dir + "ui_0.plist and " + _dir + "hd/ui_0.png are from different folders; using the pair in " + _dir},
+        {"hd picture missing", true, false, true, true, "star_0000.png",
+         "sprite sheet ui_0.plist: " + _dir + "hd/ui_0.plist and " + _dir + "ui_0.png are from different folders; using the pair in " + _dir},
+        {"no whole pair", false, true, true, false, nullptr,
+         "sprite sheet ui_0.plist: " + _dir + "ui_0.plist has no picture ui_0.png beside it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_dir + "hd");
+        std::filesystem::create_directories(_dir + "hd");
+        std::filesystem::remove(_dir + "ui_0.plist");
+        std::filesystem::remove(_dir + "ui_0.png");
+        if (c.hdPlist) testutil::WriteText(_dir + "hd/ui_0.plist", hdSheet);
+        if (c.hdPicture) testutil::WritePng(_dir + "hd/ui_0.png", 8, 8, 255, 0, 0);
+        if (c.basePlist) testutil::WriteText(_dir + "ui_0.plist", SHEET);
+        if (c.basePicture) testutil::WritePng(_dir + "ui_0.png", 4, 4, 0, 255, 0);
+        engine::FileUtils::Get().SetSearchPaths({"hd/", ""});
+        engine::SpriteFrameCache::Get().RemoveSpriteFrames();
+        engine::TextureCache::Get().RemoveAllTextures();
+        kvContentSpriteFrame sheet("ui_0.plist");
+        kvContentLoader loader;
+        loader.AddToLoad(&sheet);
+        loader.SetInited();
+        engine::LogCapture log;
+        for (int i = 0; i < 5 && !loader.IsFinished(); ++i) Frame(loader);
+        EXPECT_TRUE(sheet.IsLoaded());
+        for (const char* frame : {"hd_star.png", "star_0000.png"}) {
+            EXPECT_EQ(engine::SpriteFrameCache::Get().HasSpriteFrame(frame), c.frame != nullptr && std::string(frame) == c.frame)
+                << frame;
+        }
+        if (c.frame != nullptr) {
+            engine::SpriteFrame* frame = engine::SpriteFrameCache::Get().GetSpriteFrameByName(c.frame);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->GetTexture()->GetPixelsWide(), std::string(c.frame) == "hd_star.png" ? 8 : 4);
+        }
+        EXPECT_EQ(log.Entries().size(), c.warning.empty() ? 0u : 1u);
+        if (!c.warning.empty()) {
+            EXPECT_EQ(log.Count(c.warning), 1);
+        }
+    }
 }
 
 // The fault it looks for shows only under AddressSanitizer: a completion reaching the destroyed
