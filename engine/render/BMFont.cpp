@@ -89,9 +89,12 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
     const std::string folder = FolderOf(fntPath);
     int lineNumber = 0;
     size_t pos = 0;
+    long declaredChars = -1;
+    bool lastLine = false;
     auto bad = [&](const char* why) { LogWarning("engine", "invalid font %s line %d: %s", fntPath.c_str(), lineNumber, why); };
     while (pos <= text.size()) {
         size_t eol = text.find('\n', pos);
+        lastLine = eol == std::string::npos && pos < text.size();
         std::string raw = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
         pos = eol == std::string::npos ? text.size() + 1 : eol + 1;
         ++lineNumber;
@@ -126,6 +129,9 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
             pages[static_cast<size_t>(id)] = folder + *file;
         } else if (line.tag == "char") {
             long id = -1, x = 0, y = 0, w = 0, h = 0, xo = 0, yo = 0, adv = 0, page = 0;
+            // A last line cut off before its last field: the truncation, reported below with
+            // what it lost.
+            if (lastLine && !line.Find("page")) continue;
             if (!ReadInts(line, {{"id", &id}, {"x", &x}, {"y", &y}, {"width", &w}, {"height", &h},
                                  {"xoffset", &xo}, {"yoffset", &yo}, {"xadvance", &adv}, {"page", &page}}) ||
                 id < 0 || id > static_cast<long>(MAX_CODE_POINT) || x < 0 || y < 0 || w < 0 || h < 0 ||
@@ -149,8 +155,10 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
                 continue;
             }
             font->_kernings[(uint64_t(first) << 32) | uint64_t(second)] = static_cast<int>(amount);
+        } else if (line.tag == "chars") {
+            if (!ReadInts(line, {{"count", &declaredChars}})) declaredChars = -1;
         }
-        // "chars", "kernings" and unknown lines carry nothing we need.
+        // "kernings" and unknown lines carry nothing we need.
     }
     const char* fault = nullptr;
     if (!haveCommon)
@@ -169,6 +177,10 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
             it = font->_chars.erase(it);
         else
             ++it;
+    }
+    // A file cut short (or glyphs dropped) draws texts with holes: said once, with the file.
+    if (declaredChars >= 0 && font->_chars.size() < static_cast<size_t>(declaredChars)) {
+        LogWarning("engine", "damaged font %s: %zu of its %ld glyphs", fntPath.c_str(), font->_chars.size(), declaredChars);
     }
     font->_pageFiles = std::move(pages);
     font->_pages.assign(font->_pageFiles.size(), nullptr);

@@ -198,7 +198,13 @@ void kvLoc::LoadUpdate(float dt) {
         case LOADSTEP_TABLES: {
             if (_loadIndex < static_cast<int>(_csvFiles.size())) {
                 kvTextCSVParser parser(false);
+                const size_t before = _texts.size();
                 _language = parser.Load(_language, _csvFiles[_loadIndex].c_str(), _texts);
+                // An empty or damaged table shows the unknown-id marker on every button: named
+                // once here. (A missing file is reported by the reader.)
+                if (_texts.size() == before && engine::FileUtils::Get().IsFileExist(_csvFiles[_loadIndex])) {
+                    engine::LogLevelled(engine::LogLevel::Warning, kTag, "no texts in %s", _csvFiles[_loadIndex].c_str());
+                }
                 if (_loadIndex == 0) {
                     _fontFiles[0] = GetLanguageFont(_language);
                 }

@@ -77,6 +77,33 @@ TEST(BMFontTest, UnusableFilesGiveNull) {
     }
 }
 
+// A font file cut short still draws what it has, and says once how much it lost.
+TEST(BMFontTest, ATruncatedFileIsNamedInOneWarning) {
+    const std::string whole =
+        "common lineHeight=10 base=8 pages=1\npage id=0 file=\"a.png\"\nchars count=3\n"
+        "char id=48 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n"
+        "char id=49 x=4 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n"
+        "char id=50 x=8 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n";
+    {
+        LogCapture log;
+        BMFont* font = BMFont::Parse(whole, "numbers.fnt");
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(log.Messages().empty());
+        font->Release();
+    }
+    for (size_t cut : {whole.size() - 20, whole.find("char id=49") + 12, whole.find("char id=48")}) {
+        LogCapture log;
+        BMFont* font = BMFont::Parse(whole.substr(0, cut), "numbers.fnt");
+        ASSERT_NE(font, nullptr) << cut;
+        const size_t kept = cut > whole.find("char id=49") ? 1u : 0u;
+        EXPECT_EQ(font->GetChar(50), nullptr) << cut;
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"damaged font numbers.fnt: " + std::to_string(kept + (cut == whole.size() - 20)) +
+                                                           " of its 3 glyphs"})
+            << cut;
+        font->Release();
+    }
+}
+
 TEST(BMFontTest, CacheLoadsOncePagesBesideTheFont) {
     std::string dir = testutil::MakeTempDir("fonts");
     testutil::UseResourceRoot(dir);

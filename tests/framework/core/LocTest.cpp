@@ -246,6 +246,19 @@ TEST_F(LocTest, BrokenTablesGiveWhatTheyCan) {
     }
 }
 
+// An empty table shows the unknown-id marker on every button: the file is named once.
+TEST_F(LocTest, AnEmptyTableIsNamedInOneWarning) {
+    for (const char* text : {"", "c,id,en\n"}) {
+        testutil::WriteText(_dir + "loc/loc.csv", text);
+        kvLoc loc;
+        engine::LogCapture log;
+        LoadAll(loc);
+        EXPECT_TRUE(loc.IsLoaded());
+        EXPECT_EQ(log.Count("no texts in loc/loc.csv"), 1) << text;
+        EXPECT_EQ(log.Entries().size(), 1u) << text;
+    }
+}
+
 TEST_F(LocTest, BadFontsAreLoggedAndSkipped) {
     // Font 1 is damaged (no common line), font 2 missing; the glyph-less font gives width 0.
     testutil::WriteText(_dir + "numbers.fnt", "info face=\"x\"\nchar id=abc x=1\n");
