@@ -187,6 +187,11 @@ BMFont* BMFont::Parse(const std::string& text, const std::string& fntPath) {
     return font;
 }
 
+void BMFont::ReportMissingGlyph(uint32_t id) const {
+    if (!_missingReported.insert(id).second) return;
+    LogWarning("engine", "font %s has no glyph U+%04X", _fntPath.c_str(), static_cast<unsigned>(id));
+}
+
 BMFont::~BMFont() {
     for (Texture2D* t : _pages)
         if (t) t->Release();

@@ -4,6 +4,7 @@
 // cache keyed by the resolved file path; their page textures come from the texture cache.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     bool LoadPages();
 
     const BMFontChar* GetChar(uint32_t id) const;
+    // A text needs a glyph the font lacks: logged once per font and code point.
+    void ReportMissingGlyph(uint32_t id) const;
     const std::unordered_map<uint32_t, BMFontChar>& GetChars() const { return _chars; }
     int GetKerning(uint32_t first, uint32_t second) const;
     size_t GetKerningCount() const { return _kernings.size(); }
@@ -59,6 +62,7 @@ public:
     ~BMFont() override;
 
 private:
+    mutable std::set<uint32_t> _missingReported;
     std::string _face;
     int _fontSize = 0;
     float _lineHeight = 0;

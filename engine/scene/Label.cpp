@@ -154,7 +154,11 @@ void Label::_Layout() {
         _letters[i].code = codes[i];
         _letters[i].utf16Index = utf16;
         utf16 += codes[i] > 0xffff ? 2 : 1;
-        if (const BMFontChar* c = _font->GetChar(codes[i])) advance[i] = c->xAdvance;
+        if (const BMFontChar* c = _font->GetChar(codes[i])) {
+            advance[i] = c->xAdvance;
+        } else if (codes[i] >= 0x20) {
+            _font->ReportMissingGlyph(codes[i]);  // drawn as nothing
+        }
     }
 
     // Break into lines: line feeds always, words at the maximum width.

@@ -192,3 +192,19 @@ TEST_F(LabelTest, ADamagedFontImageIsLoggedOnceNotEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text needing a glyph its font lacks draws a hole there: said once per font and code point,
+// however many labels or frames show it.
+TEST_F(LabelTest, AGlyphTheFontLacksIsLoggedOnce) {
+    LogCapture log;
+    Label* first = Label::CreateWithBMFont("fonts/t.fnt", "A\xe2\x82\xac\xe2\x82\xac");
+    ASSERT_NE(first, nullptr);
+    first->SetString("\xe2\x82\xac A");
+    Label* second = Label::CreateWithBMFont("fonts/t.fnt", "\xe2\x82\xac");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"font fonts/t.fnt has no glyph U+20AC"});
+}
+
+}  // namespace
