@@ -27,6 +27,7 @@ constexpr const char* NO_DIAGONALS = "NoDiago";
 constexpr const char* GPG_CONNECT = "gpgconnect";
 constexpr const char* GPG_DISCONNECT = "gpgdisconnect";
 constexpr const char* LOADING = "Loading";
+constexpr const char* LEVEL_DAMAGED = "LevelDamaged";
 
 // Play mode and the progress record.
 constexpr const char* LEVEL_COMPLETED = "LevelCompleted";
@@ -50,6 +51,7 @@ constexpr const char* TUTO_DONE = "TutoDone";
 
 inline constexpr kvTextId ALL[] = {
     {GAME_NAME, ""},
+    {LEVEL_DAMAGED, ""},
     {PLAY, ""},
     {HOW_TO_PLAY, ""},
     {MORE_GAMES, ""},

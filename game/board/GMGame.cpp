@@ -26,10 +26,12 @@
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUI.h"
 #include "framework/ui/kvUILayout.h"
+#include "framework/ui/kvUIPopup.h"
 #include "game/model/kvRandom.h"
 #include "game/online/Ads.h"
 #include "game/GlobalsCommon.h"
 #include "game/SpanGame.h"
+#include "game/TextIds.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
 #include "game/Sounds.h"
@@ -313,7 +315,11 @@ void GMGame::_LaunchLevel() {
     if (_id_pack != -1 && _id_level != -1 && !_IsTutorialLevel()) {
         Pack* pack = Packs::GetPack(_id_pack);
         if (pack == nullptr && !Packs::_packs.empty()) pack = Packs::_packs.front().get();
-        if (pack != nullptr) {
+        if (pack != nullptr && !pack->IsLevelPlayable(_id_level)) {
+            // Never played garbled: an empty board under a message that leads back to the menu.
+            _grid.Term();
+            _RefuseDamagedLevel();
+        } else if (pack != nullptr) {
             const LevelConfig config = pack->GetConfig(_id_level);
             static const std::vector<int32_t> none;
             const std::vector<int32_t>& records =
@@ -329,6 +335,16 @@ void GMGame::_LaunchLevel() {
     _renderer.ClearBlinkingInfos(BLINK_ALL);
     _renderer.SetupNode(_grid, false);
     if (_IsTutorialLevel()) _tutorial.Start(_grid, _renderer);
+}
+
+void GMGame::_RefuseDamagedLevel() {
+    engine::LogLevelled(engine::LogLevel::Warning, kTag, "level %d of pack %d is damaged: not played", _id_level, _id_pack);
+    kvUIPopup* popup = kvUIPopup::Create("level_damaged");
+    popup->params.text = kvLoc::Get != nullptr ? kvLoc::Get->GetText(TextIds::LEVEL_DAMAGED) : TextIds::LEVEL_DAMAGED;
+    popup->params.buttons = {kvUIPopupButtonDef(kvLoc::Get != nullptr ? kvLoc::Get->GetText("ok") : "OK", "quit",
+                                                KVPOPUP_BTN_RED, KVUI_POPUP_ANSWER, 1.0f)};
+    popup->params.closeOnBack = false;
+    popup->Open();
 }
 
 void GMGame::_ShowLevelStatus() {

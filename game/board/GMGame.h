@@ -106,6 +106,8 @@ public:
 
     void _LaunchLevel();
     void _ShowLevelStatus();
+    // The level's line in its pack file is damaged: the player is told and led back.
+    void _RefuseDamagedLevel();
     void _CheckInputs(float dt);
     void _DebugNextLevel(LevelConfig* config) { (void)config; }
     bool _IsTutorialLevel() const { return _id_pack == Tutorial::LEVEL_ID && _id_level == Tutorial::LEVEL_ID; }

@@ -1,10 +1,12 @@
 #include "game/progress/Packs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "framework/core/kvLoc.h"
 #include "game/model/PackTable.h"
 #include "game/GlobalsCommon.h"
@@ -51,6 +53,48 @@ int PackCommon::GetNbCompletedLevels(bool& allPerfect) {
     return n;
 }
 
+namespace {
+
+// A field of a level line: blanks, a sign and digits only, in the int range.
+bool IsCleanNumber(const std::string& field) {
+    size_t i = 0, end = field.size();
+    while (i < end && (field[i] == ' ' || field[i] == '\t')) ++i;
+    while (end > i && (field[end - 1] == ' ' || field[end - 1] == '\t' || field[end - 1] == '\r')) --end;
+    if (i < end && (field[i] == '-' || field[i] == '+')) ++i;
+    if (i == end || end - i > 9) return false;
+    for (; i < end; ++i) {
+        if (field[i] < '0' || field[i] > '9') return false;
+    }
+    return true;
+}
+
+// Why a line cannot be a level's bridges (empty when it can).
+std::string LineDamage(const std::vector<std::string>& fields, const std::vector<int32_t>& values) {
+    if (values.empty() || values.size() % 5 != 0) return "not bridges of five numbers";
+    for (const std::string& f : fields) {
+        if (!IsCleanNumber(f)) return "not a number";
+    }
+    return std::string();
+}
+
+// Why a level's bridges cannot lie on a grid of this size and rule variant (empty when they can).
+std::string BridgesDamage(const std::vector<int32_t>& values, const LevelConfig& config) {
+    const XY size = config.size;
+    auto inside = [&size](const XY& c) { return c.x >= 0 && c.x < size.x && c.y >= 0 && c.y < size.y; };
+    for (size_t i = 0; i + 4 < values.size(); i += 5) {
+        const XY a(values[i], values[i + 1]), b(values[i + 2], values[i + 3]);
+        const int count = values[i + 4];
+        if (!inside(a) || !inside(b)) return "a bridge outside the grid";
+        XY direction;
+        int steps = 0;
+        if (!config.IsGridAligned(a, b, direction, steps) || steps < 1) return "a bridge off the grid's directions";
+        if (count < 1 || count > config.maxBridges) return "a bridge count out of range";
+    }
+    return std::string();
+}
+
+}  // namespace
+
 Pack::Pack(int id_, int menuOrder_, const LevelConfig& config_, const std::vector<XY>& sizes_,
            const char* nameKey_, int nbLevels_)
     : PackCommon(id_, menuOrder_, nameKey_, nbLevels_), config(config_), sizes(sizes_) {
@@ -59,6 +103,34 @@ Pack::Pack(int id_, int menuOrder_, const LevelConfig& config_, const std::vecto
     std::snprintf(path, sizeof(path), "packs/%d", id);
     levels.reserve(size_t(nbLevels > 0 ? nbLevels : 0));
     Load(path);
+    if (!engine::FileUtils::Get().IsFileExist(path)) return;  // named by the reader
+    // Lines that are not whole levels: refused, and the file named once.
+    damage.resize(size_t(nbLevels > 0 ? nbLevels : 0));
+    int refused = 0;
+    int first = -1;
+    const int nbSizes = int(sizes.size());
+    const int perSize = nbSizes > 0 ? nbLevels / nbSizes : 0;
+    for (int level = 0; level < nbLevels; ++level) {
+        std::string& why = damage[size_t(level)];
+        if (size_t(level) >= levels.size()) {
+            why = "missing line";
+        } else if (why.empty() && nbSizes > 0) {
+            // The size as GetConfig finds it, without its log lines.
+            const int s = std::min(perSize > 0 ? level / perSize : 0, nbSizes - 1);
+            why = BridgesDamage(levels[size_t(level)], LevelConfig(sizes[size_t(s)], config.maxBridges, config.nbDirections));
+        }
+        if (damage[size_t(level)].empty()) continue;
+        ++refused;
+        if (first < 0) first = level;
+    }
+    if (refused > 0) {
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged level file %s: %d level%s refused, first level %d (%s)",
+                            path, refused, refused == 1 ? "" : "s", first, damage[size_t(first)].c_str());
+    }
+}
+
+bool Pack::IsLevelPlayable(int level) const {
+    return level >= 0 && size_t(level) < levels.size() && (size_t(level) >= damage.size() || damage[size_t(level)].empty());
 }
 
 LevelConfig Pack::GetConfig(int level) {
@@ -99,6 +171,9 @@ void Pack::ReadLine(int lineIndex, std::vector<std::string>& fields) {
         if (v < INT32_MIN) v = INT32_MIN;
         level.push_back(int32_t(v));
     }
+    const size_t index = levels.size() - 1;
+    if (damage.size() <= index) damage.resize(index + 1);
+    damage[index] = LineDamage(fields, level);
 }
 
 engine::Color3B Pack::GetLevelColor(int level) {

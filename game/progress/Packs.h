@@ -44,11 +44,15 @@ public:
 
     LevelConfig GetConfig(int level);
     void ReadLine(int lineIndex, std::vector<std::string>& fields) override;
+    // False for a level whose line is missing or damaged (refused, never played garbled).
+    bool IsLevelPlayable(int level) const;
     engine::Color3B GetLevelColor(int level) override;
 
     LevelConfig config;
     std::vector<XY> sizes;
     std::vector<std::vector<int32_t>> levels;
+    // Why each level's line was refused; empty for a sound one.
+    std::vector<std::string> damage;
 };
 
 class Packs {

@@ -1,3 +1,6 @@
+#include "framework/ui/kvUIPopup.h"
+#include "framework/core/kvLoc.h"
+#include "game/TextIds.h"
 #include "game/board/GMGame.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +386,23 @@ TEST_F(GMGameTest, UndoAndRedoWalkTheTogglesAndStopAtACompletion) {
     EXPECT_EQ(Game()->GetUndoCount(), 0u);
     Send("undo");
     EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+}
+
+// A level whose line in its pack file is damaged is never played: the board stays empty under a
+// message whose button leads back to the menu.
+TEST_F(GMGameTest, ADamagedLevelIsRefusedWithAMessage) {
+    Packs::_packs[0]->damage[3] = "not a number";
+    engine::LogCapture log;
+    Start(0, 3);
+    Frames(30);
+    EXPECT_EQ(log.Count("level 3 of pack 0 is damaged: not played"), 1);
+    EXPECT_EQ(G().GetNbCells(), 0);
+    kvUIPopup* popup = kvUIPopup::FindOpenedPopupByName("level_damaged");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->params.text, kvLoc::Get->GetText(TextIds::LEVEL_DAMAGED));
+    Send("quit");
+    Frames(3);
+    EXPECT_EQ(_game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU);
 }
 
 TEST_F(GMGameTest, NextAfterThePacksLastLevelGoesBackToTheMenu) {

@@ -130,6 +130,7 @@ TEST_F(PackFiles, LevelLinesAndTheirFaults) {
     }
     // The model lays what a line holds: the shared island carries both bridges.
     Write(5, "0,0,2,0,2,2,0,2,2,1\n");
+    engine::LogCapture log;  // the second level is missing
     Pack* p = MakePack(5, 2);
     Grid g;
     g.ManualInit(p->GetConfig(0), p->levels[0].data(), int(p->levels[0].size() / 5));
@@ -137,6 +138,41 @@ TEST_F(PackFiles, LevelLinesAndTheirFaults) {
     EXPECT_EQ(g.GetIsland(0, 0)->value, 2);
     EXPECT_EQ(g.GetIsland(2, 2)->value, 1);
     delete p;
+}
+
+// A line that cannot be a level of its pack is refused (never played garbled), and the file is
+// named in one warning with the first refused level and why.
+TEST_F(PackFiles, DamagedLevelsAreRefusedAndTheFileNamedOnce) {
+    struct Case {
+        const char* name;
+        std::string line;  // level 1's line; levels 0 and 2 are sound
+        const char* why;
+    } cases[] = {
+        {"sound", "0,0,0,3,2", nullptr},
+        {"a number cut", "0,0,0,3", "not bridges of five numbers"},
+        {"an empty field", "0,0,0,3,", "not a number"},
+        {"a flipped digit", "0,0,0,3x,2", "not a number"},
+        {"outside the grid", "0,0,0,9,2", "a bridge outside the grid"},
+        {"not along a direction", "0,0,2,3,2", "a bridge off the grid's directions"},
+        {"both ends on one island", "1,1,1,1,1", "a bridge off the grid's directions"},
+        {"too many bridges", "0,0,0,3,3", "a bridge count out of range"},
+        {"no bridges", "0,0,0,3,0", "a bridge count out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(5, "0,0,1,0,1\n" + c.line + "\n0,0,0,1,2\n");
+        engine::LogCapture log;
+        Pack* p = MakePack(5, 3, {XY(6, 7)});
+        EXPECT_TRUE(p->IsLevelPlayable(0));
+        EXPECT_EQ(p->IsLevelPlayable(1), c.why == nullptr);
+        EXPECT_TRUE(p->IsLevelPlayable(2));
+        EXPECT_FALSE(p->IsLevelPlayable(3));
+        EXPECT_EQ(log.CountContaining("damaged level file"), c.why == nullptr ? 0 : 1);
+        if (c.why != nullptr) {
+            EXPECT_EQ(log.Count(std::string("damaged level file packs/5: 1 level refused, first level 1 (") + c.why + ")"), 1);
+        }
+        delete p;
+    }
 }
 
 TEST_F(PackFiles, MissingFileAndUnevenSizes) {
@@ -262,7 +298,7 @@ TEST_F(PackFiles, ProgressRecordArraysAndCounts) {
 }
 
 TEST_F(PackFiles, FullNameFitsTheBuffer) {
-    Write(0, "");
+    Write(0, "0,0,1,0,1\n0,0,1,0,1\n");
     Pack* p = MakePack(0, 2);
     EXPECT_EQ(p->GenerateFullName(), "FreePack");
     char small[5];
