@@ -6,8 +6,8 @@
 For each run: the time from the process start to the main menu's first frame (the log line
 "game mode 1 shown"), cold (the program, its libraries' game files and resources evicted from the
 file cache first, file by file with posix_fadvise, so nothing else on the machine is touched) and
-warm; and the peak RSS of the main menu and of the largest level (12 x 15, 8 directions, 3
-bridges). Prints the median of each.
+warm; and the peak RSS of the main menu and of the largest level (pack 15, level 100: 12 x 15,
+8 directions, 3 bridges), in the window and headless. Prints the median of each.
 """
 import os
 import re
@@ -66,4 +66,7 @@ cold = [start(True) for _ in range(runs)]
 warm = [start(False) for _ in range(runs)]
 print("start to the main menu's first frame: cold %.0f ms, warm %.0f ms (median of %d)" %
       (1000 * median([c[0] for c in cold]), 1000 * median([w[0] for w in warm]), runs))
-print("peak RSS on the main menu: %.1f MB" % median([w[1] for w in warm]))
+level = [start(False, ("--level", "15:99")) for _ in range(runs)]
+headless = [start(False, ("--level", "15:99", "--headless")) for _ in range(runs)]
+print("peak RSS in the window: main menu %.1f MiB, largest level %.1f MiB; headless, largest level %.1f MiB" %
+      (median([w[1] for w in warm]), median([l[1] for l in level]), median([h[1] for h in headless])))

@@ -77,6 +77,10 @@ bool Backend::IsResting() const {
 void Backend::_WaitAfterTurn(double last) {
     Director& director = Director::Get();
     double interval = director.GetAnimationInterval();
+    if (director.TakeHurry()) {
+        WaitUntil(GetTime());
+        return;
+    }
     if (!IsResting()) {
         WaitUntil(IsPacedByDisplay() ? last : last + interval);
         return;

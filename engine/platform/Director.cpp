@@ -161,6 +161,7 @@ void Director::Reset() {
     _totalTime = 0;
     _drawnFrames = 0;
     _skippedFrames = 0;
+    _hurry = false;
     RequestRedraw();
 }
 

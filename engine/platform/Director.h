@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/platform/EventDispatcher.h"
@@ -85,6 +86,10 @@ public:
     // asked for, no action stepped or started, no timed callback called in the last frame, no
     // main-thread function queued, no scene change pending.
     bool IsResting() const;
+    // The next frame starts as soon as this one ends instead of a frame interval later: work is
+    // queued that waiting would only delay (a loader with contents left). Asked for each frame.
+    void HurryNextFrame() { _hurry = true; }
+    bool TakeHurry() { return std::exchange(_hurry, false); }
     // Frames walked (drawn) and frames that found nothing to draw, since the last Reset.
     uint64_t GetDrawnFrames() const { return _drawnFrames; }
     uint64_t GetSkippedFrames() const { return _skippedFrames; }
@@ -123,6 +128,7 @@ private:
     double _totalTime = 0;
     int _visitCounter = 0;
     std::atomic<bool> _redrawRequested{true};
+    bool _hurry = false;
     uint64_t _drawnFrames = 0;
     uint64_t _skippedFrames = 0;
 };

@@ -1,6 +1,8 @@
 #include "framework/core/kvContentLoader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 // Removes every occurrence; true when there was at least one.
@@ -47,18 +49,38 @@ void kvContentLoader::SetInited() {
     _nbJobs = _ComputeNbJobsRemaining();
 }
 
+double kvContentLoader::_SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void kvContentLoader::Update(float dt) {
+    const double start = _clock();
+    std::vector<kvContent*> started;
+    _waiting = false;
+    for (;;) {
+        EStep step = _Step(dt, started);
+        _waiting = step == EStep::WAITING;
+        if (step != EStep::WORKED || _frameBudget <= 0 || _clock() - start >= _frameBudget) return;
+    }
+}
+
+kvContentLoader::EStep kvContentLoader::_Step(float dt, std::vector<kvContent*>& started) {
+    // A load begun in this frame has had no time yet: its progress is looked at next frame.
+    auto startedNow = [&](kvContent* content) {
+        return std::find(started.begin(), started.end(), content) != started.end();
+    };
     while (!_toUnload.empty()) {
         kvContent* content = _toUnload.front();
         _state = STATE_UNLOADING;
         if (content->IsInProgress()) {
+            if (startedNow(content)) return EStep::WAITING;
             // A load still running must finish before the content can be unloaded.
             content->LoadUpdate(dt);
-            return;
+            return content->IsInProgress() ? EStep::WAITING : EStep::WORKED;
         }
         if (content->IsLoaded()) {
             content->Unload();
-            return;
+            return EStep::WORKED;
         }
         _toUnload.pop_front();
     }
@@ -66,17 +88,20 @@ void kvContentLoader::Update(float dt) {
         kvContent* content = _toLoad.front();
         _state = STATE_LOADING;
         if (content->IsInProgress()) {
+            if (startedNow(content)) return EStep::WAITING;
             content->LoadUpdate(dt);
-            return;
+            return content->IsInProgress() ? EStep::WAITING : EStep::WORKED;
         }
         if (content->IsLoaded()) {
             _toLoad.pop_front();
             continue;
         }
         content->Load();
-        return;
+        started.push_back(content);
+        return EStep::WORKED;
     }
     _state = STATE_FINISHED;
+    return EStep::FINISHED;
 }
 
 float kvContentLoader::GetPercent() const {

@@ -231,11 +231,20 @@ void kvGame::SetGameModeId(int id, const kvContentList* contents) {
 void kvGame::_CheckGameModeAndLoading(float dt) {
     if (!_contentLoader.IsIdle()) {
         _contentLoader.Update(dt);
+        _loadingTime += dt;
         if (_loadingAnimation != nullptr) {
+            if (!_loadingShown && _loadingTime >= _loadingScreenDelay) {
+                _loadingShown = true;
+                _loadingAnimation->FadeIn();
+            }
             _loadingAnimation->Update(_contentLoader.GetPercent());
         }
         if (_contentLoader.IsFinished()) {
             _LoadNextGameMode();
+        } else if (!_contentLoader.IsWaiting()) {
+            // Work is left that a frame interval would only delay; a load in the background wakes
+            // the loop itself when it completes.
+            engine::Director::Get().HurryNextFrame();
         }
         return;
     }
@@ -258,7 +267,9 @@ void kvGame::_CheckGameModeAndLoading(float dt) {
     }
     if (_contentLoader.HasQueued()) {
         _contentLoader.SetInited();
-        if (_loadingAnimation != nullptr) {
+        _loadingTime = 0.f;
+        _loadingShown = _loadingScreenDelay <= 0.f;
+        if (_loadingAnimation != nullptr && _loadingShown) {
             _loadingAnimation->FadeIn();
         }
         return;

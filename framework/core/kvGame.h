@@ -94,6 +94,12 @@ public:
     std::string _args;
     // The id whose contents the loader is loading; the mode built when it finishes.
     int _loadingGameModeId = -1;
+    // The loading screen shows once a switch has loaded for this long (seconds of frame time): a
+    // quicker one would only flash. 0 shows it from the switch's first frame.
+    static constexpr float LOADING_SCREEN_DELAY = 0.25f;
+    float _loadingScreenDelay = LOADING_SCREEN_DELAY;
+    float _loadingTime = 0.f;
+    bool _loadingShown = false;
 
     static kvGame* Get;
     static std::string _notification_origin;

@@ -31,6 +31,12 @@ constexpr int HEIGHT = GameWindowFixture::HEIGHT;
 
 class StartWindowTest : public GameWindowFixture {
 protected:
+    // The loading screen as it looks while loading: shown from the first frame, one content a
+    // frame (a quick start would show it too briefly to photograph, or not at all).
+    void BeforeStart(SpanGame& game) override {
+        game._loadingScreenDelay = 0;
+        game._contentLoader._frameBudget = 0;
+    }
     engine::LogCapture log;
 };
 

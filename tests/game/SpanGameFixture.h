@@ -107,6 +107,12 @@ protected:
         return _run.FramesUntil([this] { return game->GetCurGameMode() != nullptr; }, maxFrames);
     }
     GMMainMenu* Menu() const { return dynamic_cast<GMMainMenu*>(game->GetCurGameMode()); }
+    // The loading screen from the switch's first frame and one content a frame, for tests of how it
+    // looks while loading (a quick start shows it briefly or not at all). Before the first frame.
+    void ShowLoadingAtOnce() {
+        game->_loadingScreenDelay = 0;
+        game->_contentLoader._frameBudget = 0;
+    }
 
     ScopedTempFolder _folder{"spangame"};
     // Draws frames that changed nothing too (tests that hold each frame's drawing to a reference).

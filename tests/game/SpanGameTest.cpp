@@ -62,6 +62,7 @@ TEST_F(SpanGameTest, StartUpContentsInOrder) {
 TEST_F(SpanGameTest, LogoFillsFromLeftToRightWhileLoadingThenTheMainMenuShows) {
     FakeTexture(LoadingAnimation::LOGO, 200, 50);
     Launch();
+    ShowLoadingAtOnce();
     std::vector<float> percents;
     float logoWidth = 0;
     engine::Vec2 logoCentre;
@@ -102,6 +103,7 @@ TEST_F(SpanGameTest, LogoFillsFromLeftToRightWhileLoadingThenTheMainMenuShows) {
 TEST_F(SpanGameTest, InLandscapeTheLogoTakesEightPercentOfTheHeight) {
     FakeTexture(LoadingAnimation::LOGO, 200, 50);
     Launch(1280, 720);
+    ShowLoadingAtOnce();
     Frame();
     ASSERT_EQ(game->GetCurGameMode(), nullptr);
     engine::Node* node = game->_loadingAnim->GetNode();

@@ -178,6 +178,7 @@ TEST(ContentLoaderTest, AlreadyLoadedContentIsPassedOverInTheSameFrame) {
     loaded.Load();
     loaded.loads = 0;
     kvContentLoader loader;
+    loader._frameBudget = 0;  // one operation per frame
     loader.AddToLoad(kvContentList{&loaded, &next});
     loader.SetInited();
     loader.Update(0.016f);
@@ -188,9 +189,63 @@ TEST(ContentLoaderTest, AlreadyLoadedContentIsPassedOverInTheSameFrame) {
     EXPECT_TRUE(loader.IsFinished());
 }
 
+// The fake clock of the budget tests: each load takes 3 ms.
+double g_fakeSeconds = 0;
+double FakeClock() { return g_fakeSeconds; }
+class TimedContent : public CountingContent {
+public:
+    using CountingContent::CountingContent;
+    void Load() override {
+        g_fakeSeconds += 0.003;
+        CountingContent::Load();
+    }
+};
+
+// With a budget, a frame runs operations until 8 ms are spent, or until the content at the front
+// waits for its load in the background; order and progress are the same as one by one.
+TEST(ContentLoaderTest, AFrameRunsOperationsUntilItsBudgetIsSpentOrALoadRunsInTheBackground) {
+    std::vector<std::string> calls;
+    TimedContent a("a"), b("b"), c("c"), d("d"), old("old");
+    SlowContent slow("slow", 0.0f, &calls);
+    slow._finishAfter = 0.05f;
+    old.Load();
+    kvContentLoader loader;
+    loader._clock = &FakeClock;
+    loader.AddToUnload(&old);
+    loader.AddToLoad(kvContentList{&a, &b, &slow, &c, &d});
+    loader.SetInited();
+    loader.Update(0.1f);  // the unload (no time), a and b (6 ms), then the slow load starts
+    EXPECT_EQ(old.unloads, 1);
+    EXPECT_EQ(a.loads + b.loads, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"load slow"})) << "no update in the frame its load began";
+    EXPECT_TRUE(loader.IsWaiting());
+    loader.Update(0.1f);  // the slow one is done; c and d make 6 ms more, then all is loaded
+    EXPECT_EQ(calls, (std::vector<std::string>{"load slow", "update slow"}));
+    EXPECT_EQ(c.loads + d.loads, 2);
+    EXPECT_FALSE(loader.IsWaiting());
+    EXPECT_TRUE(loader.IsFinished());
+    EXPECT_FLOAT_EQ(loader.GetPercent(), 1.0f);
+
+    // Three 3 ms loads spend the budget: the fourth waits for the next frame.
+    TimedContent e("e"), f("f"), g("g"), h("h");
+    kvContentLoader second;
+    second._clock = &FakeClock;
+    second.AddToLoad(kvContentList{&e, &f, &g, &h});
+    second.SetInited();
+    second.Update(0.016f);
+    EXPECT_EQ(e.loads + f.loads + g.loads, 3);
+    EXPECT_EQ(h.loads, 0);
+    EXPECT_FALSE(second.IsWaiting()) << "work left, none of it in the background";
+    EXPECT_NEAR(second.GetPercent(), 0.5f, 1e-6) << "e and f passed over, g still at the front";
+    second.Update(0.016f);
+    EXPECT_EQ(h.loads, 1);
+    EXPECT_TRUE(second.IsFinished());
+}
+
 TEST(ContentLoaderTest, ProgressOfASingleStepContent) {
     kvContent texture("t");
     kvContentLoader loader;
+    loader._frameBudget = 0;  // one operation per frame, so the progress shows between them
     loader.AddToLoad(&texture);
     loader.SetInited();
     EXPECT_EQ(loader._nbJobs, 1);
@@ -223,9 +278,10 @@ TEST(ContentLoaderTest, ProgressFollowsTheLoadTimeOfALongContent) {
     for (size_t i = 1; i < percents.size(); ++i) {
         EXPECT_GE(percents[i], percents[i - 1]) << i;
     }
-    // Halfway through the load the bar is about halfway.
+    // Halfway through the load the bar is about halfway (the unload and the load's start share
+    // the first frame).
     ASSERT_GT(percents.size(), 20u);
-    EXPECT_NEAR(percents[17], 16.0f / 31.0f, 0.04f);
+    EXPECT_NEAR(percents[16], 16.0f / 31.0f, 0.04f);
     EXPECT_FLOAT_EQ(percents.back(), 1.0f);
 }
 

@@ -288,7 +288,8 @@ TEST_F(GameTest, SharedContentIsNeitherUnloadedNorReloaded) {
     EXPECT_EQ(shared.unloads, 0);
     EXPECT_EQ(onlyOne.unloads, 1);
     EXPECT_TRUE(onlyTwo.IsLoaded());
-    EXPECT_EQ(_animation.calls, (std::vector<std::string>{"in", "out", "in", "out"}));
+    // Both loads were quicker than the loading screen's delay: it never showed, and went.
+    EXPECT_EQ(_animation.calls, (std::vector<std::string>{"out", "out"}));
 }
 
 TEST_F(GameTest, PermanentContentStaysLoadedAcrossSwitches) {
@@ -349,7 +350,7 @@ TEST_F(GameTest, RequestsDuringLoadingWaitForTheLoadingToEnd) {
     Frames(3);
     EXPECT_EQ(later.loads, 0);
     slow.release = true;
-    Frames(2);
+    Frame();  // the load completes and the mode is built in the same frame
     ASSERT_NE(_game->Mode(), nullptr);
     EXPECT_EQ(_game->Mode()->_id, 1);  // never a mode for id -1
     EXPECT_FALSE(log.Contains("no game mode for id -1"));
@@ -359,11 +360,20 @@ TEST_F(GameTest, RequestsDuringLoadingWaitForTheLoadingToEnd) {
     EXPECT_EQ(later.loads, 1);
 }
 
+// A load that lasts shows the loading screen once it has lasted the delay, and the screen follows
+// the progress.
 TEST_F(GameTest, LoadingAnimationFollowsTheLoaderProgress) {
     HeldContent a("a", false, 0.5f), b("b");
+    a.release = false;
     kvContentList contents{&a, &b};
     Launch();
     _game->SetGameModeId(1, &contents);
+    Frames(2, 0.1f);
+    EXPECT_TRUE(_animation.calls.empty()) << "not yet a quarter second";
+    Frames(2, 0.1f);
+    EXPECT_EQ(_animation.calls, (std::vector<std::string>{"in"}));
+    Frames(2, 0.1f);
+    a.release = true;
     Frames(20, 0.1f);
     ASSERT_NE(_game->Mode(), nullptr);
     ASSERT_FALSE(_animation.percents.empty());

@@ -695,3 +695,22 @@ TEST_F(GMGameTest, ARestingBoardDrawsNothingWhileAHintBlinksEveryFrame) {
     Frames(300);
     EXPECT_EQ(_backend->GetFramesDrawn(), drawn) << "at rest again";
 }
+
+// The preview under a held finger is drawn as it appears, and the bridge once the finger lifts.
+TEST_F(GMGameTest, APreviewAndTheBridgeItLeavesAreDrawn) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    Frames(300);
+    int drawn = _backend->GetFramesDrawn();
+    Down(At(XY(0, 0)));
+    Frames(2);
+    Move(At(XY(0, 2)));
+    Frames(2);
+    ASSERT_GT(PreviewStrips(), 0);
+    EXPECT_GT(_backend->GetFramesDrawn(), drawn) << "the preview";
+    drawn = _backend->GetFramesDrawn();
+    Up(At(XY(0, 2)));
+    Frames(2);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 1);
+    EXPECT_GT(_backend->GetFramesDrawn(), drawn) << "the bridge";
+}
