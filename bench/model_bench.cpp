@@ -135,20 +135,6 @@ void BM_ResolveOneStepHint(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveOneStepHint)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
-// The tutorial's demonstration: applying steps from an empty board until solved.
-void BM_ResolveOneStepApplyToTheEnd(benchmark::State& state) {
-    Grid grid;
-    Setup(grid, 0);
-    int steps = 0;
-    for (auto _ : state) {
-        grid.ClearBridges(false);
-        bool solved = false;
-        steps = 0;
-        while (grid.ResolveOneStep(solved, nullptr)) ++steps;
-    }
-    state.counters["steps"] = steps;
-}
-BENCHMARK(BM_ResolveOneStepApplyToTheEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_FindSmallestIsolatedIsland(benchmark::State& state) {
     Grid grid;
@@ -193,10 +179,9 @@ void BM_IsCompleted(benchmark::State& state) {
 }
 BENCHMARK(BM_IsCompleted)->Unit(benchmark::kMicrosecond);
 
-// The shipped 12 x 15 levels (the last size of the 3-bridge, 8-direction pack 15): a hint asked at
-// every position met while the demonstration solves each of them from the empty board.
-std::vector<Grid> RealPositions() {
-    std::vector<Grid> positions;
+// The shipped 12 x 15 levels of pack 15 (3 bridges, 8 directions), from its 81st level on.
+std::vector<Grid> ShippedLargestLevels() {
+    std::vector<Grid> levels;
     std::ifstream file(BenchResourceRoot() + "/packs/15");
     std::string line;
     const LevelConfig config(XY(12, 15), 3, 8);
@@ -208,8 +193,42 @@ std::vector<Grid> RealPositions() {
         while (std::getline(fields, field, ',')) {
             if (!field.empty()) values.push_back(std::atoi(field.c_str()));
         }
-        Grid grid;
-        grid.ManualInit(config, values);
+        levels.emplace_back();
+        levels.back().ManualInit(config, values);
+    }
+    return levels;
+}
+
+// The tutorial's demonstration on real levels: steps applied from the empty board until every
+// island holds its number, one shipped 12 x 15 level per iteration in turn; the time is per level.
+void BM_ResolveOneStepApplyToTheEnd(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    std::vector<Grid> levels = ShippedLargestLevels();
+    if (levels.empty()) {
+        state.SkipWithError("no level file packs/15");
+        return;
+    }
+    long long steps = 0, solvedLevels = 0, runs = 0;
+    size_t k = 0;
+    for (auto _ : state) {
+        Grid& grid = levels[k++ % levels.size()];
+        grid.ClearBridges(false);
+        bool solved = false;
+        while (grid.ResolveOneStep(solved, nullptr)) ++steps;
+        solvedLevels += solved ? 1 : 0;
+        ++runs;
+    }
+    if (runs > 0 && solvedLevels != runs) state.SkipWithError("a shipped level was not solved to the end");
+    state.counters["steps"] = runs > 0 ? double(steps) / double(runs) : 0;
+    state.counters["levels"] = double(levels.size());
+}
+BENCHMARK(BM_ResolveOneStepApplyToTheEnd)->Unit(benchmark::kMicrosecond);
+
+// The shipped 12 x 15 levels (the last size of the 3-bridge, 8-direction pack 15): a hint asked at
+// every position met while the demonstration solves each of them from the empty board.
+std::vector<Grid> RealPositions() {
+    std::vector<Grid> positions;
+    for (Grid& grid : ShippedLargestLevels()) {
         bool solved = false;
         for (int step = 0; step < 400; ++step) {
             positions.push_back(grid);
