@@ -77,8 +77,14 @@ bool Backend::IsResting() const {
 void Backend::_WaitAfterTurn(double last) {
     Director& director = Director::Get();
     double interval = director.GetAnimationInterval();
+    const bool awaiting = director.TakeAwaitBackground();
     if (director.TakeHurry()) {
         WaitUntil(GetTime());
+        return;
+    }
+    if (awaiting) {
+        // Input may cut the wait short too: the frame it brings is one the loop would run anyway.
+        if (!director.GetScheduler().HasMainThreadFunctions()) WaitForInput(last + interval);
         return;
     }
     if (!IsResting()) {

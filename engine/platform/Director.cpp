@@ -162,6 +162,7 @@ void Director::Reset() {
     _drawnFrames = 0;
     _skippedFrames = 0;
     _hurry = false;
+    _awaitBackground = false;
     RequestRedraw();
 }
 

@@ -90,6 +90,10 @@ public:
     // queued that waiting would only delay (a loader with contents left). Asked for each frame.
     void HurryNextFrame() { _hurry = true; }
     bool TakeHurry() { return std::exchange(_hurry, false); }
+    // The next frame starts as soon as another thread queues work for the main thread (a
+    // texture decoded), at the latest a frame interval on: this frame waits for that work.
+    void AwaitBackgroundWork() { _awaitBackground = true; }
+    bool TakeAwaitBackground() { return std::exchange(_awaitBackground, false); }
     // Frames walked (drawn) and frames that found nothing to draw, since the last Reset.
     uint64_t GetDrawnFrames() const { return _drawnFrames; }
     uint64_t GetSkippedFrames() const { return _skippedFrames; }
@@ -129,6 +133,7 @@ private:
     int _visitCounter = 0;
     std::atomic<bool> _redrawRequested{true};
     bool _hurry = false;
+    bool _awaitBackground = false;
     uint64_t _drawnFrames = 0;
     uint64_t _skippedFrames = 0;
 };

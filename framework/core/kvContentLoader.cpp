@@ -57,6 +57,16 @@ void kvContentLoader::Update(float dt) {
     const double start = _clock();
     std::vector<kvContent*> started;
     _waiting = false;
+    // Sprite sheets, the largest pictures, start decoding in the background at once: by the time
+    // the queue reaches them they are ready or nearly so. They still complete in queue order.
+    if (_toUnload.empty()) {
+        for (kvContent* content : _toLoad) {
+            if (content->_state == kvContent::STATE_UNLOADED && dynamic_cast<kvContentSpriteFrame*>(content) != nullptr) {
+                content->Load();
+                started.push_back(content);
+            }
+        }
+    }
     for (;;) {
         EStep step = _Step(dt, started);
         _waiting = step == EStep::WAITING;

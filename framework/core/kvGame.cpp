@@ -242,9 +242,11 @@ void kvGame::_CheckGameModeAndLoading(float dt) {
         if (_contentLoader.IsFinished()) {
             _LoadNextGameMode();
         } else if (!_contentLoader.IsWaiting()) {
-            // Work is left that a frame interval would only delay; a load in the background wakes
-            // the loop itself when it completes.
+            // Work is left that a frame interval would only delay.
             engine::Director::Get().HurryNextFrame();
+        } else {
+            // The next step comes when the load in the background completes.
+            engine::Director::Get().AwaitBackgroundWork();
         }
         return;
     }
