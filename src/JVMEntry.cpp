@@ -78,6 +78,8 @@ JNIEXPORT jboolean JNICALL Java_com_kelvara_spanwise_HeadlessGame_start(JNIEnv* 
     options.resourceRoot = kvPlatformJNI::FromJava(env, resources);
     options.writablePath = kvPlatformJNI::FromJava(env, writable);
     game.host = std::make_unique<kvPlatformJNI>();
+    // As on the phone, the host answers with its facts (cache folder, version, instant).
+    kvGame::CallToPlatform("start", std::string());
     game.driver = std::make_unique<harness::SpanGameRun>();
     return game.driver->StartGame(options, 0, 0) ? JNI_TRUE : JNI_FALSE;
 }

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
 
 namespace engine {
 namespace {
@@ -48,7 +51,13 @@ void LogV(LogLevel level, const char* tag, const char* fmt, va_list args) {
     LogState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.toStderr) {
+#ifdef __ANDROID__
+        // A phone's standard error goes nowhere: its log is logcat's.
+        static const int priorities[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN, ANDROID_LOG_ERROR};
+        __android_log_print(priorities[int(level)], entry.tag.c_str(), "%s", entry.message.c_str());
+#else
         std::fprintf(stderr, "%s/%s: %s\n", LevelName(level), entry.tag.c_str(), entry.message.c_str());
+#endif
     }
     for (auto& kv : state.sinks) kv.second(entry);
 }

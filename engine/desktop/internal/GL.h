@@ -2,9 +2,12 @@
 #ifndef SPANWISE_ENGINE_INTERNAL
 #error "an engine-internal header: only the engine, its backends' tests and its fuzz targets include it"
 #endif
-// OpenGL 2.1 / GLSL 1.20 entry points on the desktop, OpenGL ES 2 (WebGL 1) in the browser: the subset
-// used here maps one to one between them.
-#ifdef __EMSCRIPTEN__
+// OpenGL 2.1 / GLSL 1.20 entry points on the desktop, OpenGL ES 2 in the browser (WebGL 1) and on the
+// phone: the subset used here maps one to one between them.
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+#define SPANWISE_GLES 1
+#endif
+#ifdef SPANWISE_GLES
 #include <GLES2/gl2.h>
 #else
 #define GL_GLEXT_PROTOTYPES 1

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t MAX_QUADS = 8192;
 
 // GLSL 1.20 on the desktop, GLSL ES 1.00 in the browser: the bodies are shared, only the header differs.
-#ifdef __EMSCRIPTEN__
+#ifdef SPANWISE_GLES
 #define SHADER_HEADER "#version 100\nprecision mediump float;\n"
 #else
 #define SHADER_HEADER "#version 120\n"

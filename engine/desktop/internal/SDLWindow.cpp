@@ -55,7 +55,7 @@ bool SDLWindow::Open(const WindowOptions& options) {
         }
         Log("desktop", "drawing off screen, as SDL_VIDEODRIVER asks");
     }
-#ifdef __EMSCRIPTEN__
+#ifdef SPANWISE_GLES
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -156,7 +156,7 @@ bool SDLWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
     if (width <= 0 || height <= 0) return false;
     std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-#ifndef __EMSCRIPTEN__
+#ifndef SPANWISE_GLES
     glReadBuffer(GL_BACK);  // ES 2 reads the bound framebuffer only
 #endif
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

@@ -27,6 +27,14 @@ public final class BridgeTest {
         final List<List<String>> calls = new ArrayList<>();
         final List<String> threads = new ArrayList<>();
         boolean answerPermission;
+        String cacheDir;
+
+        @Override public void gameStarting() {
+            record("gameStarting");
+            kvGame.CallFromJava("cachedir", cacheDir);
+            kvGame.CallFromJava("version_name", "2.1 " + GRIN);
+            kvGame.CallFromJava("googleplay_instant", "0");
+        }
 
         private void record(String... call) {
             calls.add(Arrays.asList(call));
@@ -125,15 +133,15 @@ public final class BridgeTest {
         String resources = argv[1];
         String writable = argv[2];
         Recorder host = new Recorder();
+        String cache = writable + "/cache " + CUP + "/";
+        new File(cache).mkdirs();
+        host.cacheDir = cache;
         kvGame.setPlatform(host);
         check(HeadlessGame.start(resources, writable), "the game starts");
         frames(30);
 
-        // What the host says at start.
-        String cache = writable + "/cache " + CUP + "/";
-        new File(cache).mkdirs();
-        kvGame.CallFromJava("cachedir", cache);
-        kvGame.CallFromJava("version_name", "2.1 " + GRIN);
+        // What the host says at start, asked for on the game's thread.
+        check(host.calls.get(0).equals(Arrays.asList("gameStarting")), "the host is told first that the game starts");
         check(cache.equals(hostFact("cachedir")), "cachedir is stored whole");
         check(("2.1 " + GRIN).equals(hostFact("version_name")), "version_name is stored whole, emoji included");
         for (String value : new String[] {"true", "10", "", "1", "0"}) {

@@ -44,7 +44,7 @@ public final class MissingHostTest {
             @SuppressWarnings("unchecked")
             List<String> received =
                 (List<String>) Class.forName("com.kelvara.kvlib.kvGame").getField("received").get(null);
-            check(received.equals(Arrays.asList("share|one argument")), "the one-argument form arrives: " + received);
+            check(received.equals(Arrays.asList("start|", "share|one argument")), "the one-argument form arrives: " + received);
             check(logged(log, "no host method CallFromCPP(Ljava/lang/String;[Ljava/lang/String;)V: notificationset dropped"),
                   "the list form is dropped without its method");
         }

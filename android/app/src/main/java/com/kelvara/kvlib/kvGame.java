@@ -12,6 +12,12 @@ package com.kelvara.kvlib;
 public final class kvGame {
     /** What the device does for the core. Called on the thread that sent the message. */
     public interface Platform {
+        /**
+         * The game is starting, on its own thread: answer at once, from inside this call, with
+         * "cachedir", "version_name" and "googleplay_instant" (CallFromJava).
+         */
+        void gameStarting();
+
         void openLink(String url);
 
         /** {@code imagePath} is null when only the text is shared. */
@@ -57,6 +63,9 @@ public final class kvGame {
         Platform p = platform;
         if (p == null || name == null) return;
         switch (name) {
+            case "start":
+                p.gameStarting();
+                break;
             case "openurl":
                 p.openLink(arg(args, 0));
                 break;
