@@ -158,6 +158,29 @@ TEST_F(GMGameTest, ASmallLevelSolvedByDragsIsRecordedSavedAndLeadsToTheNextLevel
     EXPECT_EQ(Game()->GetUndoCount(), 0u);
 }
 
+// A save that fails when a level is solved (the folder went away for a moment) is tried again as
+// soon as the next level opens, not only at the next background or quit.
+TEST_F(GMGameTest, ASaveThatFailedAtACompletionIsTriedAgainWhenTheNextLevelOpens) {
+    engine::LogCapture log;
+    Start(0, 0);
+    ASSERT_TRUE(engine::FileUtils::Get().WriteDataToFile({'x'}, _writable.Path() + "file"));
+    engine::FileUtils::Get().SetWritablePath(_writable.Path() + "file/");
+    SolveByDrags();
+    ASSERT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(log.CountContaining("could not create save " + _writable.Path() + "file/save"), 1);
+    EXPECT_TRUE(_save->IsSavePending());
+    engine::FileUtils::Get().SetWritablePath(_writable.Path());
+    EXPECT_FALSE(SaveWritten());
+    Frames(125);
+    Press("mb:next");
+    ASSERT_EQ(GMGame::_id_level, 1);
+    EXPECT_TRUE(SaveWritten());
+    EXPECT_FALSE(_save->IsSavePending());
+    SaveLegacy back(false);
+    back.LoadGame();
+    EXPECT_EQ(back.levelStates[0][0], 2);
+}
+
 TEST_F(GMGameTest, DragsCycleEachPairThroughItsCountsAndNeverCross) {
     struct Case {
         int pack;  // 0: two bridges per pair, 2: three
