@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "game/progress/Packs.h"
 #include "tools/levelgen/Catalogue.h"
+#include "game/model/PackTable.h"
 
 namespace {
 
@@ -63,6 +64,24 @@ void BM_GenerateCatalogue(benchmark::State& state) {
     if (result != 0) state.SkipWithError("generation failed");
 }
 BENCHMARK(BM_GenerateCatalogue)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One accepted 12 x 15 level, grown as the catalogue grows them (its parameters and seeds, tries
+// in turn until one is accepted): pack 9 (2 bridges, 4 directions) and pack 15 (3 bridges, 8
+// directions), their last size. The time is per accepted level, the tries it took included.
+void BM_GenerateLevel(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    const int pack = static_cast<int>(state.range(0));
+    const int sizeIndex = PackTable::Get(pack).nbSizes - 1;
+    long tries = 0, accepted = 0;
+    for (auto _ : state) {
+        levelgen::Candidate c;
+        while (!levelgen::GrowAccepted(levelgen::BlockParams(20240611, pack, sizeIndex, tries++), 60, c)) {
+        }
+        ++accepted;
+    }
+    state.counters["tries_per_level"] = accepted > 0 ? double(tries) / double(accepted) : 0;
+}
+BENCHMARK(BM_GenerateLevel)->Arg(9)->Arg(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -73,30 +73,40 @@ void DensityRange(int maxBridges, int nbDirections, double& lo, double& hi) {
     }
 }
 
-void GenerateBlock(uint64_t seed, Block& b) {
-    auto start = std::chrono::steady_clock::now();
-    const PackTable::Entry& e = PackTable::Get(b.pack);
-    double t = VariantRank(b.pack);
-    double u = e.nbSizes > 1 ? double(b.sizeIndex) / double(e.nbSizes - 1) : 0.0;
+}  // namespace
+
+GenParams BlockParams(uint64_t seed, int pack, int sizeIndex, long i, double backoff) {
+    const PackTable::Entry& e = PackTable::Get(pack);
+    double t = VariantRank(pack);
+    double u = e.nbSizes > 1 ? double(sizeIndex) / double(e.nbSizes - 1) : 0.0;
     double lo, hi;
     DensityRange(e.maxBridges, e.nbDirections, lo, hi);
     double center = lo + (hi - lo) * (0.6 * t + 0.4 * u);
-    uint64_t blockSeed = Mix(Mix(seed, uint64_t(b.pack)), uint64_t(b.sizeIndex));
+    uint64_t blockSeed = Mix(Mix(seed, uint64_t(pack)), uint64_t(sizeIndex));
+    const int quota = kPerBlock + kSpares;
+    double frac = double(i % quota) / double(quota - 1);
+    GenParams p;
+    p.w = e.sizes[sizeIndex].w;
+    p.h = e.sizes[sizeIndex].h;
+    p.maxBridges = e.maxBridges;
+    p.nbDirections = e.nbDirections;
+    double density = std::max(0.08, center + 0.05 * (frac - 0.5) - backoff);
+    p.targetIslands = std::max(5, int(std::lround(density * p.w * p.h)));
+    p.singleRate = (e.nbDirections == 4 ? 0.32 : 0.26) + 0.16 * t;
+    p.extraBridgeRate = 0.3 + 0.2 * t;
+    p.seed = Mix(blockSeed, uint64_t(i));
+    return p;
+}
+
+namespace {
+
+void GenerateBlock(uint64_t seed, Block& b) {
+    auto start = std::chrono::steady_clock::now();
     const int quota = kPerBlock + kSpares;
     double backoff = 0;
     long sinceProgress = 0;
     for (long i = 0; int(b.accepted.size()) < quota && i < 400000; ++i) {
-        double frac = double(i % quota) / double(quota - 1);
-        GenParams p;
-        p.w = b.w;
-        p.h = b.h;
-        p.maxBridges = e.maxBridges;
-        p.nbDirections = e.nbDirections;
-        double density = std::max(0.08, center + 0.05 * (frac - 0.5) - backoff);
-        p.targetIslands = std::max(5, int(std::lround(density * b.w * b.h)));
-        p.singleRate = (e.nbDirections == 4 ? 0.32 : 0.26) + 0.16 * t;
-        p.extraBridgeRate = 0.3 + 0.2 * t;
-        p.seed = Mix(blockSeed, uint64_t(i));
+        GenParams p = BlockParams(seed, b.pack, b.sizeIndex, i, backoff);
         ++b.tries;
         ++sinceProgress;
         Candidate c;

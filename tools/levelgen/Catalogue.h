@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/levelgen/Generator.h"
+
 namespace levelgen {
 
 struct GenerateOptions {
@@ -30,5 +32,9 @@ int ShowLevel(const std::string& dir, int pack, int level, bool withSolution, FI
 
 // How far along its variant a pack is (0 first pack in menu order .. 1 last).
 double VariantRank(int packId);
+
+// The parameters of try `i` at growing a level of size `sizeIndex` for pack `pack`, as the
+// catalogue's generation from `seed` makes them (`backoff` eases the island density off).
+GenParams BlockParams(uint64_t seed, int pack, int sizeIndex, long i, double backoff = 0);
 
 }  // namespace levelgen

@@ -35,14 +35,35 @@ int HintSim::_PlayerCountInDir(int cell, int dir) const {
     return 0;
 }
 
+int HintSim::_LineClass(int dx, int dy) {
+    if (dy == 0) return 1;
+    if (dx == 0) return 2;
+    return (dx > 0) == (dy > 0) ? 4 : 8;
+}
+
+void HintSim::_Occupy(int a, int b) {
+    int ax = a % _w, ay = a / _w, dx = b % _w - ax, dy = b / _w - ay;
+    int len = std::max(std::abs(dx), std::abs(dy)), sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    uint8_t cls = uint8_t(_LineClass(dx, dy));
+    for (int k = 1; k < len; ++k) _onCell[(ax + k * sx) + (ay + k * sy) * _w] |= cls;
+    if (sx == 0 || sy == 0) return;
+    for (int k = 0; k < len; ++k) {
+        int x = ax + k * sx, y = ay + k * sy;
+        _onCorner[std::min(x, x + sx) + std::min(y, y + sy) * (_w - 1)] |= cls;
+    }
+}
+
 bool HintSim::_Crosses(int a, int b) const {
-    double ax = a % _w, ay = a / _w, bx = b % _w, by = b / _w;
-    for (int c = 0; c < int(_player.size()); ++c) {
-        if (c == a || c == b) continue;
-        for (const PB& pb : _player[c]) {
-            if (pb.other == a || pb.other == b) continue;
-            if (SegmentsCross(ax, ay, bx, by, c % _w, c / _w, pb.other % _w, pb.other / _w)) return true;
-        }
+    int ax = a % _w, ay = a / _w, dx = b % _w - ax, dy = b / _w - ay;
+    int len = std::max(std::abs(dx), std::abs(dy)), sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    uint8_t others = uint8_t(~_LineClass(dx, dy));
+    for (int k = 1; k < len; ++k) {
+        if (_onCell[(ax + k * sx) + (ay + k * sy) * _w] & others) return true;
+    }
+    if (sx == 0 || sy == 0) return false;
+    for (int k = 0; k < len; ++k) {
+        int x = ax + k * sx, y = ay + k * sy;
+        if (_onCorner[std::min(x, x + sx) + std::min(y, y + sy) * (_w - 1)] & others) return true;
     }
     return false;
 }
@@ -162,6 +183,7 @@ bool HintSim::_Step(bool& solved, int& fullChoices, bool& guarded, int& island) 
         } else {
             _player[p.from].push_back({p.to, p.n});
             _player[p.to].push_back({p.from, p.n});
+            _Occupy(p.from, p.to);
         }
     }
     return true;
@@ -178,6 +200,8 @@ std::vector<int> HintSim::UnfinishedCells() const {
 StepStats HintSim::SolveFromEmpty(int maxSteps) {
     StepStats st;
     for (auto& l : _player) l.clear();
+    _onCell.assign(size_t(_w) * size_t(_h), 0);
+    _onCorner.assign(size_t(std::max(_w - 1, 0)) * size_t(std::max(_h - 1, 0)), 0);
     bool solved = false;
     for (int i = 0; i < maxSteps; ++i) {
         int choices = 0, island = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // A fast stand-in for the game's hint solver, step for step the same deductions and tie-breaks,
 // used by the generator to sift candidates before the game's own Grid confirms them.
+#include <cstdint>
 #include <vector>
 
 #include "tools/levelgen/Level.h"
@@ -33,6 +34,9 @@ private:
     int _Dir(int from, int to) const;  // direction index from cell to cell, -1 when not aligned
     int _PlayerCountInDir(int cell, int dir) const;
     bool _Crosses(int a, int b) const;
+    // The class of a bridge's line: 1 horizontal, 2 vertical, 4 and 8 the two diagonals.
+    static int _LineClass(int dx, int dy);
+    void _Occupy(int a, int b);
     int _Sum(int cell) const;
     bool _IsFullyBridged(int a, int b) const;
     bool _AllNeighborsAreSolved(std::vector<int>& group, int x) const;
@@ -43,6 +47,12 @@ private:
     std::vector<int> _value;
     std::vector<std::vector<PB>> _player;
     std::vector<int> _scratch;
+    // Where the player's bridges run, for the crossing test in the length of the candidate: for
+    // each cell the classes of the bridges passing over it, and for each point where four cells
+    // meet the diagonals passing through it. Two bridges that cross (they join islands with no
+    // island between) meet at such a point inside both, on lines of different classes.
+    std::vector<uint8_t> _onCell;
+    std::vector<uint8_t> _onCorner;
     Level _level;
 };
 
