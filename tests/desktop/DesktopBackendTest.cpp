@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/EventListener.h"
@@ -49,6 +50,7 @@ protected:
     void TearDown() override {
         if (started) backend->Shutdown();
         backend.reset();
+        FreshStart();
     }
     // One turn of the main loop: platform events, then the frame.
     void Frame() {

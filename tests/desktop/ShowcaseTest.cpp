@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
@@ -34,6 +35,7 @@ protected:
     void TearDown() override {
         if (started) backend->Shutdown();
         backend.reset();
+        FreshStart();
     }
     void Frame(float dt = 1.f / 60) {
         backend->PollEvents();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/render/BMFont.h"
 #include "engine/scene/Label.h"
 #include "engine/base/Log.h"
@@ -40,11 +41,7 @@ protected:
         testutil::WritePng(dir + "fonts/t_0.png", 64, 64, 255, 255, 255);
         testutil::WritePng(dir + "fonts/t_1.png", 64, 64, 255, 255, 255);
     }
-    void TearDown() override {
-        AutoreleasePool::Get().Drain();
-        BMFontCache::Get().RemoveAll();
-        TextureCache::Get().RemoveAllTextures();
-    }
+    void TearDown() override { FreshStart(); }
     std::string dir;
 };
 

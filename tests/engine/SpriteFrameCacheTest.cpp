@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -71,10 +72,7 @@ protected:
         testutil::WriteText(dir + "ui/1_0.plist", SHEET_FORMAT_2);
         testutil::WriteText(dir + "ui_0.plist", SHEET_FORMAT_3);
     }
-    void TearDown() override {
-        SpriteFrameCache::Get().RemoveSpriteFrames();
-        TextureCache::Get().RemoveAllTextures();
-    }
+    void TearDown() override { FreshStart(); }
     std::string dir;
 };
 

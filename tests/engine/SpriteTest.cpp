@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
@@ -23,9 +24,7 @@ class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override { texture = new Texture2D(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32); }
     void TearDown() override {
-        SpriteFrameCache::Get().RemoveSpriteFrames();
-        TextureCache::Get().RemoveAllTextures();  // with the failures it remembers
-        AutoreleasePool::Get().Drain();
+        FreshStart();  // the texture cache forgets the failures it remembers too
         texture->Release();
     }
     Texture2D* texture = nullptr;

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "engine/platform/FreshStart.h"
 #include "engine/base/Log.h"
 #include "engine/actions/Scheduler.h"
 #include "engine/render/Texture2D.h"
@@ -23,10 +24,10 @@ protected:
         TextureCache::Get().SetScheduler(&scheduler);
     }
     void TearDown() override {
+        // Posted to this test's scheduler, which the fresh start does not run.
         TextureCache::Get().WaitForAsyncDecodes();
         scheduler.Update(0);
-        TextureCache::Get().SetScheduler(nullptr);
-        TextureCache::Get().RemoveAllTextures();
+        FreshStart();
     }
     std::string dir;
     Scheduler scheduler;
