@@ -234,6 +234,14 @@ bool WriteAll(int fd, const char* data, size_t count) {
     return true;
 }
 
+// Closes its descriptor (a lock's too, which releases it) on every way out.
+struct FdGuard {
+    int fd;
+    ~FdGuard() {
+        if (fd >= 0) Close(fd);
+    }
+};
+
 uint64_t NewVersion() {
     static std::mutex mutex;
     static std::mt19937_64 generator(std::random_device{}() ^ uint64_t(NowMs()));
@@ -270,10 +278,7 @@ kvGPGDesktop::EFile kvGPGDesktop::_ReadSnapshotFile(const std::string& name, kvG
         snapshot.damaged = true;
         return FILE_DAMAGED;
     };
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { Close(fd); }
-    } closer{fd};
+    FdGuard closer{fd};
     struct stat st;
     if (Fstat(fd, &st) != 0) return FILE_FAILED;
     if (!S_ISREG(st.st_mode)) return damaged("not a regular file");
@@ -384,12 +389,8 @@ kvGPGCommitResult kvGPGDesktop::CommitBlocking(kvGPGSnapshot& snapshot, const st
                             bytes.size());
         return GPG_COMMIT_FAILED;
     }
-    int lock = _Lock(snapshot.name);
-    if (lock < 0) return GPG_COMMIT_FAILED;
-    struct Unlock {
-        int fd;
-        ~Unlock() { Close(fd); }
-    } unlock{lock};
+    FdGuard lock{_Lock(snapshot.name)};
+    if (lock.fd < 0) return GPG_COMMIT_FAILED;
     kvGPGSnapshot stored;
     EFile current = _ReadSnapshotFile(snapshot.name, stored, nullptr, false);
     if (current == FILE_FAILED) return GPG_COMMIT_FAILED;
@@ -448,12 +449,8 @@ kvGPGCommitResult kvGPGDesktop::CommitBlocking(kvGPGSnapshot& snapshot, const st
 }
 
 bool kvGPGDesktop::SetAsideBlocking(const kvGPGSnapshot& snapshot) {
-    int lock = _Lock(snapshot.name);
-    if (lock < 0) return false;
-    struct Unlock {
-        int fd;
-        ~Unlock() { Close(fd); }
-    } unlock{lock};
+    FdGuard lock{_Lock(snapshot.name)};
+    if (lock.fd < 0) return false;
     kvGPGSnapshot stored;
     EFile current = _ReadSnapshotFile(snapshot.name, stored, nullptr, false);
     if (current == FILE_MISSING) return true;
