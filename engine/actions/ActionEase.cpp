@@ -84,12 +84,11 @@ float EaseValue(EEase curve, float t) {
 ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner ? inner->GetDuration() : 0.f), _inner(inner) {
     if (!_inner) {
         LogWarning("engine", "ease without action");
-        _inner = DelayTime::Create(0);
+        _inner.Reset(DelayTime::Create(0));
     }
-    _inner->Retain();
 }
 
-ActionEase::~ActionEase() { _inner->Release(); }
+ActionEase::~ActionEase() = default;
 
 void ActionEase::StartWithTarget(Node* target) {
     ActionInterval::StartWithTarget(target);
@@ -109,9 +108,9 @@ namespace {
 ActionInterval* CloneInner(const ActionInterval* a) { return static_cast<ActionInterval*>(a->Clone()); }
 }  // namespace
 
-Action* EaseCurve::Clone() const { return Create(CloneInner(_inner), _curve); }
-Action* EaseIn::Clone() const { return Create(CloneInner(_inner), _rate); }
-Action* EaseOut::Clone() const { return Create(CloneInner(_inner), _rate); }
-Action* EaseInOut::Clone() const { return Create(CloneInner(_inner), _rate); }
+Action* EaseCurve::Clone() const { return Create(CloneInner(_inner.Get()), _curve); }
+Action* EaseIn::Clone() const { return Create(CloneInner(_inner.Get()), _rate); }
+Action* EaseOut::Clone() const { return Create(CloneInner(_inner.Get()), _rate); }
+Action* EaseInOut::Clone() const { return Create(CloneInner(_inner.Get()), _rate); }
 
 }  // namespace engine

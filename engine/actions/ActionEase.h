@@ -29,12 +29,12 @@ public:
     void StartWithTarget(Node* target) override;
     void Stop() override;
     void Update(float t) override;
-    ActionInterval* GetInnerAction() const { return _inner; }
+    ActionInterval* GetInnerAction() const { return _inner.Get(); }
     // The eased progress for t.
     virtual float Ease(float t) const = 0;
 
 protected:
-    ActionInterval* _inner;
+    RefPtr<ActionInterval> _inner;
 };
 
 // Any of the fixed curves.

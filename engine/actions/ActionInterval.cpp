@@ -154,19 +154,14 @@ FiniteTimeAction* OrDelay(FiniteTimeAction* a) { return a ? a : DelayTime::Creat
 
 Sequence::Sequence(FiniteTimeAction* one, FiniteTimeAction* two)
     : ActionInterval(OrDelay(one)->GetDuration() + OrDelay(two)->GetDuration()) {
-    _actions[0] = OrDelay(one);
-    _actions[1] = OrDelay(two);
-    _actions[0]->Retain();
-    _actions[1]->Retain();
+    _actions[0].Reset(OrDelay(one));
+    _actions[1].Reset(OrDelay(two));
     float d = _actions[0]->GetDuration() + _actions[1]->GetDuration();
     _duration = d;
     _split = d > 0 ? _actions[0]->GetDuration() / d : 0.f;
 }
 
-Sequence::~Sequence() {
-    _actions[0]->Release();
-    _actions[1]->Release();
-}
+Sequence::~Sequence() = default;
 
 Sequence* Sequence::Create(const std::vector<FiniteTimeAction*>& list) {
     std::vector<FiniteTimeAction*> actions;
@@ -182,7 +177,7 @@ Sequence* Sequence::Create(const std::vector<FiniteTimeAction*>& list) {
     return Create(acc, actions.back());
 }
 
-Action* Sequence::Clone() const { return Create(CloneFinite(_actions[0]), CloneFinite(_actions[1])); }
+Action* Sequence::Clone() const { return Create(CloneFinite(_actions[0].Get()), CloneFinite(_actions[1].Get())); }
 
 void Sequence::StartWithTarget(Node* target) {
     ActionInterval::StartWithTarget(target);
@@ -237,17 +232,12 @@ void Sequence::Update(float t) {
 
 Spawn::Spawn(FiniteTimeAction* one, FiniteTimeAction* two)
     : ActionInterval(std::max(OrDelay(one)->GetDuration(), OrDelay(two)->GetDuration())) {
-    _one = OrDelay(one);
-    _two = OrDelay(two);
+    _one.Reset(OrDelay(one));
+    _two.Reset(OrDelay(two));
     _duration = std::max(_one->GetDuration(), _two->GetDuration());
-    _one->Retain();
-    _two->Retain();
 }
 
-Spawn::~Spawn() {
-    _one->Release();
-    _two->Release();
-}
+Spawn::~Spawn() = default;
 
 Spawn* Spawn::Create(const std::vector<FiniteTimeAction*>& list) {
     std::vector<FiniteTimeAction*> actions;
@@ -260,7 +250,7 @@ Spawn* Spawn::Create(const std::vector<FiniteTimeAction*>& list) {
     return Create(acc, actions.back());
 }
 
-Action* Spawn::Clone() const { return Create(CloneFinite(_one), CloneFinite(_two)); }
+Action* Spawn::Clone() const { return Create(CloneFinite(_one.Get()), CloneFinite(_two.Get())); }
 
 void Spawn::StartWithTarget(Node* target) {
     ActionInterval::StartWithTarget(target);
@@ -280,21 +270,19 @@ void Spawn::Update(float t) {
         return d > 0 ? std::min(1.f, t * _duration / d) : 1.f;
     };
     if (!_target) return;
-    _one->Update(part(_one));
+    _one->Update(part(_one.Get()));
     if (!_target) return;
-    _two->Update(part(_two));
+    _two->Update(part(_two.Get()));
 }
 
 // ---- repeat ----
 
 Repeat::Repeat(FiniteTimeAction* action, unsigned times)
-    : ActionInterval(OrDelay(action)->GetDuration() * float(times)), _inner(OrDelay(action)), _times(times) {
-    _inner->Retain();
-}
+    : ActionInterval(OrDelay(action)->GetDuration() * float(times)), _inner(OrDelay(action)), _times(times) {}
 
-Repeat::~Repeat() { _inner->Release(); }
+Repeat::~Repeat() = default;
 
-Action* Repeat::Clone() const { return Create(CloneFinite(_inner), _times); }
+Action* Repeat::Clone() const { return Create(CloneFinite(_inner.Get()), _times); }
 
 void Repeat::StartWithTarget(Node* target) {
     ActionInterval::StartWithTarget(target);
@@ -328,11 +316,10 @@ void Repeat::Update(float t) {
 }
 
 RepeatForever::RepeatForever(ActionInterval* action) : ActionInterval(0), _inner(action) {
-    if (!_inner) _inner = DelayTime::Create(0);
-    _inner->Retain();
+    if (!_inner) _inner.Reset(DelayTime::Create(0));
 }
 
-RepeatForever::~RepeatForever() { _inner->Release(); }
+RepeatForever::~RepeatForever() = default;
 
 Action* RepeatForever::Clone() const { return Create(static_cast<ActionInterval*>(_inner->Clone())); }
 
@@ -405,9 +392,8 @@ Animate::Animate(Animation* animation)
       _animation(animation) {
     if (!_animation) {
         LogWarning("engine", "animate without animation");
-        _animation = engine::Create<Animation>();
+        _animation.Reset(engine::Create<Animation>());
     }
-    _animation->Retain();
     float total = _animation->GetTotalDelayUnits();
     float acc = 0;
     for (const auto& f : _animation->GetFrames()) {
@@ -416,27 +402,19 @@ Animate::Animate(Animation* animation)
     }
 }
 
-Animate::~Animate() {
-    if (_originalFrame) _originalFrame->Release();
-    _animation->Release();
-}
+Animate::~Animate() = default;
 
 void Animate::StartWithTarget(Node* target) {
     ActionInterval::StartWithTarget(target);
-    if (_originalFrame) _originalFrame->Release();
-    _originalFrame = _animation->GetRestoreOriginalFrame() ? target->GetDisplayFrameHook() : nullptr;
-    if (_originalFrame) _originalFrame->Retain();
+    _originalFrame.Reset(_animation->GetRestoreOriginalFrame() ? target->GetDisplayFrameHook() : nullptr);
     _nextFrame = 0;
     _currentFrame = -1;
     _executedLoops = 0;
 }
 
 void Animate::Stop() {
-    if (_target && _originalFrame) _target->SetDisplayFrameHook(_originalFrame);
-    if (_originalFrame) {
-        _originalFrame->Release();
-        _originalFrame = nullptr;
-    }
+    if (_target && _originalFrame) _target->SetDisplayFrameHook(_originalFrame.Get());
+    _originalFrame.Reset();
     ActionInterval::Stop();
 }
 

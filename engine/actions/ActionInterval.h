@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 
 namespace engine {
@@ -205,7 +206,7 @@ public:
     void Update(float t) override;
 
 private:
-    FiniteTimeAction* _actions[2];
+    RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0;
     int _last = -1;
 };
@@ -227,8 +228,8 @@ public:
     void Update(float t) override;
 
 private:
-    FiniteTimeAction* _one;
-    FiniteTimeAction* _two;
+    RefPtr<FiniteTimeAction> _one;
+    RefPtr<FiniteTimeAction> _two;
 };
 
 class Repeat : public ActionInterval {
@@ -241,10 +242,10 @@ public:
     void Stop() override;
     void Update(float t) override;
     bool IsDone() const override { return _total >= _times; }
-    FiniteTimeAction* GetInnerAction() const { return _inner; }
+    FiniteTimeAction* GetInnerAction() const { return _inner.Get(); }
 
 private:
-    FiniteTimeAction* _inner;
+    RefPtr<FiniteTimeAction> _inner;
     unsigned _times;
     unsigned _total = 0;
 };
@@ -260,10 +261,10 @@ public:
     void Stop() override;
     void Step(float dt) override;
     bool IsDone() const override { return false; }
-    ActionInterval* GetInnerAction() const { return _inner; }
+    ActionInterval* GetInnerAction() const { return _inner.Get(); }
 
 private:
-    ActionInterval* _inner;
+    RefPtr<ActionInterval> _inner;
 };
 
 class CallFunc : public ActionInstant {
@@ -349,18 +350,18 @@ public:
     explicit Animate(Animation* animation);
     ~Animate() override;
     static Animate* Create(Animation* animation) { return engine::Create<Animate>(animation); }
-    Action* Clone() const override { return Create(_animation); }
+    Action* Clone() const override { return Create(_animation.Get()); }
     void StartWithTarget(Node* target) override;
     void Stop() override;
     void Update(float t) override;
-    Animation* GetAnimation() const { return _animation; }
+    Animation* GetAnimation() const { return _animation.Get(); }
     // Index of the frame shown last, -1 before the first.
     int GetCurrentFrameIndex() const { return _currentFrame; }
 
 private:
-    Animation* _animation;
+    RefPtr<Animation> _animation;
     std::vector<float> _splitTimes;
-    SpriteFrame* _originalFrame = nullptr;
+    RefPtr<SpriteFrame> _originalFrame;
     int _nextFrame = 0;
     int _currentFrame = -1;
     unsigned _executedLoops = 0;

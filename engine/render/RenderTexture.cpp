@@ -8,9 +8,7 @@
 
 namespace engine {
 
-RenderTexture::~RenderTexture() {
-    if (_texture) _texture->Release();
-}
+RenderTexture::~RenderTexture() = default;
 
 RenderTexture* RenderTexture::Create(int width, int height) {
     if (width < 1 || height < 1 || width > Image::MAX_SIDE || height > Image::MAX_SIDE) {
@@ -18,7 +16,8 @@ RenderTexture* RenderTexture::Create(int width, int height) {
         return nullptr;
     }
     RenderTexture* rt = engine::Create<RenderTexture>();
-    rt->_texture = new Texture2D(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0), width, height, true);
+    rt->_texture = RefPtr<Texture2D>::Adopt(
+        new Texture2D(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0), width, height, true));
     rt->SetContentSize(Size(float(width), float(height)));
     return rt;
 }
@@ -72,7 +71,7 @@ bool RenderTexture::SaveToFile(const std::string& path, std::function<void(bool,
 
 void RenderTexture::Draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     Color4B c(GetDisplayedColor(), GetDisplayedOpacity());
-    renderer.DrawQuad(_texture, MakeQuad(nodeToWorld, Rect(Vec2::ZERO, GetContentSize()), c));
+    renderer.DrawQuad(_texture.Get(), MakeQuad(nodeToWorld, Rect(Vec2::ZERO, GetContentSize()), c));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/render/Renderer.h"
 
@@ -18,7 +19,7 @@ public:
     // Null (logged "invalid render texture size %dx%d") for a size outside 1..8192.
     static RenderTexture* Create(int width, int height);
 
-    Texture2D* GetTexture() const { return _texture; }
+    Texture2D* GetTexture() const { return _texture.Get(); }
     // The renderer to draw with (null: the director's).
     void SetRenderer(Renderer* renderer) { _renderer = renderer; }
 
@@ -35,7 +36,7 @@ public:
 
 private:
     Renderer& _Renderer();
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     Renderer* _renderer = nullptr;
     bool _begun = false;
 };

@@ -12,9 +12,7 @@ SpriteFrame::SpriteFrame(Texture2D* texture, const Rect& rect, bool rotated, con
     if (_originalSize == Size::ZERO) _originalSize = rect.size;
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture) _texture->Release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 SpriteFrame* SpriteFrame::Create(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                  const Size& originalSize) {
@@ -22,14 +20,11 @@ SpriteFrame* SpriteFrame::Create(Texture2D* texture, const Rect& rect, bool rota
 }
 
 SpriteFrame* SpriteFrame::Clone() const {
-    return engine::Create<SpriteFrame>(_texture, _rect, _rotated, _offset, _originalSize);
+    return engine::Create<SpriteFrame>(_texture.Get(), _rect, _rotated, _offset, _originalSize);
 }
 
 void SpriteFrame::SetTexture(Texture2D* texture) {
-    if (texture == _texture) return;
-    if (texture) texture->Retain();
-    if (_texture) _texture->Release();
-    _texture = texture;
+    _texture.Reset(texture);
 }
 
 }  // namespace engine

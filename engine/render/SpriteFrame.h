@@ -4,6 +4,7 @@
 // the sheet, and for trimmed frames the offset of the trimmed rectangle's centre from the
 // untrimmed image's centre (y up) and the untrimmed size.
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/render/Texture2D.h"
 #include "engine/base/Types.h"
 
@@ -22,7 +23,7 @@ public:
     // An unshared copy (used to cut a frame into pieces).
     SpriteFrame* Clone() const;
 
-    Texture2D* GetTexture() const { return _texture; }
+    Texture2D* GetTexture() const { return _texture.Get(); }
     void SetTexture(Texture2D* texture);
     // Rectangle in the texture, in pixels; with `rotated` its size is the frame's unrotated size.
     const Rect& GetRect() const { return _rect; }
@@ -36,7 +37,7 @@ public:
     void SetOriginalSize(const Size& size) { _originalSize = size; }
 
 private:
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     Rect _rect;
     bool _rotated = false;
     Vec2 _offset;

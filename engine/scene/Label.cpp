@@ -61,9 +61,7 @@ Label::Label() {
     SetCascadeColorEnabled(true);
 }
 
-Label::~Label() {
-    if (_font) _font->Release();
-}
+Label::~Label() = default;
 
 Label* Label::CreateWithBMFont(const std::string& fntFile, const std::string& text, ETextHAlignment hAlignment,
                                float maxLineWidth, const Vec2& imageOffset) {
@@ -82,9 +80,7 @@ Label* Label::CreateWithBMFont(const std::string& fntFile, const std::string& te
 bool Label::SetBMFontFilePath(const std::string& fntFile, const Vec2& imageOffset) {
     BMFont* font = BMFontCache::Get().GetFont(fntFile);
     if (!font) return false;
-    font->Retain();
-    if (_font) _font->Release();
-    _font = font;
+    _font.Reset(font);
     _fntFile = fntFile;
     _imageOffset = imageOffset;
     _Layout();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/render/Renderer.h"
 
@@ -44,7 +45,7 @@ public:
 
     // `imageOffset` moves every glyph rectangle in its page (fonts packed inside a larger image).
     bool SetBMFontFilePath(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
-    BMFont* GetFont() const { return _font; }
+    BMFont* GetFont() const { return _font.Get(); }
     const std::string& GetBMFontFilePath() const { return _fntFile; }
 
     virtual void SetString(const std::string& text);
@@ -97,7 +98,7 @@ private:
     void _Layout();
     void _RemoveLetterSprites();
 
-    BMFont* _font = nullptr;
+    RefPtr<BMFont> _font;
     std::string _fntFile;
     Vec2 _imageOffset;
     std::string _text;

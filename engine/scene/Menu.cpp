@@ -13,17 +13,14 @@ Menu::Menu() {
     SetCascadeOpacityEnabled(true);
 }
 
-Menu::~Menu() {
-    if (_listener) _listener->Release();
-}
+Menu::~Menu() = default;
 
 Menu* Menu::Create() { return engine::Create<Menu>(); }
 
 void Menu::OnEnter() {
     Node::OnEnter();
     if (!_listener) {
-        _listener = EventListenerTouchOneByOne::Create();
-        _listener->Retain();
+        _listener.Reset(EventListenerTouchOneByOne::Create());
         _listener->SetSwallowTouches(true);
         _listener->onTouchBegan = [this](Touch* t, Event*) { return OnTouchBegan(t); };
         _listener->onTouchMoved = [this](Touch* t, Event*) { OnTouchMoved(t); };
@@ -31,12 +28,13 @@ void Menu::OnEnter() {
         _listener->onTouchCancelled = [this](Touch* t, Event*) { OnTouchCancelled(t); };
     }
     if (!_listener->IsRegistered())
-        Director::Get().GetEventDispatcher().AddEventListenerWithSceneGraphPriority(_listener, this);
+        Director::Get().GetEventDispatcher().AddEventListenerWithSceneGraphPriority(_listener.Get(), this);
 }
 
 void Menu::OnExit() {
     if (_state == EState::TRACKING_TOUCH) _Release();
-    if (_listener && _listener->IsRegistered()) Director::Get().GetEventDispatcher().RemoveEventListener(_listener);
+    if (_listener && _listener->IsRegistered())
+        Director::Get().GetEventDispatcher().RemoveEventListener(_listener.Get());
     Node::OnExit();
 }
 

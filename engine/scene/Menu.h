@@ -2,6 +2,7 @@
 // A menu: a layer whose children are menu items. It claims a touch that starts on an enabled,
 // visible item (one touch at a time, swallowed), keeps the item under the finger selected while
 // it moves, and activates it when the finger is lifted on it.
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ public:
 private:
     void _Release();
 
-    EventListenerTouchOneByOne* _listener = nullptr;
+    RefPtr<EventListenerTouchOneByOne> _listener;
     MenuItem* _selectedItem = nullptr;
     EState _state = EState::WAITING;
     bool _enabled = true;

@@ -6,15 +6,12 @@
 
 namespace engine {
 
-ProgressTimer::~ProgressTimer() {
-    if (_sprite) _sprite->Release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 ProgressTimer* ProgressTimer::Create(Sprite* sprite) {
     if (!sprite) return nullptr;
     ProgressTimer* p = engine::Create<ProgressTimer>();
-    sprite->Retain();
-    p->_sprite = sprite;
+    p->_sprite.Reset(sprite);
     p->SetAnchorPoint(Vec2::ANCHOR_MIDDLE);
     p->SetContentSize(sprite->GetContentSize());
     return p;

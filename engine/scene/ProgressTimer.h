@@ -2,6 +2,7 @@
 // Shows part of a sprite: a bar that grows from its midpoint along the axes its change rate
 // selects. Midpoint (0, 0.5) with rate (1, 0) fills from left to right. Percentage 0..100; the
 // ProgressTo action drives it.
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/render/Renderer.h"
 
@@ -29,7 +30,7 @@ public:
     // Clamped to 0..100.
     void SetPercentage(float percentage) override;
     float GetPercentage() const override { return _percentage; }
-    Sprite* GetSprite() const { return _sprite; }
+    Sprite* GetSprite() const { return _sprite.Get(); }
 
     // The part shown, as fractions (0..1) of the sprite's content box, origin bottom-left.
     Rect GetShownFraction() const;
@@ -38,7 +39,7 @@ public:
     void Draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 private:
-    Sprite* _sprite = nullptr;
+    RefPtr<Sprite> _sprite;
     EType _type = EType::BAR;
     Vec2 _midpoint{0.5f, 0.5f};
     Vec2 _barChangeRate{1, 1};

@@ -11,9 +11,7 @@ namespace engine {
 
 Scale9Sprite::Scale9Sprite() { SetAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 
-Scale9Sprite::~Scale9Sprite() {
-    if (_frame) _frame->Release();
-}
+Scale9Sprite::~Scale9Sprite() = default;
 
 Scale9Sprite* Scale9Sprite::CreateWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return nullptr;
@@ -34,9 +32,7 @@ Scale9Sprite* Scale9Sprite::CreateWithSpriteFrameName(const std::string& name, c
 
 void Scale9Sprite::SetSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    frame->Retain();
-    if (_frame) _frame->Release();
-    _frame = frame;
+    _frame.Reset(frame);
     _Changed();
     SetContentSize(frame->GetRect().size);
 }

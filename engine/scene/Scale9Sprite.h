@@ -4,6 +4,7 @@
 // centre along both to fill the content size; it draws nine quads.
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/render/Renderer.h"
 
@@ -24,7 +25,7 @@ public:
     // Swaps the frame keeping the cap insets; the content size becomes the new frame's size
     // (callers that want to keep a stretched size set it again).
     void SetSpriteFrame(SpriteFrame* frame);
-    SpriteFrame* GetSpriteFrame() const { return _frame; }
+    SpriteFrame* GetSpriteFrame() const { return _frame.Get(); }
     void SetCapInsets(const Rect& capInsets);
     // The insets in use (the middle third when none was given).
     Rect GetCapInsets() const;
@@ -40,7 +41,7 @@ public:
     void Draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 private:
-    SpriteFrame* _frame = nullptr;
+    RefPtr<SpriteFrame> _frame;
     Rect _capInsets;
     EBlendMode _blend = EBlendMode::ALPHA;
 };

@@ -37,10 +37,7 @@ void FrameTexCoords(const Texture2D* texture, const Rect& frameRect, bool rotate
 
 Sprite::Sprite() { SetAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 
-Sprite::~Sprite() {
-    if (_texture) _texture->Release();
-    if (_frame) _frame->Release();
-}
+Sprite::~Sprite() = default;
 
 Sprite* Sprite::Create() { return engine::Create<Sprite>(); }
 
@@ -95,10 +92,8 @@ bool Sprite::InitWithSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::SetTexture(Texture2D* texture) {
-    if (texture == _texture) return;
-    if (texture) texture->Retain();
-    if (_texture) _texture->Release();
-    _texture = texture;
+    if (texture == _texture.Get()) return;
+    _texture.Reset(texture);
     _Changed();
 }
 
@@ -120,9 +115,7 @@ void Sprite::_UpdateOffset() {
 
 void Sprite::SetSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    frame->Retain();
-    if (_frame) _frame->Release();
-    _frame = frame;
+    _frame.Reset(frame);
     SetTexture(frame->GetTexture());
     _frameOffset = frame->GetOffset();
     SetTextureRect(frame->GetRect(), frame->IsRotated(), frame->GetOriginalSize());
@@ -138,7 +131,7 @@ void Sprite::SetSpriteFrame(const std::string& frameName) {
 }
 
 bool Sprite::IsFrameDisplayed(const SpriteFrame* frame) const {
-    return frame && frame->GetTexture() == _texture && frame->GetRect() == _rect;
+    return frame && frame->GetTexture() == _texture.Get() && frame->GetRect() == _rect;
 }
 
 void Sprite::SetFlippedX(bool flipped) {
@@ -163,7 +156,7 @@ Quad Sprite::GetQuad() const {
     q.br = {{local.GetMaxX(), local.GetMinY()}, c, {}};
     q.tl = {{local.GetMinX(), local.GetMaxY()}, c, {}};
     q.tr = {{local.GetMaxX(), local.GetMaxY()}, c, {}};
-    FrameTexCoords(_texture, _rect, _rectRotated, Rect(Vec2::ZERO, _rect.size), q.bl.texCoord, q.br.texCoord,
+    FrameTexCoords(_texture.Get(), _rect, _rectRotated, Rect(Vec2::ZERO, _rect.size), q.bl.texCoord, q.br.texCoord,
                    q.tl.texCoord, q.tr.texCoord);
     if (_flippedX) {
         std::swap(q.bl.texCoord, q.br.texCoord);
@@ -180,7 +173,7 @@ void Sprite::Draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (_rect.size.width <= 0 || _rect.size.height <= 0) return;
     Quad q = GetQuad();
     for (Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) v->position = nodeToWorld.Apply(v->position);
-    renderer.DrawQuad(_texture, q, _blend);
+    renderer.DrawQuad(_texture.Get(), q, _blend);
 }
 
 }  // namespace engine

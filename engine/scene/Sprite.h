@@ -4,6 +4,7 @@
 // larger than the texture gives texture coordinates beyond 1, so a REPEAT-wrapped texture tiles.
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/render/Renderer.h"
 
@@ -38,7 +39,7 @@ public:
 
     // Keeps the texture rectangle; the content size does not change.
     virtual void SetTexture(Texture2D* texture);
-    Texture2D* GetTexture() const { return _texture; }
+    Texture2D* GetTexture() const { return _texture.Get(); }
     // The rectangle in texture pixels (origin top-left); the content size becomes its size.
     void SetTextureRect(const Rect& rect) { SetTextureRect(rect, false, rect.size); }
     // `untrimmedSize` becomes the content size; the rectangle is centred in it.
@@ -52,10 +53,10 @@ public:
     virtual void SetSpriteFrame(SpriteFrame* frame);
     void SetSpriteFrame(const std::string& frameName);
     // The frame shown last (null when set by texture and rectangle only).
-    SpriteFrame* GetSpriteFrame() const { return _frame; }
+    SpriteFrame* GetSpriteFrame() const { return _frame.Get(); }
     bool IsFrameDisplayed(const SpriteFrame* frame) const;
     void SetDisplayFrameHook(SpriteFrame* frame) override { SetSpriteFrame(frame); }
-    SpriteFrame* GetDisplayFrameHook() const override { return _frame; }
+    SpriteFrame* GetDisplayFrameHook() const override { return _frame.Get(); }
 
     void SetFlippedX(bool flipped);
     void SetFlippedY(bool flipped);
@@ -76,8 +77,8 @@ protected:
     void _UpdateOffset();
     Color4B _VertexColor() const { return Color4B(GetDisplayedColor(), GetDisplayedOpacity()); }
 
-    Texture2D* _texture = nullptr;
-    SpriteFrame* _frame = nullptr;
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _frame;
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _frameOffset;  // trimmed centre from the untrimmed centre, y up, unflipped
