@@ -1,5 +1,7 @@
 #include "engine/scene/MenuItem.h"
 
+#include "engine/base/RefPtr.h"
+
 namespace engine {
 
 MenuItem::MenuItem() { SetAnchorPoint(Vec2::ANCHOR_MIDDLE); }
@@ -13,10 +15,9 @@ MenuItem* MenuItem::Create(Callback callback) {
 void MenuItem::Activate() {
     if (!_enabled || !_callback) return;
     // The callback may remove the item; keep it alive until it returns.
-    Retain();
+    RefPtr<MenuItem> keep(this);
     Callback callback = _callback;
     callback(this);
-    Release();
 }
 
 Rect MenuItem::GetTouchRect() const {

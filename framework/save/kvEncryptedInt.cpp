@@ -16,18 +16,11 @@ kvEncryptedInt& kvEncryptedInt::operator=(const kvEncryptedInt& other) {
     return *this;
 }
 
-kvEncryptedInt::~kvEncryptedInt() { _Clear(); }
-
-void kvEncryptedInt::_Clear() {
-    delete _text;
-    _text = nullptr;
-}
+kvEncryptedInt::~kvEncryptedInt() = default;
 
 void kvEncryptedInt::_SetText(const std::string& text) {
-    // Build the new text before freeing the old one so it never sits at the same address.
-    std::string* next = new std::string(text);
-    _Clear();
-    _text = next;
+    // Built before the old one is freed (by the move), so the text never sits at the same address.
+    _text = std::make_unique<std::string>(text);
 }
 
 void kvEncryptedInt::Set(int value) {

@@ -1,6 +1,7 @@
 #pragma once
 // An integer never held in plain form, in memory or on disk: it lives as the decimal text of
 // (value XOR mask) in a heap string that is reallocated on every change.
+#include <memory>
 #include <string>
 
 #include "framework/save/kvSerializable.h"
@@ -21,8 +22,7 @@ public:
     void Unserialize(Json::Value& in) override;
 
 private:
-    void _Clear();
     void _SetText(const std::string& text);
 
-    std::string* _text = nullptr;
+    std::unique_ptr<std::string> _text;
 };

@@ -1,6 +1,7 @@
 #include "framework/ui/kvMenuItemSprite.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 
 namespace {
 const char* const TAG = "kvMenuItemSprite";
@@ -74,7 +75,7 @@ void kvMenuItemSprite::_CheckSelectedChange() {
     }
     shownSelected = selected;
     // The callbacks may remove this item from its menu.
-    Retain();
+    engine::RefPtr<kvMenuItemSprite> keep(this);
     if (selected) {
         engine::MenuItemSprite::Selected();
         if (mode == OPACITY && GetNormalImage() != nullptr) {
@@ -105,5 +106,4 @@ void kvMenuItemSprite::_CheckSelectedChange() {
             }
         }
     }
-    Release();
 }
