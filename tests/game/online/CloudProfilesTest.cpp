@@ -211,4 +211,28 @@ TEST_F(CloudProfilesTest, ADamagedCloudCopyIsSetAsideBeforeItIsReplaced) {
     Stop();
 }
 
+// A failed load is tried again by itself while signed in, and at once when the game comes back to
+// the foreground: a fresh install that plays nothing still gets the cloud's progress.
+TEST_F(CloudProfilesTest, AFailedLoadIsTriedAgainAtTheForeground) {
+    Start(profileA.Path());
+    kvGPG::Get->Connect();
+    Settle();
+    Solve(2, 3, 2);
+    Stop();
+
+    Start(profileB.Path());
+    cloud->Provider().FailNextReads(1);
+    engine::LogCapture capture;
+    kvGPG::Get->Connect();
+    Settle();
+    EXPECT_EQ(capture.Count("cloud load failed: trying again in 2 s"), 1);
+    EXPECT_EQ(game->_progress->levelStates[2][3], 0);
+    // (The way to the background saves, and a save asks for the load too: only the way back.)
+    game->ApplicationWillEnterForeground();
+    Settle();
+    EXPECT_EQ(game->_progress->levelStates[2][3], 2);
+    EXPECT_LT(kvGPG::Get->LoadRetryIn(), 0.0f);
+    Stop();
+}
+
 }  // namespace
