@@ -13,6 +13,8 @@
 #include "engine/base/Log.h"
 
 namespace crashreport {
+// Sanitizer builds leave fatal signals to the sanitizer, whose report says more.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace {
 
 const char* const kTag = "crash";
@@ -70,6 +72,7 @@ void OnFatalSignal(int sig) {
 }
 
 }  // namespace
+#endif
 
 std::string ReportPath() {
     const char* state = std::getenv("XDG_STATE_HOME");
