@@ -97,7 +97,7 @@ void kvDebug::Install() {
     }
     engine::EventDispatcher& dispatcher = engine::Director::Get().GetEventDispatcher();
     if (_keys == nullptr) {
-        _keys = engine::EventListenerKeyboard::Create();
+        _keys.Reset(engine::EventListenerKeyboard::Create());
         _keys->onKeyPressed = [this](engine::EKeyCode key, engine::Event* event) {
             if (key == TOGGLE_KEY) {
                 SetShown(!_shown);
@@ -111,17 +111,15 @@ void kvDebug::Install() {
         _keys->onKeyReleased = [this](engine::EKeyCode, engine::Event* event) {
             if (_shown) event->StopPropagation();
         };
-        _keys->Retain();
-        dispatcher.AddEventListenerWithFixedPriority(_keys, kKeyPriority);
+        dispatcher.AddEventListenerWithFixedPriority(_keys.Get(), kKeyPriority);
     }
     if (_mouse == nullptr) {
-        _mouse = engine::EventListenerMouse::Create();
+        _mouse.Reset(engine::EventListenerMouse::Create());
         _mouse->onMouseMove = [this](engine::EventMouse* event) {
             _pointer = event->GetLocation();
             _pointerKnown = true;
         };
-        _mouse->Retain();
-        dispatcher.AddEventListenerWithFixedPriority(_mouse, kKeyPriority);
+        dispatcher.AddEventListenerWithFixedPriority(_mouse.Get(), kKeyPriority);
     }
     if (kvConsole::Get != nullptr) {
         kvConsole::Get->AddCommand("overlay", "overlay [on|off]: shows or hides the developer overlay",
@@ -138,13 +136,11 @@ void kvDebug::Uninstall() {
     _shown = false;
     if (_sink != 0) engine::RemoveLogSink(_sink);
     _sink = 0;
-    for (engine::EventListener** listener :
-         {reinterpret_cast<engine::EventListener**>(&_keys), reinterpret_cast<engine::EventListener**>(&_mouse)}) {
-        if (*listener == nullptr) continue;
-        engine::Director::Get().GetEventDispatcher().RemoveEventListener(*listener);
-        (*listener)->Release();
-        *listener = nullptr;
-    }
+    engine::EventDispatcher& dispatcher = engine::Director::Get().GetEventDispatcher();
+    if (_keys != nullptr) dispatcher.RemoveEventListener(_keys.Get());
+    if (_mouse != nullptr) dispatcher.RemoveEventListener(_mouse.Get());
+    _keys = nullptr;
+    _mouse = nullptr;
     if (kvConsole::Get != nullptr) kvConsole::Get->RemoveCommand("overlay");
 }
 
@@ -190,7 +186,7 @@ std::string kvDebug::DescribeNodeAt(const engine::Vec2& world) const {
     // Below the scene itself, which always holds the whole window.
     engine::Node* found = nullptr;
     scene->SortAllChildren();
-    for (engine::Node* child : scene->GetChildren()) FindAt(child, world, _panel, found);
+    for (engine::Node* child : scene->GetChildren()) FindAt(child, world, _panel.Get(), found);
     if (found == nullptr) return std::string();
     std::string out = KindOf(*found);
     if (!found->GetName().empty()) out += " \"" + found->GetName() + "\"";
@@ -250,14 +246,12 @@ void kvDebug::_Build() {
     panel->AddChild(_text);
     panel->SetName("debug overlay");
     scene->AddChild(panel, kPanelZ);
-    _panel = panel;
-    _panel->Retain();
+    _panel.Reset(panel);
 }
 
 void kvDebug::_Destroy() {
     if (_panel == nullptr) return;
     _panel->RemoveFromParent();
-    _panel->Release();
     _panel = nullptr;
     _text = nullptr;
 }

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/platform/Event.h"
 #include "framework/core/kvManager.h"
 
+#include "engine/platform/EventListener.h"
+#include "engine/scene/Node.h"
+
 namespace engine {
-class EventListenerKeyboard;
-class EventListenerMouse;
 class Label;
-class Node;
 }  // namespace engine
 
 class kvDebug : public kvManager {
@@ -81,8 +82,8 @@ private:
     int _frames = 0;
     float _sinceRefresh = 0;
 
-    engine::Node* _panel = nullptr;  // retained while built
-    engine::Label* _text = nullptr;
-    engine::EventListenerKeyboard* _keys = nullptr;
-    engine::EventListenerMouse* _mouse = nullptr;
+    engine::RefPtr<engine::Node> _panel;  // while built
+    engine::Label* _text = nullptr;       // the panel's child
+    engine::RefPtr<engine::EventListenerKeyboard> _keys;
+    engine::RefPtr<engine::EventListenerMouse> _mouse;
 };

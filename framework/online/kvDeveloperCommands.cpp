@@ -90,6 +90,11 @@ std::string CloudFail(const Args& args) {
 
 void kvAddDeveloperCommands(kvConsole& console) {
     console.AddCommand("host", "host: what the host said at start (cache folder, version, instant)", Host);
+    console.AddCommand("quit", "quit: ends the game as its back button does on the main menu", [](const Args&) {
+        if (kvGame::Get == nullptr) return std::string("no game");
+        kvGame::Get->Quit();
+        return std::string("quitting");
+    });
     console.AddCommand("open", "open URL: opens a link through the host", [](const Args& a) {
         if (a.empty()) return std::string("usage: open URL");
         return std::string(kvGenerics::OpenURL(a[0]) ? "opening " : "not opened: ") + a[0];

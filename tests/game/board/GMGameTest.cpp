@@ -1,6 +1,7 @@
 #include "framework/ui/kvUIPopup.h"
 #include "framework/core/kvLoc.h"
 #include "game/TextIds.h"
+#include "game/board/BoardCommands.h"
 #include "game/board/GMGame.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/headless/SilentAudioBackend.h"
 #include "framework/core/kvAudio.h"
+#include "framework/core/kvConsole.h"
 #include "game/model/kvRandom.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
@@ -179,6 +181,45 @@ TEST_F(GMGameTest, ASaveThatFailedAtACompletionIsTriedAgainWhenTheNextLevelOpens
     SaveLegacy back(false);
     back.LoadGame();
     EXPECT_EQ(back.levelStates[0][0], 2);
+}
+
+// The developer console's board commands: the hint says where and marks the level as helped, a
+// solve replaces wrong bridges with the solution and completes the level as the last move does.
+TEST_F(GMGameTest, ConsoleHintSolveAndLevelCommands) {
+    engine::LogCapture log;
+    Start(0, 0);
+    ASSERT_NE(kvConsole::Get, nullptr);
+    AddBoardCommands(*kvConsole::Get);  // as SpanGame::Init does
+    const std::vector<SolutionMove> moves = G().GetSolutionMoves();
+    ASSERT_FALSE(moves.empty());
+    // A bridge the solution does not have, between two aligned islands.
+    bool wrong = false;
+    for (const SolutionMove& m : moves) {
+        const int count = Count(m.from, m.to);
+        for (int k = 0; k < 3 && Count(m.from, m.to) == count; ++k) DragCells(m.from, m.to);
+        if (Count(m.from, m.to) != m.count) {
+            wrong = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(wrong);
+    std::string hint = kvConsole::Get->Execute("hint");
+    EXPECT_TRUE(hint.rfind("a mistake", 0) == 0 || hint.rfind("island ", 0) == 0) << hint;
+    EXPECT_TRUE(Game()->IsHintUsed());
+    EXPECT_EQ(kvConsole::Get->Execute("solve"), "solved");
+    Frames(2);
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Stored(0, 0), 1);  // solved with a hint
+    EXPECT_EQ(kvConsole::Get->Execute("solve"), "no level being played");
+
+    EXPECT_EQ(kvConsole::Get->Execute("level 0 99999"), "no level 99999 in pack 0");
+    EXPECT_EQ(kvConsole::Get->Execute("level 18:0"), "no pack 18");
+    EXPECT_EQ(kvConsole::Get->Execute("level x"), "usage: level PACK LEVEL (both from 0)");
+    EXPECT_EQ(kvConsole::Get->Execute("level 0:1"), "opening level 1 of pack 0");
+    Frames(5);
+    EXPECT_EQ(GMGame::_id_level, 1);
+    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+    EXPECT_FALSE(G().IsCompleted());
 }
 
 TEST_F(GMGameTest, DragsCycleEachPairThroughItsCountsAndNeverCross) {
