@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/base/RefPtr.h"
+
 namespace engine {
 
 class Animation;
@@ -21,7 +23,7 @@ public:
 
 private:
     AnimationCache() = default;
-    std::map<std::string, Animation*> _animations;
+    std::map<std::string, RefPtr<Animation>> _animations;
 };
 
 }  // namespace engine

@@ -192,21 +192,14 @@ void BMFont::ReportMissingGlyph(uint32_t id) const {
     LogWarning("engine", "font %s has no glyph U+%04X", _fntPath.c_str(), static_cast<unsigned>(id));
 }
 
-BMFont::~BMFont() {
-    for (Texture2D* t : _pages)
-        if (t) t->Release();
-}
+BMFont::~BMFont() = default;
 
 Texture2D* BMFont::GetPageTexture(int page) {
     if (page < 0 || static_cast<size_t>(page) >= _pages.size() || _pageFiles[page].empty()) return nullptr;
     if (!_pages[page]) {
-        Texture2D* t = TextureCache::Get().AddImage(_pageFiles[page]);
-        if (t) {
-            t->Retain();
-            _pages[page] = t;
-        }
+        _pages[page].Reset(TextureCache::Get().AddImage(_pageFiles[page]));
     }
-    return _pages[page];
+    return _pages[page].Get();
 }
 
 bool BMFont::LoadPages() {
@@ -236,7 +229,7 @@ BMFontCache::~BMFontCache() { RemoveAll(); }
 BMFont* BMFontCache::GetFont(const std::string& fntFile) {
     std::string full = FileUtils::Get().FullPathForFilename(fntFile);
     auto it = _fonts.find(full.empty() ? fntFile : full);
-    if (it != _fonts.end()) return it->second;
+    if (it != _fonts.end()) return it->second.Get();
     std::string text;
     if (full.empty() || !FileUtils::Get().GetStringFromFile(full, text)) {
         LogWarning("engine", "could not read font %s", fntFile.c_str());
@@ -247,7 +240,7 @@ BMFont* BMFontCache::GetFont(const std::string& fntFile) {
     BMFont* font = BMFont::Parse(text, fntFile);
     if (!font) return nullptr;
     font->LoadPages();
-    _fonts[full] = font;
+    _fonts[full] = RefPtr<BMFont>::Adopt(font);  // Parse's reference
     return font;
 }
 
@@ -260,13 +253,9 @@ void BMFontCache::RemoveFont(const std::string& fntFile) {
     std::string full = FileUtils::Get().FullPathForFilename(fntFile);
     auto it = _fonts.find(full.empty() ? fntFile : full);
     if (it == _fonts.end()) return;
-    it->second->Release();
     _fonts.erase(it);
 }
 
-void BMFontCache::RemoveAll() {
-    for (auto& entry : _fonts) entry.second->Release();
-    _fonts.clear();
-}
+void BMFontCache::RemoveAll() { _fonts.clear(); }
 
 }  // namespace engine

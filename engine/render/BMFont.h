@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 
 namespace engine {
@@ -71,7 +72,7 @@ private:
     int _scaleH = 0;
     std::string _fntPath;
     std::vector<std::string> _pageFiles;
-    std::vector<Texture2D*> _pages;  // retained, lazily filled
+    std::vector<RefPtr<Texture2D>> _pages;  // lazily filled
     std::unordered_map<uint32_t, BMFontChar> _chars;
     std::unordered_map<uint64_t, int> _kernings;
 };
@@ -89,7 +90,7 @@ public:
 
 private:
     BMFontCache() = default;
-    std::map<std::string, BMFont*> _fonts;
+    std::map<std::string, RefPtr<BMFont>> _fonts;
 };
 
 }  // namespace engine

@@ -188,10 +188,9 @@ int SpriteFrameCache::AddSpriteFramesWithDictionary(const PlistValue& root, Text
             LogWarning("engine", "invalid sprite frame %s in %s", entry.first.c_str(), sheetName.c_str());
             continue;
         }
-        SpriteFrame* frame =
-            new SpriteFrame(texture, data.rect, data.rotated, data.offset, data.originalSize);
-        AddSpriteFrame(frame, entry.first);
-        frame->Release();
+        RefPtr<SpriteFrame> frame = RefPtr<SpriteFrame>::Adopt(
+            new SpriteFrame(texture, data.rect, data.rotated, data.offset, data.originalSize));
+        AddSpriteFrame(frame.Get(), entry.first);
         names.insert(entry.first);
         for (const std::string& alias : data.aliases) _aliases[alias] = entry.first;
         ++added;
@@ -201,19 +200,16 @@ int SpriteFrameCache::AddSpriteFramesWithDictionary(const PlistValue& root, Text
 
 void SpriteFrameCache::AddSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
-    frame->Retain();
-    auto it = _frames.find(name);
-    if (it != _frames.end()) it->second->Release();
-    _frames[name] = frame;
+    _frames[name].Reset(frame);
 }
 
 SpriteFrame* SpriteFrameCache::GetSpriteFrameByName(const std::string& name) const {
     auto it = _frames.find(name);
-    if (it != _frames.end()) return it->second;
+    if (it != _frames.end()) return it->second.Get();
     auto alias = _aliases.find(name);
     if (alias == _aliases.end()) return nullptr;
     it = _frames.find(alias->second);
-    return it == _frames.end() ? nullptr : it->second;
+    return it == _frames.end() ? nullptr : it->second.Get();
 }
 
 std::string SpriteFrameCache::GetSpriteFrameName(const SpriteFrame* frame) const {
@@ -244,7 +240,6 @@ void SpriteFrameCache::RemoveSpriteFrameByName(const std::string& name) {
         _aliases.erase(alias);
         if (it == _frames.end()) return;
     }
-    it->second->Release();
     _frames.erase(it);
 }
 
@@ -254,7 +249,6 @@ void SpriteFrameCache::RemoveSpriteFramesFromFile(const std::string& plist) {
     for (const std::string& name : sheet->second) {
         auto it = _frames.find(name);
         if (it == _frames.end()) continue;
-        it->second->Release();
         _frames.erase(it);
     }
     for (auto it = _aliases.begin(); it != _aliases.end();)
@@ -264,8 +258,7 @@ void SpriteFrameCache::RemoveSpriteFramesFromFile(const std::string& plist) {
 
 void SpriteFrameCache::RemoveUnusedSpriteFrames() {
     for (auto it = _frames.begin(); it != _frames.end();) {
-        if (it->second->GetReferenceCount() == 1) {
-            it->second->Release();
+        if (it->second->GetReferenceCount() == 1) {  // held by this cache alone
             it = _frames.erase(it);
         } else {
             ++it;
@@ -274,7 +267,6 @@ void SpriteFrameCache::RemoveUnusedSpriteFrames() {
 }
 
 void SpriteFrameCache::RemoveSpriteFrames() {
-    for (auto& entry : _frames) entry.second->Release();
     _frames.clear();
     _aliases.clear();
     _framesOfSheet.clear();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+
 namespace engine {
 
 class PlistValue;
@@ -50,7 +52,7 @@ private:
     std::string _KeyFor(const std::string& plist) const;
     bool _Load(const std::string& plist, Texture2D* texture, const std::string& textureFile);
 
-    std::map<std::string, SpriteFrame*> _frames;
+    std::map<std::string, RefPtr<SpriteFrame>> _frames;
     std::map<std::string, std::string> _aliases;
     std::map<std::string, std::set<std::string>> _framesOfSheet;  // sheet key → frame names
 };
