@@ -30,7 +30,7 @@ class SampleScreen : public kvGameMode {
 public:
     void OnEnter() override {
         kvGameMode::OnEnter();
-        const engine::Rect safe(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize);
+        const engine::Rect safe = kvGraphics::Get->GetSafeArea();
         // A screen of 200 tiles behind a title and a row of buttons.
         static const char* const tiles[] = {"img/island_normal.png", "img/island_good.png", "img/island_bad.png"};
         for (int i = 0; i < 200; ++i) {
