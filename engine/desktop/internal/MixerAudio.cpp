@@ -40,7 +40,12 @@ bool MixerAudioBackend::Open() {
         _ownsAudio = true;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // SDL's dummy driver (no sound card: tests, servers) plays each buffer by sleeping its length,
+    // and closing waits for the sleep: short buffers let the program quit without that wait. A
+    // real device keeps the usual size, whose latency and wake-ups are what players expect.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int samples = driver != nullptr && SDL_strcmp(driver, "dummy") == 0 ? 256 : 1024;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, samples) != 0) {
         Mix_Quit();
         if (_ownsAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _ownsAudio = false;
