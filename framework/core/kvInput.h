@@ -83,9 +83,6 @@ public:
 
     // Oldest first; a list, so that gestures handed out stay put while others come and go.
     std::list<kvGesture> _gestures;
-    std::vector<int> _begunIds;
-    std::vector<engine::Touch> _quickTouches;
-    std::mutex _lock;
     // y measured from the top of the safe area (desktop builds).
     engine::Vec2 _mousePosition;
     engine::Vec2 _mouseScroll;
@@ -96,6 +93,12 @@ public:
 private:
     kvGesture& _AddGesture(int id);
     void _RemoveListeners();
+
+    // Filled by the touch callbacks, emptied by Update; both under _lock (GetPendingTouchLocations
+    // is the way in from outside).
+    std::vector<int> _begunIds;
+    std::vector<engine::Touch> _quickTouches;
+    std::mutex _lock;
 
     std::vector<engine::RefPtr<engine::EventListener>> _listeners;
 };
