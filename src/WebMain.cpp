@@ -104,8 +104,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_box_button(int index, float* out) {
     return 1;
 }
 
-// Frames drawn and textures sent to the GPU since the start: a screen at rest sends none.
-extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_frames() {
+// Turns of the main loop, frames drawn, and textures sent to the GPU since the start: a screen at
+// rest draws nothing and sends nothing, while the loop goes on turning.
+extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_frames() { return double(engine::Director::Get().GetTotalFrames()); }
+extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_drawn_frames() {
     return double(engine::Director::Get().GetRenderer().GetTotalStats().frames);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_texture_uploads() {

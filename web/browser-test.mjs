@@ -125,11 +125,21 @@ try {
   console.log(`     main menu shown ${menuMs} ms after navigation`);
   // A screen at rest draws from what is already on the GPU: nothing goes up again frame after frame.
   const framesAfter = (n) => page.waitForFunction((n) => window.spanwise.frames() >= n, n, { timeout: 30000 });
-  await framesAfter(await page.evaluate(() => window.spanwise.frames()) + 30);
-  const uploads = await page.evaluate(() => [window.spanwise.frames(), window.spanwise.textureUploads()]);
-  await framesAfter(uploads[0] + 60);
-  const uploadsLater = await page.evaluate(() => window.spanwise.textureUploads());
-  check(uploadsLater === uploads[1], `60 frames of the resting menu upload no texture (${uploadsLater - uploads[1]} uploads)`);
+  // The menu's entrance plays out; once it rests the page draws nothing until something changes.
+  // Settled: 30 turns of the loop without a frame drawn (a screen that never settles fails here).
+  const settled = Date.now() + 20000;
+  for (;;) {
+    const drawn = await page.evaluate(() => window.spanwise.drawnFrames());
+    await framesAfter(await page.evaluate(() => window.spanwise.frames()) + 30);
+    if (await page.evaluate(() => window.spanwise.drawnFrames()) === drawn) break;
+    if (Date.now() > settled) throw new Error('the main menu never stops drawing');
+  }
+  const resting = await page.evaluate(() => [window.spanwise.frames(), window.spanwise.textureUploads(),
+                                            window.spanwise.drawnFrames()]);
+  await framesAfter(resting[0] + 60);
+  const later = await page.evaluate(() => [window.spanwise.textureUploads(), window.spanwise.drawnFrames()]);
+  check(later[0] === resting[1], `60 turns of the resting menu upload no texture (${later[0] - resting[1]} uploads)`);
+  check(later[1] === resting[2], `60 turns of the resting menu draw no frame (${later[1] - resting[2]} drawn)`);
   check(distinctColours(await page.screenshot({ path: path.join(out, 'main-menu.png') })) > 50,
         'the main menu is drawn once its entrance has played');
   check(await page.evaluate(([p, l]) => window.spanwise.levelState(p, l), [PACK, LEVEL]) === 0,
@@ -149,7 +159,7 @@ try {
   const f0 = await page.evaluate(() => window.spanwise.frames()), t0 = await busy();
   await framesAfter(f0 + 120);
   const f1 = await page.evaluate(() => window.spanwise.frames()), t1 = await busy();
-  console.log(`     main thread busy ${((t1 - t0) * 1000 / (f1 - f0)).toFixed(2)} ms per frame over ${f1 - f0} frames of the level`);
+  console.log(`     main thread busy ${((t1 - t0) * 1000 / (f1 - f0)).toFixed(2)} ms per turn of the loop over ${f1 - f0} turns of the level`);
   await solve(page, solution, async (a, b) => {
     await page.mouse.move(a.x, a.y);
     await page.mouse.down();
