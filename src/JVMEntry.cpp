@@ -35,32 +35,6 @@ Running& Game() {
 std::mutex g_logMutex;
 std::vector<std::string> g_log;  // lines not yet taken, under g_logMutex
 
-const char* LevelLetter(engine::LogLevel level) {
-    switch (level) {
-        case engine::LogLevel::Debug: return "D";
-        case engine::LogLevel::Info: return "I";
-        case engine::LogLevel::Warning: return "W";
-        case engine::LogLevel::Error: return "E";
-    }
-    return "?";
-}
-
-jobjectArray ToJavaArray(JNIEnv* env, const std::vector<std::string>& lines) {
-    jclass stringClass = env->FindClass("java/lang/String");
-    if (env->ExceptionCheck() || stringClass == nullptr) return nullptr;
-    jobjectArray array = env->NewObjectArray(jsize(lines.size()), stringClass, nullptr);
-    env->DeleteLocalRef(stringClass);
-    if (env->ExceptionCheck() || array == nullptr) return nullptr;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        jstring line = kvPlatformJNI::ToJava(env, lines[i]);
-        if (line == nullptr) return nullptr;
-        env->SetObjectArrayElement(array, jsize(i), line);
-        env->DeleteLocalRef(line);
-        if (env->ExceptionCheck()) return nullptr;
-    }
-    return array;
-}
-
 }  // namespace
 
 extern "C" {
@@ -72,7 +46,7 @@ JNIEXPORT jboolean JNICALL Java_com_kelvara_spanwise_HeadlessGame_start(JNIEnv* 
     if (game.driver) return JNI_FALSE;
     game.sink = engine::AddLogSink([](const engine::LogEntry& entry) {
         std::lock_guard<std::mutex> lock(g_logMutex);
-        g_log.push_back(std::string(LevelLetter(entry.level)) + "/" + entry.tag + ": " + entry.message);
+        g_log.push_back(engine::FormatLogLine(entry));
     });
     harness::RunOptions options = harness::PlayerOptions();
     options.resourceRoot = kvPlatformJNI::FromJava(env, resources);
@@ -103,12 +77,12 @@ JNIEXPORT jobjectArray JNICALL Java_com_kelvara_spanwise_HeadlessGame_takeLog(JN
         std::lock_guard<std::mutex> lock(g_logMutex);
         lines.swap(g_log);
     }
-    return ToJavaArray(env, lines);
+    return kvPlatformJNI::ToJavaArray(env, lines);
 }
 
 // The lines the developer overlay keeps for its on-screen log.
 JNIEXPORT jobjectArray JNICALL Java_com_kelvara_spanwise_HeadlessGame_overlayLines(JNIEnv* env, jclass) {
-    return ToJavaArray(env, kvDebug::Get != nullptr ? kvDebug::Get->GetLines() : std::vector<std::string>());
+    return kvPlatformJNI::ToJavaArray(env, kvDebug::Get != nullptr ? kvDebug::Get->GetLines() : std::vector<std::string>());
 }
 
 // Sends a message to the host from a thread the VM does not know, which must be attached for it.

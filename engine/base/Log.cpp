@@ -36,6 +36,10 @@ const char* LevelName(LogLevel level) {
 
 }  // namespace
 
+std::string FormatLogLine(const LogEntry& entry) {
+    return std::string(LevelName(entry.level)) + "/" + entry.tag + ": " + entry.message;
+}
+
 void LogV(LogLevel level, const char* tag, const char* fmt, va_list args) {
     va_list copy;
     va_copy(copy, args);

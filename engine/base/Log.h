@@ -24,6 +24,9 @@ void LogWarning(const char* tag, const char* fmt, ...) __attribute__((format(pri
 void LogError(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void LogV(LogLevel level, const char* tag, const char* fmt, va_list args);
 
+// "L/tag: message", the line printed for an entry (L: D, I, W or E).
+std::string FormatLogLine(const LogEntry& entry);
+
 // Printing to stderr can be turned off (tests and benchmarks); sinks still receive every line.
 void SetLogToStderr(bool on);
 

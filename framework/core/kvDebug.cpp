@@ -27,16 +27,6 @@ constexpr int kPanelZ = 1000000;
 constexpr float kTextScale = 0.4f;
 constexpr float kMargin = 8.0f;
 
-const char* LevelLetter(engine::LogLevel level) {
-    switch (level) {
-        case engine::LogLevel::Debug: return "D";
-        case engine::LogLevel::Info: return "I";
-        case engine::LogLevel::Warning: return "W";
-        case engine::LogLevel::Error: return "E";
-    }
-    return "?";
-}
-
 double ProcessCpuSeconds() {
     timespec t{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
@@ -91,7 +81,7 @@ void kvDebug::Install() {
         _sink = engine::AddLogSink([this](const engine::LogEntry& entry) {
             // Called under the log's lock, from any thread: only the list is touched here.
             std::lock_guard<std::mutex> lock(_mutex);
-            _lines.push_back(std::string(LevelLetter(entry.level)) + "/" + entry.tag + ": " + entry.message);
+            _lines.push_back(engine::FormatLogLine(entry));
             while (_lines.size() > KEPT_LINES) _lines.pop_front();
         });
     }

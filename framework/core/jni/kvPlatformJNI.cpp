@@ -197,35 +197,37 @@ void kvPlatformJNI::CallFromCPPOneArg(const std::string& name, const std::string
 }
 
 void kvPlatformJNI::CallFromCPP(const std::string& name, const std::vector<std::string>& args) {
-    CallHost(name, kListSignature, [&](JNIEnv* env) -> jobject {
-        jclass stringClass = env->FindClass("java/lang/String");
-        if (env->ExceptionCheck() || stringClass == nullptr) {
-            env->ExceptionClear();
+    CallHost(name, kListSignature, [&](JNIEnv* env) -> jobject { return ToJavaArray(env, args); });
+}
+
+jobjectArray kvPlatformJNI::ToJavaArray(JNIEnv* env, const std::vector<std::string>& texts) {
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (env->ExceptionCheck() || stringClass == nullptr) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    jobjectArray array = env->NewObjectArray(jsize(texts.size()), stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    if (env->ExceptionCheck() || array == nullptr) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        jstring element = ToJava(env, texts[i]);
+        if (element == nullptr) {
+            env->DeleteLocalRef(array);
             return nullptr;
         }
-        jobjectArray array = env->NewObjectArray(jsize(args.size()), stringClass, nullptr);
-        env->DeleteLocalRef(stringClass);
-        if (env->ExceptionCheck() || array == nullptr) {
+        env->SetObjectArrayElement(array, jsize(i), element);
+        // Released at once: a long list must not fill the frame's local reference table.
+        env->DeleteLocalRef(element);
+        if (env->ExceptionCheck()) {
             env->ExceptionClear();
+            env->DeleteLocalRef(array);
             return nullptr;
         }
-        for (size_t i = 0; i < args.size(); ++i) {
-            jstring element = ToJava(env, args[i]);
-            if (element == nullptr) {
-                env->DeleteLocalRef(array);
-                return nullptr;
-            }
-            env->SetObjectArrayElement(array, jsize(i), element);
-            // Released at once: a long list must not fill the frame's local reference table.
-            env->DeleteLocalRef(element);
-            if (env->ExceptionCheck()) {
-                env->ExceptionClear();
-                env->DeleteLocalRef(array);
-                return nullptr;
-            }
-        }
-        return array;
-    });
+    }
+    return array;
 }
 
 bool kvPlatformJNI::OpenURL(const std::string& url) {

@@ -47,4 +47,6 @@ public:
     static std::string FromJava(JNIEnv* env, jstring text, bool* clean = nullptr);
     // A new local reference, or null when the VM could not make it (its exception cleared).
     static jstring ToJava(JNIEnv* env, const std::string& text);
+    // A new String[] of the texts (its elements' references released as they go in), or null.
+    static jobjectArray ToJavaArray(JNIEnv* env, const std::vector<std::string>& texts);
 };
