@@ -54,9 +54,8 @@ end_groups() {
   # Five seconds to end cleanly (the browser test closes Chromium); then whatever is left goes.
   ( sleep 5; for pid in "${GROUPS_RUNNING[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done ) &
   killer=$!
-  for pid in "${GROUPS_RUNNING[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
-  done
+  # (bash may already have reaped a leader whose wait the signal cut short, and says so.)
+  for pid in "${GROUPS_RUNNING[@]}"; do wait "$pid" || true; done 2>/dev/null
   kill "$killer" 2>/dev/null || true
   # A child that outlived its group's leader goes with it.
   for pid in "${GROUPS_RUNNING[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
@@ -66,9 +65,11 @@ cleanup() {
   end_groups
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
+# The script's own stderr, for a stop that lands while a stage's output goes to its log.
+exec 9>&2
 stopped() {
   trap - INT TERM
-  echo "test.sh: stopped by SIG$1; ending the stages" >&2
+  echo "test.sh: stopped by SIG$1; ending the stages" >&9
   cleanup
   if [ "$1" = INT ]; then exit 130; else exit 143; fi
 }
