@@ -52,6 +52,14 @@ protected:
         game->_progress->SaveGame();
         Settle();
     }
+    // A run of the first profile that signs in and leaves level 3 of pack 2 solved in the cloud.
+    void CloudKnowsALevelFromProfileA() {
+        Start(profileA.Path());
+        kvGPG::Get->Connect();
+        Settle();
+        Solve(2, 3, 2);
+        Stop();
+    }
 
     ScopedTempFolder shared{"sharedcloud"};
     ScopedTempFolder profileA{"profileA"};
@@ -100,11 +108,7 @@ TEST_F(CloudProfilesTest, ProgressOfTwoProfilesIsMergedThroughTheSharedCloud) {
 // A reinstall (empty progress) whose first read of the cloud fails: the level it solves meanwhile
 // stays on the device, the cloud keeps the old progress, and both meet once a read succeeds.
 TEST_F(CloudProfilesTest, ReinstallNeverOverwritesCloudProgressBeforeItsMerge) {
-    Start(profileA.Path());
-    kvGPG::Get->Connect();
-    Settle();
-    Solve(2, 3, 2);
-    Stop();
+    CloudKnowsALevelFromProfileA();
 
     Start(profileB.Path());
     cloud->Provider().FailNextReads(1);
@@ -128,11 +132,7 @@ TEST_F(CloudProfilesTest, ReinstallNeverOverwritesCloudProgressBeforeItsMerge) {
 // completed in that frame saves a record that has not seen the cloud's progress. That record
 // stays on the device; the first commit the cloud gets is the merged one.
 TEST_F(CloudProfilesTest, ALevelSolvedInTheFrameTheCloudCopyLandsReachesTheCloudOnlyMerged) {
-    Start(profileA.Path());
-    kvGPG::Get->Connect();
-    Settle();
-    Solve(2, 3, 2);
-    Stop();
+    CloudKnowsALevelFromProfileA();
 
     Start(profileB.Path());
     GMGame::_id_pack = 0;
