@@ -20,24 +20,23 @@ esac
 
 BUILD=(build-essential cmake pkg-config)
 # The game's libraries, and the software OpenGL drivers for a machine without a GPU driver.
-# Configuring the tree also looks for GoogleTest and FreeType (the tests and the font builder) and
-# a JDK (libspanwise.so is built against its jni.h, and its JVM test runs on it).
+# Configuring the tree also looks for GoogleTest and FreeType (the tests and the font builder).
 GAME=(
   zlib1g-dev libpng-dev libjpeg-dev libjsoncpp-dev libtinyxml2-dev libfreetype-dev
   libsdl2-dev libsdl2-mixer-dev libgl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev
-  openjdk-17-jdk-headless
 )
 # The tests on top: the fuzz targets' compiler (its runtimes follow below), Google Benchmark, the
 # art and sound builders' Cairo and libvorbis, the window tests' virtual display, the fonts the
-# font builder reads, and the Debian package's checks with the clean Debian tree it is installed
-# into.
+# font builder reads, the Debian package's checks with the clean Debian tree it is installed into,
+# and a JDK (libspanwise.so is built against its jni.h, and its JVM test runs on it).
 TESTS=(
   git clang libbenchmark-dev
   libcairo2-dev libvorbis-dev libsdl2-image-dev
   mesa-utils xvfb xauth xdotool
   fonts-dejavu-core
   lintian appstream desktop-file-utils debootstrap
+  openjdk-17-jdk-headless
 )
 # The browser build and its test: the compiler, the sources of the libraries it links (apt-get
 # source unpacks them with dpkg-source), and the browser the test drives.

@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --game
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The shared core a phone's host loads (libspanwise.so, SPANWISE_JNI) needs a JDK and is no part of
+# the game here: a new build folder leaves it out, one the tests configured keeps it (switching it
+# would rebuild everything).
+jni=()
+[ -f build/CMakeCache.txt ] || jni=(-DSPANWISE_JNI=OFF)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${jni[@]}" >/dev/null
 cmake --build build -j"$(nproc)" --target spanwise
 exec ./build/src/spanwise "$@"

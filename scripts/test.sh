@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Spanwise and runs every test: the normal build with its unit tests
 # (each test alone under ctest, then each test program whole in shuffled order) and the level files
-# check, then five stages side by side: the autoplay of every level, the fuzz targets (bounded
-# runs), the whole suite under AddressSanitizer + UBSan, the engine, framework, model and game
-# suites under ThreadSanitizer, and the browser build with its test in headless Chromium. Any stage
-# that cannot run (a tool missing, a target not built) fails the script: nothing is skipped quietly.
+# check, then five stages: the autoplay of every level on all cores, then four side by side, the
+# fuzz targets (bounded runs), the whole suite under AddressSanitizer + UBSan, the engine,
+# framework, model and game suites under ThreadSanitizer, and the browser build with its test in
+# headless Chromium. Any stage that cannot run (a tool missing, a target not built) fails the
+# script: nothing is skipped quietly.
 # A stopped run (Ctrl+C, SIGTERM) ends every stage with all it started.
 #
 # Knobs (environment):
 #   FUZZ_SECONDS  how long each fuzz target runs (default 20)
 #   SHUFFLE_SEED  the order of the whole-program runs after ctest (default 2027)
-#   JOBS          parallel build and test jobs in all, which the five stages share (default: the
-#                 number of cores; below five the stages run one after another)
+#   JOBS          parallel build and test jobs in all, which the four side-by-side stages share
+#                 (default: the number of cores; below five they run one after another)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -101,7 +102,8 @@ export SPANWISE_QUIET_LOG=1
 export SPANWISE_DATA_DIR="$ROOT/build/test-data"
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPANWISE_BENCH=ON >/dev/null
+# With the phone's shared core and its JVM test, whatever scripts/play.sh left in the cache.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPANWISE_BENCH=ON -DSPANWISE_JNI=ON >/dev/null
 run cmake --build build -j"$JOBS" || fail "the build failed"
 echo "== tests"
 run ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 || fail "ctest failed"
@@ -145,7 +147,7 @@ check=build/tools/levelgen/spanwise-levels
 "$check" check resources/packs
 
 # ---------------------------------------------------------------------------------------------
-# The five stages. Each runs in a subshell with STAGE_JOBS, its share of the cores.
+# The five stages. Each runs in a subshell of its own with STAGE_JOBS, its share of the cores.
 
 # Every level of every pack played through the play mode's touch path, one process per pack.
 stage_autoplay() {
@@ -254,26 +256,43 @@ stage() {
 }
 
 mkdir -p build/stage-logs
-STAGES=(autoplay fuzz asan tsan web)
-# The shares: the ASan stage builds the whole tree and runs every suite, several times the work of
-# any other, and takes what the four others leave. The autoplay ends within a minute; the fuzz
-# targets run FUZZ_SECONDS each, so more cores shorten that stage, not the run.
-declare -A SHARE=()
+status=0
+report() {  # $1 the stage, $2 its exit code
+  if [ "$2" -eq 0 ]; then
+    echo "== $1: passed ($(tail -n 1 "build/stage-logs/$1.log" | sed 's/^-- //'))"
+    [ "$1" = fuzz ] && grep '^-- fuzz_' "build/stage-logs/$1.log" || true
+    [ "$1" = autoplay ] && grep '^autoplay: ' "build/stage-logs/$1.log" || true
+  else
+    status=1
+    echo "== $1: FAILED; its log:"
+    cat "build/stage-logs/$1.log"
+  fi
+}
+
+# The autoplay takes seconds on every core, and runs first, alone.
+echo "== autoplay of every level (logs in build/stage-logs)"
+rc=0
+run stage autoplay "$JOBS" >build/stage-logs/autoplay.log 2>&1 || rc=$?
+report autoplay "$rc"
+
+# The four others side by side, sharing the cores by the work each has: the ASan stage builds the
+# whole tree and runs every suite, the TSan stage builds and runs four suites slowed several times
+# over, and the fuzz targets (FUZZ_SECONDS each) and the browser build ask less. In sixths: one
+# each for fuzz and web, two for TSan, the rest for ASan. Below five jobs they run one after another.
+STAGES=(fuzz asan tsan web)
+declare -A SHARE=() PID_OF=()
 if [ "$JOBS" -ge 5 ]; then
-  unit=$(( JOBS / 7 > 1 ? JOBS / 7 : 1 ))
-  for s in autoplay fuzz tsan web; do SHARE[$s]=$unit; done
-  SHARE[asan]=$(( JOBS - 4 * unit ))
-  echo "== autoplay of every level, fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side;" \
-       "jobs: autoplay, fuzz, tsan and web $unit each, asan ${SHARE[asan]}; logs in build/stage-logs)"
-  declare -A PID_OF=()
+  unit=$(( JOBS / 6 > 1 ? JOBS / 6 : 1 ))
+  SHARE=([fuzz]=$unit [web]=$unit [tsan]=$(( 2 * unit )) [asan]=$(( JOBS - 4 * unit )))
+  echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side on" \
+       "${SHARE[fuzz]}, ${SHARE[asan]}, ${SHARE[tsan]} and ${SHARE[web]} jobs; logs in build/stage-logs)"
   for s in "${STAGES[@]}"; do
     spawn stage "$s" "${SHARE[$s]}" >"build/stage-logs/$s.log" 2>&1
     PID_OF[$s]=$SPAWNED
   done
 else
-  echo "== autoplay of every level, fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (one after another on $JOBS job(s); logs in build/stage-logs)"
+  echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (one after another on $JOBS job(s); logs in build/stage-logs)"
 fi
-status=0
 for s in "${STAGES[@]}"; do
   rc=0
   if [ "$JOBS" -ge 5 ]; then
@@ -282,15 +301,7 @@ for s in "${STAGES[@]}"; do
   else
     run stage "$s" "$JOBS" >"build/stage-logs/$s.log" 2>&1 || rc=$?
   fi
-  if [ "$rc" -eq 0 ]; then
-    echo "== $s: passed ($(tail -n 1 "build/stage-logs/$s.log" | sed 's/^-- //'))"
-    [ "$s" = fuzz ] && grep '^-- fuzz_' "build/stage-logs/$s.log" || true
-    [ "$s" = autoplay ] && grep '^autoplay: ' "build/stage-logs/$s.log" || true
-  else
-    status=1
-    echo "== $s: FAILED; its log:"
-    cat "build/stage-logs/$s.log"
-  fi
+  report "$s" "$rc"
 done
 [ "$status" -eq 0 ] || fail "a stage failed"
 echo "== all tests passed in $(( $(date +%s) - START )) s"
