@@ -20,6 +20,7 @@
 #include "game/menus/GMMainMenu.h"
 #include "game/GameTexts.h"
 #include "game/GlobalsCommon.h"
+#include "game/InspectorKinds.h"
 #include "game/menus/LoadingAnimation.h"
 #include "game/progress/Packs.h"
 #include "game/progress/ProgressNotice.h"
@@ -42,10 +43,12 @@ const char* const kInterstitialUnitId = "spanwise-desktop-interstitial";
 
 SpanGame::SpanGame(const char* args) : kvGame(args), _interface(std::make_unique<kvInterface>()) {
     kvGPG::AddCallbacks(this);
+    InspectorKinds::Install();
 }
 
 SpanGame::~SpanGame() {
     kvGPG::RemoveCallbacks(this);
+    InspectorKinds::Uninstall();
     // Before the services and the engine they still use.
     _loadingAnim.reset();
     _progress.reset();

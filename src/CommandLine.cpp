@@ -99,6 +99,10 @@ bool ReadGameOption(const std::string& name, const char* value, Options& o) {
         o.console = true;
     } else if (name == "--debug-overlay") {
         o.debugOverlay = true;
+    } else if (name == "--script") {
+        o.script = value;
+    } else if (name == "--ui-dump") {
+        o.uiDump = value;
     } else {
         return false;
     }
@@ -164,6 +168,12 @@ const std::vector<Option>& Table() {
          R::GAME, nullptr},
         {"--console", nullptr, nullptr, "read developer commands from standard input (try: help)", R::GAME, nullptr},
         {"--debug-overlay", nullptr, nullptr, "start with the developer overlay shown (F12 shows and hides it)",
+         R::GAME, nullptr},
+        {"--script", nullptr, "FILE",
+         "run the steps of FILE (size, insets, tap, drag, key, wait, frames, until, shot, dump, level, quit)",
+         R::GAME, nullptr},
+        {"--ui-dump", nullptr, "FILE",
+         "write the visible scene as JSON to FILE at the end of the run (after --frames, default 60, or --script)",
          R::GAME, nullptr},
         {"--autoplay", nullptr, nullptr, "play every level headless through the touch path, one process per pack",
          R::AUTOPLAY, nullptr},

@@ -23,6 +23,8 @@ struct Options {
     bool drawEveryFrame = false;
     bool console = false;       // developer commands read from standard input
     bool debugOverlay = false;  // the developer overlay shown from the start
+    std::string script;  // steps to run (src/UIScript.h)
+    std::string uiDump;  // the visible scene written as JSON at the end of the run
     // Starts on this level instead of the main menu (-1: not asked for).
     int levelPack = -1;
     int level = -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@
 #include "src/CrashReport.h"
 #include "src/DesktopHost.h"
 #include "src/OnlineSwitches.h"
+#include "src/UIScript.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/headless/SoftwareRenderer.h"
+#include "engine/platform/Director.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "framework/ui/kvInspector.h"
 #ifdef SPANWISE_HAVE_DESKTOP
 #include "engine/desktop/DesktopBackend.h"
 #include "samples/showcase/Showcase.h"
@@ -129,6 +137,75 @@ std::string WindowStatePath() {
     return "";
 }
 
+// The steps of --script (and the dump of --ui-dump) with this program driving the frames: the
+// window's frames as they come, or headless ones drawn by the software renderer so that `shot`
+// has pixels.
+int RunScripted(engine::Application& game, const Options& options, const engine::BackendOptions& backendOptions) {
+    std::vector<UIScript::Step> steps;
+    if (!options.script.empty()) {
+        if (!UIScript::Load(options.script, steps)) return 2;
+    } else {
+        UIScript::Step frames;
+        frames.verb = "frames";
+        frames.args.push_back(std::to_string(options.frames >= 0 ? options.frames : 60));
+        steps.push_back(frames);
+    }
+    engine::SoftwareRenderer software;
+    std::unique_ptr<engine::Backend> backend;
+    UIScript::Host host;
+#ifdef SPANWISE_HAVE_DESKTOP
+    if (backendOptions.createBackend) {
+        backend = backendOptions.createBackend(backendOptions);
+        auto* desktop = dynamic_cast<engine::DesktopBackend*>(backend.get());
+        // Paced as the window's own loop is, so that loads finish in the frames a player waits.
+        host.frame = [desktop](float dt) {
+            const double start = desktop->GetTime();
+            desktop->PollEvents();
+            desktop->RunFrame(dt);
+            desktop->WaitUntil(start + dt);
+        };
+        host.shot = [desktop](const std::string& path) {
+            desktop->ScreenshotNextFrame(path);
+            desktop->PollEvents();
+            desktop->RunFrame(UIScript::Runner::FRAME_SECONDS);
+            return desktop->GetExitCode() == 0;
+        };
+        host.resize = [desktop](int w, int h) { desktop->ResizeWindow(w, h); };
+    }
+#endif
+    if (!backend) {
+        auto headless = std::make_unique<engine::HeadlessBackend>(backendOptions, &software);
+        engine::HeadlessBackend* h = headless.get();
+        // Background decoding finishes between frames, as a real frame's wall time allows.
+        host.frame = [h](float dt) {
+            engine::TextureCache::Get().WaitForAsyncDecodes();
+            h->Step(dt);
+        };
+        host.shot = [h, &software](const std::string& path) {
+            engine::Director::Get().RequestRedraw();
+            h->Step(UIScript::Runner::FRAME_SECONDS);
+            engine::Image image;
+            // The frames are opaque: their premultiplied pixels are the straight ones.
+            return software.GetFrameWidth() > 0 &&
+                   image.InitWithRawData(software.GetFramePixels().data(), software.GetFrameWidth(),
+                                         software.GetFrameHeight()) &&
+                   image.SaveToFile(std::filesystem::absolute(path).string());
+        };
+        host.resize = [h](int w, int ht) { h->DeliverFrameSize(w, ht); };
+        backend = std::move(headless);
+    }
+    if (!backend || !backend->Start(game)) return 1;
+    UIScript::Runner runner(*backend, host);
+    int code = runner.Run(steps);
+    if (code != 0) std::fprintf(stderr, "%s: %s\n", options.script.c_str(), runner.Error().c_str());
+    if (code == 0 && !options.uiDump.empty() && !kvInspector::Dump(options.uiDump)) {
+        std::fprintf(stderr, "could not write the ui dump %s\n", options.uiDump.c_str());
+        code = 1;
+    }
+    backend->Shutdown();
+    return code != 0 ? code : backend->GetExitCode();
+}
+
 // The game itself, with the desktop as its host; the progress is saved on the way out.
 int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
     OnlineSwitches::Install();
@@ -137,7 +214,8 @@ int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
     SpanGame game(nullptr);
     if (options.levelPack >= 0) game.StartAtLevel(options.levelPack, options.level);
     std::unique_ptr<DesktopHost> host = StartDesktopHost(options);
-    int code = engine::RunApplication(game, backend);
+    const bool scripted = !options.script.empty() || !options.uiDump.empty();
+    int code = scripted ? RunScripted(game, options, backend) : engine::RunApplication(game, backend);
     game.Term();
     return code;
 }
@@ -172,7 +250,8 @@ int main(int argc, char** argv) {
         desktop.screenshotPath = options.screenshot;
         desktop.reportFrames = options.reportFrames;
         // A size asked for is kept exactly (screenshots, measurements); the default fits the display.
-        desktop.fitToDisplay = !options.sizeGiven && options.benchFrames < 0;
+        desktop.fitToDisplay = !options.sizeGiven && options.benchFrames < 0 && options.script.empty() &&
+                               options.uiDump.empty();
         // A player's window comes back where it was left; a size asked for, a picture or a
         // measurement keeps to what it asked.
         if (desktop.fitToDisplay && options.screenshot.empty() && options.frames < 0)

@@ -417,6 +417,17 @@ bool DesktopBackend::SaveScreenshot(const std::string& path) const {
     return true;
 }
 
+void DesktopBackend::ScreenshotNextFrame(const std::string& path) {
+    _desktop.screenshotPath = path;
+    _desktop.screenshotFrame = GetFramesRun() + 1;
+    _screenshotTaken = false;
+}
+
+void DesktopBackend::ResizeWindow(int width, int height) {
+    _window->SetWindowSize(width, height);
+    _FrameSizeChanged();
+}
+
 void DesktopBackend::Present() {
     double now = GetTime(), cpuNow = ThreadCpuSeconds();
     // The first frames upload every texture; they are left out of the figures.

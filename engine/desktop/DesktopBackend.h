@@ -73,6 +73,11 @@ public:
     // Reads what the window shows now (the frame just drawn, before it is presented).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     bool SaveScreenshot(const std::string& path) const;
+    // The next frame is drawn whatever changed and written to `path` before it is presented (a
+    // scripted run's pictures); GetExitCode turns 1 when it could not be written.
+    void ScreenshotNextFrame(const std::string& path);
+    // Resizes the window and tells the game at once (a scripted turn of the device).
+    void ResizeWindow(int width, int height);
     const BenchFigures& GetBenchFigures() const { return _bench; }
     bool IsInBackground() const { return _inBackground; }
 

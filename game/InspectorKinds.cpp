@@ -1,0 +1,83 @@
+#include "game/InspectorKinds.h"
+
+#include <algorithm>
+
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "framework/core/kvGame.h"
+#include "framework/ui/kvInspector.h"
+#include "framework/ui/kvLabel.h"
+#include "framework/ui/kvUILayout.h"
+#include "game/board/GMGame.h"
+#include "game/board/GridRenderer.h"
+#include "game/menus/GMMainMenu.h"
+#include "game/menus/MsgBox.h"
+#include "game/menus/kvInterface.h"
+
+namespace InspectorKinds {
+namespace {
+
+engine::Rect WorldBox(engine::Node* node) {
+    const engine::Size s = node->GetContentSize();
+    return node->GetNodeToWorldTransform().ApplyRect(engine::Rect(0, 0, s.width, s.height));
+}
+
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+    if (a.size.width <= 0 || a.size.height <= 0) return b;
+    if (b.size.width <= 0 || b.size.height <= 0) return a;
+    const float x0 = std::min(a.GetMinX(), b.GetMinX()), y0 = std::min(a.GetMinY(), b.GetMinY());
+    return engine::Rect(x0, y0, std::max(a.GetMaxX(), b.GetMaxX()) - x0, std::max(a.GetMaxY(), b.GetMaxY()) - y0);
+}
+
+bool Tag(engine::Node* node, kvInspectorNode& info, engine::Rect&) {
+    engine::Node* parent = node->GetParent();
+    if (auto* button = dynamic_cast<StageButton*>(node)) {
+        info.kind = "button";
+        info.name = button->message;
+        kvLabel* caption = button->GetCaption();
+        info.text = caption != nullptr ? caption->GetString() : "";
+        engine::Rect box;
+        if (button->item != nullptr) {
+            box = WorldBox(button->item);
+            info.enabled = button->item->IsEnabled();
+            info.input = info.enabled && (button->menu == nullptr || button->menu->IsEnabled());
+        }
+        if (caption != nullptr && caption->IsVisible()) box = Union(box, WorldBox(caption));
+        info.rect = box;
+        return true;
+    }
+    if (parent != nullptr && kvGame::Get != nullptr && parent == kvGame::Get->GetScene() &&
+        (node->GetName() == MsgBox::NODE_NAME || node->GetName() == MsgBox::LEAVING_NAME)) {
+        info.kind = "box";
+        return true;
+    }
+    if (GMGame::Get != nullptr && parent != nullptr) {
+        GridRenderer& board = GMGame::Get->GetRenderer();
+        if (parent == board.GetIslandsNode() || parent == board.GetLabelsNode()) {
+            info.kind = "island";
+        } else if (parent == board.GetBridgesNode()) {
+            info.kind = "bridge";
+        }
+    }
+    return true;
+}
+
+int Page() {
+    if (kvGame::Get == nullptr || GMMainMenu::Get == nullptr) return -1;
+    if (kvGame::Get->GetCurGameMode() != GMMainMenu::Get) return -1;
+    return GMMainMenu::Get->GetCurrentPage();
+}
+
+}  // namespace
+
+void Install() {
+    kvInspector::NodeHook = Tag;
+    kvInspector::PageHook = Page;
+}
+
+void Uninstall() {
+    kvInspector::NodeHook = nullptr;
+    kvInspector::PageHook = nullptr;
+}
+
+}  // namespace InspectorKinds
