@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/Director.h"
+#include "engine/platform/View.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "framework/core/kvGame.h"
@@ -29,8 +31,22 @@ engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
     return engine::Rect(x0, y0, std::max(a.GetMaxX(), b.GetMaxX()) - x0, std::max(a.GetMaxY(), b.GetMaxY()) - y0);
 }
 
-bool Tag(engine::Node* node, kvInspectorNode& info, engine::Rect&) {
+// The safe area in window pixels (y down).
+engine::Rect SafeWindowRect() {
+    engine::View* view = engine::Director::Get().GetView();
+    if (view == nullptr) return engine::Rect();
+    const engine::Rect safe = view->GetSafeAreaRect();
+    return engine::Rect(safe.GetMinX(), view->GetFrameSize().height - safe.GetMaxY(), safe.size.width, safe.size.height);
+}
+
+bool Tag(engine::Node* node, kvInspectorNode& info, engine::Rect& clip) {
     engine::Node* parent = node->GetParent();
+    // The pack list and the pages of level tiles scroll in the safe area: what has scrolled past
+    // its edge is gone from view.
+    if ((node->GetName() == "packlist" || node->GetName() == "mnc") && GMMainMenu::Get != nullptr &&
+        kvGame::Get != nullptr && kvGame::Get->GetCurGameMode() == GMMainMenu::Get) {
+        clip = SafeWindowRect();
+    }
     if (auto* button = dynamic_cast<StageButton*>(node)) {
         info.kind = "button";
         info.name = button->message;

@@ -35,6 +35,25 @@ engine::Rect Intersect(const engine::Rect& a, const engine::Rect& b) {
 
 bool IsEmpty(const engine::Rect& r) { return r.size.width <= 0 || r.size.height <= 0; }
 
+// A node's box in world space (y up), with its descendants' when `deep`.
+engine::Rect WorldBox(engine::Node* node, bool deep) {
+    const engine::Size s = node->GetContentSize();
+    engine::Rect box = node->GetNodeToWorldTransform().ApplyRect(engine::Rect(0, 0, s.width, s.height));
+    if (!deep) return box;
+    for (engine::Node* child : node->GetChildren()) {
+        if (!child->IsVisible()) continue;
+        const engine::Rect c = WorldBox(child, true);
+        if (IsEmpty(c)) continue;
+        if (IsEmpty(box)) {
+            box = c;
+            continue;
+        }
+        const float x0 = std::min(box.GetMinX(), c.GetMinX()), y0 = std::min(box.GetMinY(), c.GetMinY());
+        box = engine::Rect(x0, y0, std::max(box.GetMaxX(), c.GetMaxX()) - x0, std::max(box.GetMaxY(), c.GetMaxY()) - y0);
+    }
+    return box;
+}
+
 // The first label's text under `node` (a button's caption or content).
 std::string FirstText(engine::Node* node) {
     std::string text;
@@ -48,7 +67,7 @@ std::string FirstText(engine::Node* node) {
 // The popups' panels and the scroll windows of their texts, which the walk cannot tell apart
 // from other nodes.
 struct PopupParts {
-    std::vector<engine::Node*> panels;
+    std::vector<std::pair<engine::Node*, engine::Node*>> panels;  // root, panel
     std::vector<std::pair<engine::Node*, engine::Rect>> scrolled;  // world (y up) windows
 };
 
@@ -56,7 +75,8 @@ PopupParts FindPopups() {
     PopupParts parts;
     for (kvUIPopup* popup : kvUIPopup::_opened_popups) {
         if (popup == nullptr) continue;
-        if (popup->bg != nullptr) parts.panels.push_back(popup->bg);
+        engine::Node* panel = popup->borders != nullptr ? popup->borders : popup->bg;
+        if (popup->root && panel != nullptr) parts.panels.emplace_back(popup->root.Get(), panel);
         if (popup->swipe && popup->swipe->state != KVSWIPE_DISABLED && popup->inner != nullptr && kvGraphics::Get != nullptr) {
             parts.scrolled.emplace_back(popup->inner, kvGraphics::Get->ViewportToScreen(popup->swipe->area));
         }
@@ -66,7 +86,12 @@ PopupParts FindPopups() {
 
 class Walk {
 public:
-    Walk(kvInspectorScene& scene, float frameHeight) : _scene(scene), _frameHeight(frameHeight), _popups(FindPopups()) {}
+    // No scroll area: the width is negative.
+    static constexpr engine::Rect NO_CLIP{0, 0, -1, -1};
+
+    Walk(kvInspectorScene& scene, float frameHeight)
+        : _scene(scene), _frameHeight(frameHeight), _window(0, 0, scene.window.width, scene.window.height),
+          _popups(FindPopups()) {}
 
     void Node(engine::Node* node, int parent, const engine::Rect& clip) {
         if (!node->IsVisible()) return;
@@ -92,8 +117,11 @@ public:
             info.kind = "other";
             listed = true;
         }
-        if (std::find(_popups.panels.begin(), _popups.panels.end(), node) != _popups.panels.end()) {
+        // A popup is listed whole, the size of its panel, so that its text and buttons are its own.
+        for (const auto& panel : _popups.panels) {
+            if (panel.first != node) continue;
             info.kind = "popup";
+            info.rect = WorldBox(panel.second, true);
             listed = true;
         }
         const std::string before = info.kind;
@@ -109,10 +137,11 @@ public:
         const engine::Rect window(world.GetMinX(), _frameHeight - world.GetMaxY(), world.size.width, world.size.height);
         int self = parent;
         if (listed) {
-            info.rect = Intersect(window, clip);
+            // Cut to the scroll area only: a node that leaves the window is seen leaving it.
+            info.rect = _HasClip(clip) ? Intersect(window, clip) : window;
             info.opacity = node->GetDisplayedOpacity() / 255.0f;
             // Wholly outside the window or its scroll area: not seen, not listed.
-            if (!IsEmpty(info.rect)) {
+            if (!IsEmpty(info.rect) && !IsEmpty(Intersect(info.rect, _window))) {
                 info.id = int(_scene.nodes.size());
                 info.parent = parent;
                 self = info.id;
@@ -123,12 +152,13 @@ public:
         }
         if (leaf) return;
         engine::Rect inner = clip;
+        auto narrow = [&](const engine::Rect& area) { inner = _HasClip(inner) ? Intersect(inner, area) : area; };
         for (const auto& scrolled : _popups.scrolled) {
             if (scrolled.first != node) continue;
             const engine::Rect& w = scrolled.second;
-            inner = Intersect(inner, engine::Rect(w.GetMinX(), _frameHeight - w.GetMaxY(), w.size.width, w.size.height));
+            narrow(engine::Rect(w.GetMinX(), _frameHeight - w.GetMaxY(), w.size.width, w.size.height));
         }
-        if (!IsEmpty(childClip)) inner = Intersect(inner, childClip);
+        if (!IsEmpty(childClip)) narrow(childClip);
         // The renderer's order: children below the node (negative z) before it, the others after.
         std::vector<engine::Node*> children = node->GetChildren();
         std::stable_sort(children.begin(), children.end(),
@@ -137,8 +167,11 @@ public:
     }
 
 private:
+    static bool _HasClip(const engine::Rect& clip) { return clip.size.width >= 0; }
+
     kvInspectorScene& _scene;
     float _frameHeight;
+    engine::Rect _window;
     PopupParts _popups;
 };
 
@@ -166,8 +199,7 @@ kvInspectorScene kvInspector::Inspect() {
     engine::Scene* root = director.GetRunningScene();
     if (root == nullptr) return scene;
     Walk walk(scene, scene.window.height);
-    const engine::Rect window(0, 0, scene.window.width, scene.window.height);
-    for (engine::Node* child : root->GetChildren()) walk.Node(child, -1, window);
+    for (engine::Node* child : root->GetChildren()) walk.Node(child, -1, Walk::NO_CLIP);
     return scene;
 }
 
@@ -204,7 +236,9 @@ const kvInspectorNode* kvInspectorScene::Find(const std::string& what, bool inpu
     // The topmost match first: what is drawn last is what a finger meets.
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         if (inputOnly && !it->input) continue;
-        if (it->text == what || it->name == what || it->kind + ":" + it->name == what) return &*it;
+        const bool tag = what.size() > 1 && what[0] == '#' && it->node != nullptr &&
+                         std::to_string(it->node->GetTag()) == what.substr(1);
+        if (it->text == what || it->name == what || it->kind + ":" + it->name == what || tag) return &*it;
     }
     return nullptr;
 }

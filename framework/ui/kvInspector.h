@@ -42,8 +42,8 @@ struct kvInspectorScene {
     std::vector<kvInspectorNode> nodes;  // in drawing order
 
     std::string ToJson() const;
-    // The first node whose text, name or kind-and-name equals `what` and that takes input when
-    // `inputOnly`; null when none.
+    // The topmost node whose text, name, "kind:name" or "#tag" (its scene tag) is `what`, among
+    // those that take input when `inputOnly`; null when none.
     const kvInspectorNode* Find(const std::string& what, bool inputOnly = false) const;
     // Whether `ancestor` is `id` or one of its listed ancestors.
     bool IsWithin(int id, int ancestor) const;
