@@ -27,7 +27,7 @@ std::string SampleValue(const Option& option) {
     static const std::map<std::string, std::string> samples = {
         {"N", "3"},        {"WxH", "10x20"},  {"L,T,R,B", "1,2,3,4"}, {"PACK:LEVEL", "17:59"},
         {"CODE", "NoFill"}, {"SECONDS", "0.5"}, {"DIR", "/tmp/cloud"},  {"MS", "5"},
-        {"ok|fail|cancel", "cancel"},
+        {"ok|fail|cancel", "cancel"}, {"FILE", "journey.txt"},
     };
     if (std::string(option.name) == "--online") return SPANWISE_TEST_DATA_DIR "/online/ads-nofill.json";
     if (std::string(option.name) == "--screenshot") return "frame.png";
@@ -80,7 +80,8 @@ TEST(CommandLineTest, ParserTakesEveryOptionOfTheGameAndTheOnlineStandInsAndNoOt
 TEST(CommandLineTest, GameOptionsReadTheirValuesAndRefuseBadOnes) {
     Options o;
     ASSERT_TRUE(ParseArgs({"--headless", "--frames", "12", "--size", "300x400", "--safe-insets", "1,2,3,4.5",
-                           "--level", "3:7", "--instant", "--screenshot", "a.png", "--bench-frames", "9"},
+                           "--level", "3:7", "--instant", "--screenshot", "a.png", "--bench-frames", "9",
+                           "--script", "journey.txt", "--ui-dump", "scene.json"},
                           o));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 12);
@@ -93,6 +94,8 @@ TEST(CommandLineTest, GameOptionsReadTheirValuesAndRefuseBadOnes) {
     EXPECT_TRUE(o.instant);
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.benchFrames, 9);
+    EXPECT_EQ(o.script, "journey.txt");
+    EXPECT_EQ(o.uiDump, "scene.json");
 
     const std::vector<std::vector<std::string>> refused = {
         {"--frames", "many"}, {"--frames"},          {"--frames", "-1"},      {"--size", "0x5"},
