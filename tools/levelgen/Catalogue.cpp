@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "game/model/PackTable.h"
-#include "tools/levelgen/ExactSolver.h"
-#include "tools/levelgen/Generator.h"
+#include "game/model/ExactSolver.h"
+#include "game/model/Generator.h"
 #include "tools/levelgen/GridTrace.h"
 
 namespace levelgen {

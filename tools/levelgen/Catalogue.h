@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/levelgen/Generator.h"
+#include "game/model/Generator.h"
 
 namespace levelgen {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the game's own hint solver (Grid::ResolveOneStep) from the empty board.
-#include "tools/levelgen/Level.h"
+#include "game/model/Level.h"
 
 namespace levelgen {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "tools/levelgen/Catalogue.h"
-#include "tools/levelgen/ExactSolver.h"
-#include "tools/levelgen/Generator.h"
+#include "game/model/ExactSolver.h"
+#include "game/model/Generator.h"
 #include "tools/levelgen/GridTrace.h"
-#include "tools/levelgen/HintSim.h"
-#include "tools/levelgen/Level.h"
+#include "game/model/HintSim.h"
+#include "game/model/Level.h"
 
 namespace levelgen {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/levelgen/ExactSolver.h"
+#include "game/model/ExactSolver.h"
 
 #include <algorithm>
 

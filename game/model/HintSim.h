@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/levelgen/Level.h"
+#include "game/model/Level.h"
 
 namespace levelgen {
 

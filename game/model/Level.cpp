@@ -1,4 +1,4 @@
-#include "tools/levelgen/Level.h"
+#include "game/model/Level.h"
 
 #include <algorithm>
 #include <cmath>

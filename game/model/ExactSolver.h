@@ -2,7 +2,7 @@
 // The complete solver: depth-first search over the bridge counts of every candidate pair with
 // propagation (island sums, crossings) and connectivity pruning. Independent of the hint solver;
 // it proves that a level has exactly one solution.
-#include "tools/levelgen/Level.h"
+#include "game/model/Level.h"
 
 namespace levelgen {
 

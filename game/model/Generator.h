@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/levelgen/HintSim.h"
-#include "tools/levelgen/Level.h"
+#include "game/model/HintSim.h"
+#include "game/model/Level.h"
 
 namespace levelgen {
 

@@ -1,4 +1,4 @@
-#include "tools/levelgen/HintSim.h"
+#include "game/model/HintSim.h"
 
 #include <algorithm>
 #include <cstdlib>

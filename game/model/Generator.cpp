@@ -1,9 +1,9 @@
-#include "tools/levelgen/Generator.h"
+#include "game/model/Generator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/levelgen/ExactSolver.h"
+#include "game/model/ExactSolver.h"
 
 namespace levelgen {
 
