@@ -2,9 +2,12 @@
 // on IndexedDB, mounted at "/persist" and read back before the game starts, so progress survives a
 // reload and a closed tab. The page calls spanwise_start once that read has finished.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "engine/platform/Application.h"
@@ -32,6 +35,21 @@ struct WebGame {
     std::unique_ptr<DesktopHost> host;
 };
 WebGame* g_web = nullptr;
+
+// The page ships each picture once; the copies the game asks for by their own names (the instant
+// sheets, the titles of each language) are linked to the one shipped, as web-links.txt lists them.
+void LinkSharedPictures() {
+    std::ifstream links("/web-links.txt");
+    std::string line;
+    while (std::getline(links, line)) {
+        std::istringstream fields(line);
+        std::string copy, original;
+        if (!(fields >> copy >> original)) continue;
+        if (symlink(original.c_str(), copy.c_str()) != 0)
+            engine::LogLevelled(engine::LogLevel::Warning, "main", "could not link %s to %s", copy.c_str(),
+                                original.c_str());
+    }
+}
 
 }  // namespace
 
@@ -125,6 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_level_state(int pack, int level) {
 extern "C" EMSCRIPTEN_KEEPALIVE void spanwise_start(int width, int height, int pack, int level) {
     if (g_web) return;
     engine::LogLevelled(engine::LogLevel::Debug, "main", "starting the game");
+    LinkSharedPictures();
     engine::FileUtils::Get().SetResourceRoot(SPANWISE_WEB_RESOURCES);
     setenv("SPANWISE_DATA_DIR", (std::string(PERSIST_FOLDER) + "/spanwise").c_str(), 1);
 
