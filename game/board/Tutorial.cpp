@@ -8,6 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "framework/core/kvGame.h"
+#include "framework/core/kvGraphics.h"
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/ui/kvLabel.h"
@@ -96,8 +97,22 @@ void Tutorial::_ShowIntroPage(const char* text1, const char* image1, const char*
     if (parent == nullptr) return;
     parent->AddChild(ln, 50);
     ln->SetPositionY(engine::Director::Get().GetWinSize().height / 2);
-    ln->SetLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, 0.55f), engine::Vec2(0.5f, 0.5f),
-                                     engine::Size(-1, 0.9f), engine::Size(0.9f, -1)),
+    // The page takes 90 % of the height above a tenth of it, or, where the "Next" button reaches
+    // higher (a landscape screen, whose ad banner is tall), the room between the button and the top.
+    float bottom = 0.1f, height = 0.9f;
+    auto* nextButton = box != nullptr ? dynamic_cast<StageButton*>(box->GetChildByName("stageb1")) : nullptr;
+    if (nextButton != nullptr && nextButton->item != nullptr && kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.height > 0) {
+        // The box rests on the bottom of the frame: its own y are the screen's.
+        const float top = nextButton->GetPositionY() + nextButton->GetScaleY() * nextButton->item->GetContentSize().height * 0.5f;
+        const float safeHeight = kvGraphics::Get->_safeSize.height;
+        const float above = (top - kvGraphics::Get->_safeOrigin.y) / safeHeight + 0.02f;
+        if (above > bottom) {
+            bottom = above;
+            height = std::max(0.1f, 0.98f - above);
+        }
+    }
+    ln->SetLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, bottom + height / 2), engine::Vec2(0.5f, 0.5f),
+                                     engine::Size(-1, height), engine::Size(0.9f, -1)),
                   KVORIENTATION_BOTH);
     if (box != nullptr && parent != box) {
         const engine::Vec2 world = parent->ConvertToWorldSpace(ln->GetPosition());

@@ -195,7 +195,8 @@ engine::Node* GMMainMenu::AddBackButton(engine::Node* parent, const char* messag
     engine::Node* button = MenuWidgets::Button("img/back_button.png", message, engine::Vec2::ZERO, holder);
     parent->AddChild(holder, 10);
     if (withLayout) {
-        AddOnscreenLayout(holder, engine::Vec2(0, 1), engine::Vec2(0, 0.85f), engine::Size(-1, 0.13f),
+        // Hung by its top edge: a pivot lower down would lift the button's top past the safe area.
+        AddOnscreenLayout(holder, engine::Vec2(0, 1), engine::Vec2(0, 1), engine::Size(-1, 0.13f),
                           engine::Size(0.3f, -1));
     }
     return button;

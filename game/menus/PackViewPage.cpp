@@ -88,7 +88,7 @@ void PackViewPage::_AddIcons(Pack& pack, engine::Node* page) {
     diago->SetPositionX(-76);
     icons->AddChild(diago);
     page->AddChild(icons);
-    AddOnscreenLayout(icons, engine::Vec2(1, 1), engine::Vec2(1, 0.85f), engine::Size(-1, 0.13f), engine::Size(-1, -1));
+    AddOnscreenLayout(icons, engine::Vec2(1, 1), engine::Vec2(1, 1), engine::Size(-1, 0.13f), engine::Size(-1, -1));
 }
 
 engine::Node* PackViewPage::_AddPagesHolder(engine::Node* page) const {

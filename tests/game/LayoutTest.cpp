@@ -7,7 +7,8 @@
 //   - no box, popup, button or text covers an island or a bridge.
 // Screens that break the rule today are listed in KNOWN_LAYOUT_FAULTS, each entry naming its
 // fault; an entry whose screen holds has been mended and must go, so the table only shrinks.
-// SPANWISE_LAYOUT_SHOTS=DIR also draws each screen with the software renderer into DIR.
+// SPANWISE_LAYOUT_SHOTS=DIR also draws each screen with the software renderer into DIR;
+// SPANWISE_LAYOUT_ALL=1 reports the known faults' breaches as well (to see what a mend left).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,55 +63,56 @@ struct KnownFault {
 };
 
 // Mend a fault, then remove its entry (or narrow it to the shapes that still fail).
-const char* const BACK_OFF_TOP =
-    "the floating back button's pivot (0.85 of its height) puts its top 15 % above the safe area";
 const char* const PACK_LIST_BACK =
-    "the floating back button rises above the safe area and covers the first header's \"Up to 2 bridges\" and "
-    "the rows scrolled under it";
+    "the floating back button covers the first header's \"Up to 2 bridges\" and the rows scrolled under it";
+const char* const PACK_VIEW_SIZE = "the \"WxH\" size label sits on the variant name";
 const char* const PACK_VIEW_TITLE =
-    "the back button rises above the safe area; the \"WxH\" size label sits on the variant name; in landscape "
-    "and on tablets the first row's tile numbers run into the title";
-const char* const TURNED_BOX = "a box open when the window turns keeps its old size and place, off the new screen";
+    "the \"WxH\" size label sits on the pack's name, and the first row's tile numbers run into the variant name";
+const char* const PACK_VIEW_TABLET = "the first row's tile numbers run into the variant name";
+const char* const PACK_VIEW_TABLET_BACK =
+    "the first row's tile numbers run into the variant name, and the back button covers the \"WxH\" size label";
 const char* const BOARD_UNDER_BUTTONS =
-    "on 4:3 tablets the undo, hint, retry and back buttons lie over the board's outer islands: the board is not "
-    "laid out in the room the buttons leave";
-const char* const INTRO_NEXT = "in landscape the intro page's Next button covers the rule text";
-const char* const COMPLETION =
-    "the end-of-level \"Well done!\" letters are drawn across the solved board; in landscape and on tablets the "
-    "completion box and its Next button cover the board's top row";
+    "the undo, hint, retry and back buttons lie over the board's outer islands: the board is not laid out in the "
+    "room the buttons leave";
+const char* const COMPLETION = "the end-of-level \"Well done!\" letters are drawn across the solved board";
+const char* const COMPLETION_WIDE =
+    "the end-of-level \"Well done!\" letters are drawn across the solved board, and the completion box with its "
+    "Next button covers the board's top row";
 
 const std::vector<KnownFault> KNOWN_LAYOUT_FAULTS = {
-    {"pack list top", "*", "*", PACK_LIST_BACK},
-    {"pack list end", "*", "*", PACK_LIST_BACK},
-    {"pack view first page", "1080x2400+insets", "*", BACK_OFF_TOP},
-    {"pack view first page", "540x960", "*", PACK_VIEW_TITLE},
-    {"pack view first page", "720x1280", "*", PACK_VIEW_TITLE},
-    {"pack view first page", "1536x2048", "*", PACK_VIEW_TITLE},
-    {"pack view first page", "2048x1536", "*", PACK_VIEW_TITLE},
+    {"pack list top", "540x960", "*", PACK_LIST_BACK},
+    {"pack list top", "720x1280", "*", PACK_LIST_BACK},
+    {"pack list top", "1080x2400+insets", "*", PACK_LIST_BACK},
+    {"pack list top", "1536x2048", "*", PACK_LIST_BACK},
+    {"pack list end", "540x960", "*", PACK_LIST_BACK},
+    {"pack list end", "720x1280", "*", PACK_LIST_BACK},
+    {"pack list end", "1080x2400+insets", "*", PACK_LIST_BACK},
+    {"pack list end", "1536x2048", "*", PACK_LIST_BACK},
+    {"pack list end", "2048x1536", "*", PACK_LIST_BACK},
+    {"pack list end", "1280x720", "*", PACK_LIST_BACK},
+    {"pack view first page", "540x960", "*", PACK_VIEW_SIZE},
+    {"pack view first page", "720x1280", "*", PACK_VIEW_SIZE},
+    {"pack view first page", "1536x2048", "*", PACK_VIEW_TABLET},
+    {"pack view first page", "2048x1536", "*", PACK_VIEW_TABLET},
     {"pack view first page", "1280x720", "*", PACK_VIEW_TITLE},
     {"pack view first page", "2560x1080", "*", PACK_VIEW_TITLE},
-    {"pack view last page", "1080x2400+insets", "*", BACK_OFF_TOP},
-    {"pack view last page", "540x960", "*", PACK_VIEW_TITLE},
-    {"pack view last page", "720x1280", "*", PACK_VIEW_TITLE},
-    {"pack view last page", "1536x2048", "*", PACK_VIEW_TITLE},
-    {"pack view last page", "2048x1536", "*", PACK_VIEW_TITLE},
+    {"pack view last page", "540x960", "*", PACK_VIEW_SIZE},
+    {"pack view last page", "720x1280", "*", PACK_VIEW_SIZE},
+    {"pack view last page", "1536x2048", "*", PACK_VIEW_TABLET},
+    {"pack view last page", "2048x1536", "*", PACK_VIEW_TABLET_BACK},
     {"pack view last page", "1280x720", "*", PACK_VIEW_TITLE},
     {"pack view last page", "2560x1080", "*", PACK_VIEW_TITLE},
-    {"quit question after turning", "1536x2048", "*", TURNED_BOX},
-    {"quit question after turning", "2048x1536", "*", TURNED_BOX},
-    {"quit question after turning", "1280x720", "*", TURNED_BOX},
-    {"quit question after turning", "2560x1080", "*", TURNED_BOX},
     {"level small", "1536x2048", "*", BOARD_UNDER_BUTTONS},
     {"level small", "2048x1536", "*", BOARD_UNDER_BUTTONS},
     {"level largest", "1536x2048", "*", BOARD_UNDER_BUTTONS},
     {"level largest", "2048x1536", "*", BOARD_UNDER_BUTTONS},
-    {"completion box", "*", "*", COMPLETION},
-    {"tutorial first page", "1280x720", "*", INTRO_NEXT},
-    {"tutorial first page", "2560x1080", "*", INTRO_NEXT},
-    {"tutorial first page", "2048x1536", "fr", INTRO_NEXT},
-    {"tutorial second page", "1280x720", "*", INTRO_NEXT},
-    {"tutorial second page", "2048x1536", "*", INTRO_NEXT},
-    {"tutorial second page", "2560x1080", "*", INTRO_NEXT},
+    {"completion box", "540x960", "*", COMPLETION},
+    {"completion box", "720x1280", "*", COMPLETION},
+    {"completion box", "1080x2400+insets", "*", COMPLETION},
+    {"completion box", "1536x2048", "*", COMPLETION_WIDE},
+    {"completion box", "2048x1536", "*", COMPLETION_WIDE},
+    {"completion box", "1280x720", "*", COMPLETION_WIDE},
+    {"completion box", "2560x1080", "*", COMPLETION_WIDE},
 };
 
 // ---- the rule ----
@@ -372,7 +374,7 @@ TEST(Layout, EveryScreenHoldsOnEveryShapeInEnglishAndFrench) {
                 screensSeen.insert(screen);
                 const std::string where = "[" + screen + " | " + shape.name + " | " + language + "] ";
                 int known = -1;
-                for (size_t k = 0; k < KNOWN_LAYOUT_FAULTS.size(); ++k) {
+                for (size_t k = 0; k < KNOWN_LAYOUT_FAULTS.size() && std::getenv("SPANWISE_LAYOUT_ALL") == nullptr; ++k) {
                     const KnownFault& f = KNOWN_LAYOUT_FAULTS[k];
                     if (screen == f.screen && Matches(f.shape, shape.name) && Matches(f.language, language)) known = int(k);
                 }
@@ -389,7 +391,7 @@ TEST(Layout, EveryScreenHoldsOnEveryShapeInEnglishAndFrench) {
             }
         }
     }
-    for (size_t k = 0; k < KNOWN_LAYOUT_FAULTS.size(); ++k) {
+    for (size_t k = 0; k < KNOWN_LAYOUT_FAULTS.size() && std::getenv("SPANWISE_LAYOUT_ALL") == nullptr; ++k) {
         EXPECT_TRUE(used[k]) << "the known fault \"" << KNOWN_LAYOUT_FAULTS[k].fault << "\" of "
                              << KNOWN_LAYOUT_FAULTS[k].screen << " was not seen: remove it";
     }
