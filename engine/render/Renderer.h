@@ -65,6 +65,10 @@ public:
     void EndRenderTarget();
     void ReadRenderTarget(Texture2D& target) { _ReadRenderTarget(target); }
     void EndFrame();
+    // A texture just loaded from a file: a renderer that keeps textures elsewhere (a GPU) takes
+    // it now, so its decoded pixels are freed at once rather than at the first frame that draws
+    // it, when every picture loaded meanwhile would be held twice. Outside a frame.
+    virtual void PrepareTexture(Texture2D& texture) { (void)texture; }
 
     const RenderStats& GetFrameStats() const { return _frame; }
     const RenderStats& GetTotalStats() const { return _total; }

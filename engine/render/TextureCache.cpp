@@ -216,6 +216,7 @@ void TextureCache::_Deliver() {
         } else if (job->result && !job->result->IsEmpty()) {
             texture = job->result;
             _textures[job->key] = texture;
+            Director::Get().GetRenderer().PrepareTexture(*texture);
         } else {
             if (job->result) job->result->Release();
             LogWarning("engine", "could not load texture %s", job->file.c_str());

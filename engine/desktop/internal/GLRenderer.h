@@ -33,6 +33,9 @@ public:
 protected:
     void _BeginFrame(const Color4F& clear, const Size& framePixels, const AffineTransform& designToPixel) override;
     void _DrawQuads(Texture2D* texture, const Quad* quads, size_t count, EBlendMode mode) override;
+    void PrepareTexture(Texture2D& texture) override {
+        if (IsReady()) _Bind(&texture);
+    }
     void _SetScissor(bool enabled, const Rect& worldRect) override;
     void _BeginRenderTarget(Texture2D& target, const Color4F& clear, const AffineTransform& designToTarget) override;
     void _EndRenderTarget(Texture2D& target) override;
