@@ -28,12 +28,7 @@ int HintSim::_Dir(int from, int to) const {
     return -1;
 }
 
-int HintSim::_PlayerCountInDir(int cell, int dir) const {
-    for (const PB& b : _player[cell]) {
-        if (_Dir(cell, b.other) == dir) return b.count;
-    }
-    return 0;
-}
+int HintSim::_PlayerCountInDir(int cell, int dir) const { return _inDir[size_t(cell) * 8 + size_t(dir)]; }
 
 int HintSim::_LineClass(int dx, int dy) {
     if (dy == 0) return 1;
@@ -168,6 +163,10 @@ bool HintSim::_Step(bool& solved, int& fullChoices, bool& guarded, int& island) 
     if (pending.empty()) island = -1;
     if (fullFound) fullChoices = 1;
     for (const Pending& p : pending) {
+        // A pending pair always lies along one of the grid's directions.
+        const int there = _Dir(p.from, p.to), back = _Dir(p.to, p.from);
+        if (there >= 0) _inDir[size_t(p.from) * 8 + size_t(there)] += p.n;
+        if (back >= 0) _inDir[size_t(p.to) * 8 + size_t(back)] += p.n;
         auto& list = _player[p.from];
         bool found = false;
         for (PB& b : list) {
@@ -200,6 +199,7 @@ std::vector<int> HintSim::UnfinishedCells() const {
 StepStats HintSim::SolveFromEmpty(int maxSteps) {
     StepStats st;
     for (auto& l : _player) l.clear();
+    _inDir.assign(_value.size() * 8, 0);
     _onCell.assign(size_t(_w) * size_t(_h), 0);
     _onCorner.assign(size_t(std::max(_w - 1, 0)) * size_t(std::max(_h - 1, 0)), 0);
     bool solved = false;

@@ -51,6 +51,9 @@ private:
     // each cell the classes of the bridges passing over it, and for each point where four cells
     // meet the diagonals passing through it. Two bridges that cross (they join islands with no
     // island between) meet at such a point inside both, on lines of different classes.
+    // The player's bridges of each cell by direction (cell * 8 + direction): a bridge always joins
+    // the first island in its direction, so a direction holds one bridge at most.
+    std::vector<int> _inDir;
     std::vector<uint8_t> _onCell;
     std::vector<uint8_t> _onCorner;
     Level _level;
