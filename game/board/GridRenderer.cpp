@@ -269,7 +269,10 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
     if (size.x >= 1 && size.y >= 1) {
         const engine::Size safe = _SafeSize();
         const float a = (safe.width - 8.0f) / float(size.x);
-        const float b = (safe.height - float(_GetStartY()) - 120.0f) / float(size.y);
+        // The row of buttons above the board takes 13 % of the safe height (its layout's share),
+        // more than the 120 units kept for it on a tall tablet: the board stays below it.
+        const float top = std::max(120.0f, 0.13f * safe.height);
+        const float b = (safe.height - float(_GetStartY()) - top) / float(size.y);
         _cellSize = a < b ? a : b;
         _cellSize = std::max(1.0f, _cellSize);
         if (_tutorialLayout) _cellSize *= 0.85f;

@@ -71,9 +71,6 @@ const char* const PACK_VIEW_TITLE =
 const char* const PACK_VIEW_TABLET = "the first row's tile numbers run into the variant name";
 const char* const PACK_VIEW_TABLET_BACK =
     "the first row's tile numbers run into the variant name, and the back button covers the \"WxH\" size label";
-const char* const BOARD_UNDER_BUTTONS =
-    "the undo, hint, retry and back buttons lie over the board's outer islands: the board is not laid out in the "
-    "room the buttons leave";
 const char* const COMPLETION = "the end-of-level \"Well done!\" letters are drawn across the solved board";
 const char* const COMPLETION_WIDE =
     "the end-of-level \"Well done!\" letters are drawn across the solved board, and the completion box with its "
@@ -102,10 +99,6 @@ const std::vector<KnownFault> KNOWN_LAYOUT_FAULTS = {
     {"pack view last page", "2048x1536", "*", PACK_VIEW_TABLET_BACK},
     {"pack view last page", "1280x720", "*", PACK_VIEW_TITLE},
     {"pack view last page", "2560x1080", "*", PACK_VIEW_TITLE},
-    {"level small", "1536x2048", "*", BOARD_UNDER_BUTTONS},
-    {"level small", "2048x1536", "*", BOARD_UNDER_BUTTONS},
-    {"level largest", "1536x2048", "*", BOARD_UNDER_BUTTONS},
-    {"level largest", "2048x1536", "*", BOARD_UNDER_BUTTONS},
     {"completion box", "540x960", "*", COMPLETION},
     {"completion box", "720x1280", "*", COMPLETION},
     {"completion box", "1080x2400+insets", "*", COMPLETION},

@@ -82,7 +82,8 @@ TEST_F(GridRendererTest, OriginAndCellSizeFollowTheRowCountAndTheSafeArea) {
         SCOPED_TRACE(c.size.y);
         G().ManualInit(LevelConfig(c.size, 2, 4), std::vector<int>{0, 0, 1, 0, 1});
         R().SetupNode(G(), false);
-        float a = (540.0f - 8.0f) / c.size.x, b = (960.0f - c.startY - 120.0f) / c.size.y;
+        // Above the board: the row of buttons, 13 % of the safe height (at least 120 units).
+        float a = (540.0f - 8.0f) / c.size.x, b = (960.0f - c.startY - std::max(120.0f, 0.13f * 960.0f)) / c.size.y;
         EXPECT_EQ(R()._GetStartY(), c.startY);
         EXPECT_FLOAT_EQ(R()._GetCellSize(), std::min(a, b));
         EXPECT_FLOAT_EQ(R()._GetScale(), std::min(a, b) / boardtest::FRAME_SIDE);
