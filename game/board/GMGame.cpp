@@ -27,6 +27,7 @@
 #include "framework/ui/kvUI.h"
 #include "framework/ui/kvUILayout.h"
 #include "framework/ui/kvUIPopup.h"
+#include "game/model/PlayerBoard.h"
 #include "game/model/kvRandom.h"
 #include "game/online/Ads.h"
 #include "game/GlobalsCommon.h"
@@ -230,6 +231,8 @@ void GMGame::Install() {
 }
 
 void GMGame::Uninstall() {
+    // Back, quit or a switch: what was built so far is on disk before the board goes.
+    _SaveKeptBoard(true);
     kvGameMode::Uninstall();
     _RemoveKeys();
     _eolAnim.Clear();
@@ -332,9 +335,50 @@ void GMGame::_LaunchLevel() {
     }
     SetState(GS_PLAYING);
     _hintUsed = false;
+    _boardUnsaved = false;
+    _RestoreKeptBoard();
     _renderer.ClearBlinkingInfos(BLINK_ALL);
     _renderer.SetupNode(_grid, false);
     if (_IsTutorialLevel()) _tutorial.Start(_grid, _renderer);
+}
+
+bool GMGame::_KeepsBoard() const {
+    return SaveLegacy::Get != nullptr && !_IsTutorialLevel() && _IsRecordableLevel(_id_pack, _id_level);
+}
+
+void GMGame::_RestoreKeptBoard() {
+    if (!_KeepsBoard()) return;
+    auto& kept = SaveLegacy::Get->keptBoards;
+    const auto it = kept.find(SaveLegacy::LevelKey(_id_pack, _id_level));
+    if (it == kept.end()) return;
+    std::vector<PlayerBridge> bridges;
+    std::string why;
+    if (!PlayerBoard::Decode(_grid, it->second.bridges, bridges, why)) {
+        engine::LogLevelled(engine::LogLevel::Warning, kTag, "kept board of level %d of pack %d is damaged (%s): it starts empty",
+                            _id_level, _id_pack, why.c_str());
+        kept.erase(it);
+        return;
+    }
+    for (const PlayerBridge& b : bridges) PlayerBoard::SetCount(_grid, b.a, b.b, b.count);
+    _hintUsed = it->second.hintUsed;
+}
+
+void GMGame::_KeepBoard() {
+    if (!_KeepsBoard() || GetState() != GS_PLAYING) return;
+    const KeptBoard board{_hintUsed, PlayerBoard::Encode(_grid)};
+    KeptBoard& kept = SaveLegacy::Get->keptBoards[SaveLegacy::LevelKey(_id_pack, _id_level)];
+    if (kept == board) return;
+    kept = board;
+    _boardUnsaved = true;
+    _SaveKeptBoard(false);
+}
+
+void GMGame::_SaveKeptBoard(bool now) {
+    if (!_boardUnsaved || SaveLegacy::Get == nullptr) return;
+    if (!now && _sinceBoardSave < KEEP_SAVE_INTERVAL) return;
+    _boardUnsaved = false;
+    _sinceBoardSave = 0;
+    SaveLegacy::Get->SaveGame();
 }
 
 void GMGame::_RefuseDamagedLevel() {
@@ -419,6 +463,8 @@ void GMGame::OnResolutionChange() {
 void GMGame::Update(float dt) {
     kvGameMode::Update(dt);
     UpdateFSM(dt);
+    _sinceBoardSave += dt;
+    _SaveKeptBoard(false);
     switch (GetState()) {
     case GS_PLAYING:
         if (_interactionsEnabled) _CheckInputs(dt);
@@ -431,7 +477,11 @@ void GMGame::Update(float dt) {
                 if (uint8_t* save = Packs::_packs[size_t(_id_pack)]->GetSave()) {
                     if (save[_id_level] < result) save[_id_level] = result;
                 }
-                if (SaveLegacy::Get != nullptr) SaveLegacy::Get->SaveGame();
+                _boardUnsaved = false;
+                if (SaveLegacy::Get != nullptr) {
+                    SaveLegacy::Get->keptBoards.erase(SaveLegacy::LevelKey(_id_pack, _id_level));
+                    SaveLegacy::Get->SaveGame();
+                }
                 // Named by pack id and level number, as the analytics partners know them.
                 if (kvAnalytics::Get != nullptr) {
                     kvAnalytics::Get->LevelComplete(std::to_string(_id_pack) + "-" + std::to_string(_id_level + 1));
@@ -541,7 +591,13 @@ bool GMGame::UICallback(const std::string& message) {
     } else if (rest == "hint") {
         if (GetState() == GS_PLAYING) _Hint();
     } else if (rest == "retry") {
-        if (GetState() == GS_PLAYING) _LaunchLevel();
+        if (GetState() == GS_PLAYING) {
+            if (_IsTutorialLevel()) {
+                _LaunchLevel();
+            } else {
+                _Restart();
+            }
+        }
     } else if (rest == "undo") {
         if (GetState() == GS_PLAYING) _Undo();
     } else if (rest == "redo") {
@@ -590,6 +646,7 @@ void GMGame::_Hint() {
         for (const XY& cell : cells) _renderer.SetBlinkingIsland(cell, kvInterface::TextHighlightColorBlue, BLINK_HINT, MARK_DOTS);
     }
     _hintUsed = true;
+    _KeepBoard();
 }
 
 bool GMGame::DEBUG_Solve() {
@@ -753,9 +810,10 @@ void GMGame::_Toggle(Island* from, Island* to) {
     const Bridge* existing = from->GetBridgeWithGivenIsland(*to, true);
     const int before = existing != nullptr ? existing->count : 0;
     const int after = _CyclePair(from, to);
-    _undo.push_back(Toggle{from->pos, to->pos, before, after});
+    _undo.push_back(Move{Toggle{from->pos, to->pos, before, after}});
     _redo.clear();
     _AfterBridgeChange(from, to);
+    _KeepBoard();
 }
 
 int GMGame::_CyclePair(Island* from, Island* to) {
@@ -781,29 +839,57 @@ void GMGame::_SetPairCount(const XY& a, const XY& b, int count) {
     Island* from = _grid.GetIsland(a);
     Island* to = _grid.GetIsland(b);
     if (from == nullptr || to == nullptr) return;
-    // Cycling is the only way counts change, so a past count is reached by cycling round to it.
-    for (int guard = 0; guard <= _grid.GetConfig().maxBridges; ++guard) {
-        const Bridge* bridge = from->GetBridgeWithGivenIsland(*to, true);
-        if ((bridge != nullptr ? bridge->count : 0) == count) break;
-        _CyclePair(from, to);
-    }
+    PlayerBoard::SetCount(_grid, a, b, count);
     _AfterBridgeChange(from, to);
 }
 
 void GMGame::_Undo() {
     if (_undo.empty()) return;
-    const Toggle toggle = _undo.back();
+    const Move move = _undo.back();
     _undo.pop_back();
-    _SetPairCount(toggle.a, toggle.b, toggle.before);
-    _redo.push_back(toggle);
+    _ApplyMove(move, false);
+    _redo.push_back(move);
+}
+
+void GMGame::_Restart() {
+    Move move;
+    for (const PlayerBridge& b : PlayerBoard::Capture(_grid)) move.push_back(Toggle{b.a, b.b, b.count, 0});
+    if (!move.empty()) {
+        _undo.push_back(move);
+        _redo.clear();
+        _ApplyMove(move, true);
+    }
+    _renderer.ClearBlinkingInfos(BLINK_ALL);
+    _KeepBoard();
+}
+
+void GMGame::_ApplyMove(const Move& move, bool forward) {
+    if (move.size() == 1) {
+        _SetPairCount(move[0].a, move[0].b, forward ? move[0].after : move[0].before);
+    } else {
+        // Undone in the reverse order, so a pair listed twice ends where it started.
+        for (size_t i = 0; i < move.size(); ++i) {
+            const Toggle& t = forward ? move[i] : move[move.size() - 1 - i];
+            PlayerBoard::SetCount(_grid, t.a, t.b, forward ? t.after : t.before);
+        }
+        _renderer.ClearBlinkingInfos(BLINK_HINT);
+        _renderer.ClearBlinkingInfos(BLINK_ISOLATED);
+        _renderer.SetupNode(_grid, false);
+        std::vector<Island*> group;
+        if (_grid.FindSmallestIsolatedIsland(group)) {
+            for (Island* island : group) _renderer.SetBlinkingIsland(island->pos, GridRenderer::ISOLATED_COLOR, BLINK_ISOLATED);
+        }
+        _PlaySound(SOUND_BRIDGE);
+    }
+    _KeepBoard();
 }
 
 void GMGame::_Redo() {
     if (_redo.empty()) return;
-    const Toggle toggle = _redo.back();
+    const Move move = _redo.back();
     _redo.pop_back();
-    _SetPairCount(toggle.a, toggle.b, toggle.after);
-    _undo.push_back(toggle);
+    _ApplyMove(move, true);
+    _undo.push_back(move);
 }
 
 void GMGame::_PlaySound(SoundType type) {

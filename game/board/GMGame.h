@@ -68,6 +68,9 @@ public:
     static constexpr float AD_GIVE_UP_SECONDS = 190.0f;
     // The finger must travel this far from an island before a drag counts.
     static constexpr float DRAG_THRESHOLD = 15.0f;
+    // Kept boards are written at most this often while the player builds (each save also goes to
+    // the cloud); leaving the level writes at once.
+    static constexpr float KEEP_SAVE_INTERVAL = 1.0f;
 
     GMGame();
     ~GMGame() override;
@@ -98,6 +101,7 @@ public:
     Tutorial& GetTutorial() { return _tutorial; }
     size_t GetUndoCount() const { return _undo.size(); }
     size_t GetRedoCount() const { return _redo.size(); }
+    bool IsKeptBoardUnsaved() const { return _boardUnsaved; }
 
     // Developer commands: the player's bridges become the solution (completion follows in the next
     // frame, as after the last move); the hint is shown as the hint button shows it, and described.
@@ -127,6 +131,8 @@ private:
         int before = 0;
         int after = 0;
     };
+    // One step of the undo history: a toggle, or every pair a restart cleared.
+    using Move = std::vector<Toggle>;
 
     // The bridge a held finger would leave: drawn from `owner` one `step` at a time.
     struct Preview {
@@ -150,6 +156,17 @@ private:
     void _SetPairCount(const XY& a, const XY& b, int count);
     void _Undo();
     void _Redo();
+    // Retry on a level: the board is cleared as one undoable step; a hint taken still counts.
+    void _Restart();
+    // Sets several pairs at once and redraws the board once.
+    void _ApplyMove(const Move& move, bool forward);
+    // The level's board goes to the progress record as it is now; saved at once unless a save ran
+    // less than KEEP_SAVE_INTERVAL ago (then from Update), or when `now`.
+    void _KeepBoard();
+    void _SaveKeptBoard(bool now);
+    // The kept board of the level being opened, when it has one; a damaged one is dropped.
+    void _RestoreKeptBoard();
+    bool _KeepsBoard() const;
     void _Hint();
     void _Next();
     void _PreviousLevel();
@@ -176,8 +193,10 @@ private:
     engine::Node* _topSection = nullptr;
     // The stage buttons' maker, when the game has none of its own.
     std::unique_ptr<kvInterface> _interface;
-    std::vector<Toggle> _undo;
-    std::vector<Toggle> _redo;
+    std::vector<Move> _undo;
+    std::vector<Move> _redo;
+    bool _boardUnsaved = false;
+    float _sinceBoardSave = 1e9f;
     engine::RefPtr<engine::EventListener> _keys;
     bool _ctrlDown = false;
     bool _shiftDown = false;

@@ -90,8 +90,74 @@ bool SaveLegacy::_ReadFrom(kvSaveRWWrapperLegacy* stream, bool checkSignature, b
     adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
     adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
     tutorialDone = load.ReadBool("TUTO", false);
+    _ReadKeptBoards(load);
     load.EndLoad();
     return true;
+}
+
+namespace {
+
+// Record text: "<pack> <level> <hint 0|1> <bridges>", the bridges possibly empty.
+bool ParseKeptBoard(const std::string& text, int& pack, int& level, KeptBoard& out) {
+    size_t at = 0;
+    auto number = [&](int& value) {
+        const size_t start = at;
+        long v = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6) v = v * 10 + (text[at++] - '0');
+        if (at == start || (at < text.size() && text[at] != ' ')) return false;
+        value = int(v);
+        if (at < text.size()) ++at;
+        return true;
+    };
+    int hint = 0;
+    if (!number(pack) || !number(level) || !number(hint) || hint > 1) return false;
+    out.hintUsed = hint == 1;
+    out.bridges = text.substr(std::min(at, text.size()));
+    for (char c : out.bridges)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// The record name, the space and the text must stay within what a lookup reads back.
+constexpr size_t kMaxRecordText = 255;
+
+}  // namespace
+
+void SaveLegacy::_ReadKeptBoards(kvSaveLegacy& load) {
+    keptBoards.clear();
+    const int count = load.ReadInt("KBN", 0);
+    // Bounded by the number of levels, whatever a damaged count says.
+    size_t levels = 0;
+    for (const auto& pack : levelStates) levels += pack.size();
+    for (int i = 0; i < count && size_t(i) < levels; ++i) {
+        const std::string text = load.ReadStringD("KB", i, "");
+        int pack = -1, level = -1;
+        KeptBoard board;
+        const bool known = ParseKeptBoard(text, pack, level, board) && pack >= 0 && size_t(pack) < levelStates.size() &&
+                           level >= 0 && size_t(level) < levelStates[size_t(pack)].size();
+        if (!known) {
+            engine::LogLevelled(engine::LogLevel::Warning, kTag, "damaged kept board %d: dropped", i);
+            continue;
+        }
+        keptBoards[LevelKey(pack, level)] = board;
+    }
+}
+
+void SaveLegacy::_WriteKeptBoards(kvSaveLegacy& save) const {
+    std::vector<std::string> texts;
+    for (const auto& kept : keptBoards) {
+        std::string text = std::to_string(kept.first.first) + " " + std::to_string(kept.first.second) + " " +
+                           (kept.second.hintUsed ? "1" : "0") + " " + kept.second.bridges;
+        const std::string name = "KB" + std::to_string(texts.size());
+        if (name.size() + 1 + text.size() > kMaxRecordText) {
+            engine::LogLevelled(engine::LogLevel::Warning, kTag, "board of level %d of pack %d too large to keep",
+                                kept.first.second, kept.first.first);
+            continue;
+        }
+        texts.push_back(std::move(text));
+    }
+    save.WriteInt("KBN", int(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) save.WriteStringD("KB", int(i), texts[i].c_str());
 }
 
 void SaveLegacy::_TakeBestLevels(const SaveLegacy& other, bool withPlayTime) {
@@ -193,6 +259,7 @@ bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
     save.WriteInt("ASRAVT", adsData.rewardedViewedToday);
     save.WriteInt("ASLSLA", adsData.levelsSinceLastAd);
     save.WriteBool("TUTO", tutorialDone);
+    _WriteKeptBoards(save);
     return save.EndSave();
 }
 
@@ -228,6 +295,15 @@ void SaveLegacy::Merge(SaveLegacy& other) {
     sfx = sfx && other.sfx;
     playTime = std::max(playTime, other.playTime);
     tutorialDone = tutorialDone || other.tutorialDone;
+    // A board comes from the other copy only for a level this one has not touched: none kept
+    // here (a restarted one is kept, empty) and not solved here.
+    for (const auto& kept : other.keptBoards) {
+        const auto [pack, level] = kept.first;
+        const bool solvedHere = pack >= 0 && size_t(pack) < levelStates.size() && level >= 0 &&
+                                size_t(level) < levelStates[size_t(pack)].size() &&
+                                levelStates[size_t(pack)][size_t(level)] != LEVEL_NOT_SOLVED;
+        if (!solvedHere && keptBoards.count(kept.first) == 0) keptBoards.insert(kept);
+    }
     for (size_t id = 0; id < levelStates.size() && id < other.levelStates.size(); ++id) {
         std::vector<uint8_t>& mine = levelStates[id];
         const std::vector<uint8_t>& theirs = other.levelStates[id];

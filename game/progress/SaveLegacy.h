@@ -2,10 +2,14 @@
 // The player's progress: one byte per level of every pack (0 not solved, 1 solved with a hint,
 // 2 solved without), the sound switch, the play time and the ad pacing counters.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
 
+class kvSaveLegacy;
 class kvSaveRWWrapperLegacy;
 
 struct AdsSaveData {
@@ -19,8 +23,17 @@ struct AdsSaveData {
     void InterstitialViewed();
 };
 
+// The board of a level the player left unfinished: the player's bridges in PlayerBoard's text
+// form (all zeros once restarted) and whether a hint was taken on it.
+struct KeptBoard {
+    bool hintUsed = false;
+    std::string bridges;
+    bool operator==(const KeptBoard& o) const { return hintUsed == o.hintUsed && bridges == o.bridges; }
+};
+
 class SaveLegacy {
 public:
+    using LevelKey = std::pair<int, int>;  // pack id, level
     // The per-pack arrays are sized from the pack catalogue, so Packs::Init must run first.
     // `live` false: a copy read for a merge, which never becomes Get.
     explicit SaveLegacy(bool live = true);
@@ -65,6 +78,9 @@ public:
     // The tutorial was played to its end (record "TUTO", after the others, which older readers
     // skip; a file without it reads as not done).
     bool tutorialDone = false;
+    // Boards of levels left unfinished (records "KBN" and "KB0".. after the others, which older
+    // readers skip). A level leaves it when it is finished.
+    std::map<LevelKey, KeptBoard> keptBoards;
     bool loaded = false;
     // The last LoadGame found a record it could not read whole: a bad signature, or a pack whose
     // levels are damaged. A cloud copy like that is set aside before it is replaced.
@@ -86,6 +102,8 @@ private:
     // Takes the better state of each level from a copy of the progress.
     void _TakeBestLevels(const SaveLegacy& other, bool withPlayTime);
     void _LoadFiles();
+    void _ReadKeptBoards(kvSaveLegacy& load);
+    void _WriteKeptBoards(kvSaveLegacy& save) const;
 
     bool _mayNotSave = false;  // "save" could not be read: replacing it could lose progress
     bool _savePending = false;

@@ -174,10 +174,12 @@ TEST_F(JourneyWindowTest, HintUndoRedoRetry) {
     EXPECT_EQ(Bridges(), placed) << "redo did not bring back what undo took";
     int w = 0, h = 0;
     std::vector<uint8_t> mid = Shot("journey-c-redone", w, h);
+    const bool hinted = Board()->IsHintUsed();
     Click(StageButton("retry"));
     EXPECT_TRUE(Bridges().empty()) << "retry left bridges on the board";
-    EXPECT_EQ(Board()->GetUndoCount(), 0u);
-    EXPECT_FALSE(Board()->IsHintUsed());
+    // One more step to undo: the cleared board; a hint taken still counts.
+    EXPECT_EQ(Board()->GetUndoCount(), undo + 1);
+    EXPECT_EQ(Board()->IsHintUsed(), hinted);
     std::vector<uint8_t> cleared = Shot("journey-c-retried", w, h);
     // The light strips seen at the bridges' middles after the redo are gone after the retry (the
     // dark board and its faint guide lines are all that is left there).

@@ -8,6 +8,7 @@
 // moment (the instant of each kill still follows the clock).
 //
 //   kill_test [KILLS] [--seed S] the whole run (100 by default); exit code 0 when every check held
+//   kill_test --keep-board       boards left unfinished, killed, and opened again
 //   kill_test --child P L H      one game: plays level L of pack P (H=1: with a hint), on the
 //                                progress folder in SPANWISE_DATA_DIR
 #include <fcntl.h>
@@ -31,6 +32,8 @@
 
 #include "engine/platform/FileUtils.h"
 #include "game/model/Grid.h"
+#include "game/model/PlayerBoard.h"
+#include "game/progress/SaveLegacy.h"
 #include "game/board/GMGame.h"
 #include "game/progress/Packs.h"
 #include "tests/support/SpanGameRun.h"
@@ -69,6 +72,9 @@ public:
             loaded << " |";
         }
         Say(loaded.str());
+        // A board an earlier, killed game kept for this level (and its hint) is set aside: this
+        // game plays from the empty board.
+        if (SaveLegacy::Get != nullptr && SaveLegacy::Get->keptBoards.erase({pack, level}) > 0) GMGame::LaunchLevel(pack, level);
         if (hint) Board()->UICallback("hint");
         std::vector<std::pair<XY, XY>> drags;
         for (const SolutionMove& m : Board()->GetGrid().GetSolutionMoves())
@@ -95,8 +101,40 @@ public:
         return 0;
     }
 
+    // Opens the level, says how many bridges it shows, builds `moves` of its solution's drags,
+    // says "kept" once they are on disk, and waits to be killed.
+    int Keep(int pack, int level, int moves) {
+        if (!_driver.StartGame(harness::PlayerOptions(), pack, level) ||
+            !_driver.FramesUntil([&] { return _driver.LevelOpen(pack, level); }, WAIT)) {
+            Say("error the level never opened");
+            return 1;
+        }
+        Say("opened " + Describe());
+        std::vector<SolutionMove> solution = Board()->GetGrid().GetSolutionMoves();
+        for (int k = 0; k < moves && k < int(solution.size()); ++k) _driver.DragCells(solution[size_t(k)].from, solution[size_t(k)].to, 3);
+        if (!_driver.FramesUntil([&] { return !Board()->IsKeptBoardUnsaved(); }, WAIT)) {
+            Say("error the board was never saved");
+            return 1;
+        }
+        Say("kept " + Describe());
+        for (int i = 0; i < 400; ++i) {
+            _driver.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
 private:
     static constexpr int WAIT = harness::SpanGameRun::WAIT_FRAMES;
+
+    // The player's bridges on the board, "x1,y1-x2,y2xN" each, in scan order.
+    std::string Describe() {
+        std::string out;
+        for (const PlayerBridge& b : PlayerBoard::Capture(Board()->GetGrid()))
+            out += std::to_string(b.a.x) + "," + std::to_string(b.a.y) + "-" + std::to_string(b.b.x) + "," +
+                   std::to_string(b.b.y) + "x" + std::to_string(b.count) + " ";
+        return out.empty() ? "nothing" : out;
+    }
 
     GMGame* Board() const { return _driver.Board(); }
 
@@ -113,7 +151,8 @@ struct Run {
     std::vector<std::string> lines;
 };
 
-Run Start(const std::string& self, int pack, int level, bool hint) {
+// Runs this program again with `args` (after its own name), its standard output piped to us.
+Run Spawn(const std::string& self, const std::vector<std::string>& args) {
     int fds[2];
     if (::pipe(fds) != 0) std::abort();
     Run run;
@@ -122,13 +161,19 @@ Run Start(const std::string& self, int pack, int level, bool hint) {
         ::dup2(fds[1], 1);
         ::close(fds[0]);
         ::close(fds[1]);
-        const std::string p = std::to_string(pack), l = std::to_string(level), h = hint ? "1" : "0";
-        ::execl(self.c_str(), self.c_str(), "--child", p.c_str(), l.c_str(), h.c_str(), (char*)nullptr);
+        std::vector<char*> argv{const_cast<char*>(self.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(self.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
     run.out = fds[0];
     return run;
+}
+
+Run Start(const std::string& self, int pack, int level, bool hint) {
+    return Spawn(self, {"--child", std::to_string(pack), std::to_string(level), hint ? "1" : "0"});
 }
 
 // Reads what the child said within `ms` milliseconds; true when a line starting with `word` came.
@@ -306,6 +351,45 @@ int Parent(const std::string& self, int kills, uint32_t seed) {
     return unloaded == 0 && lost == 0 && better == 0 ? 0 : 1;
 }
 
+// A board built and saved, then the game killed at once or a little later: the next start shows it.
+int KeepBoard(const std::string& self) {
+    const char* folder = std::getenv("SPANWISE_DATA_DIR");
+    if (folder == nullptr || !*folder) return 2;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    int failures = 0;
+    for (int round = 0; round < 6; ++round) {
+        const int level = round % 3;
+        auto start = [&](int moves) {
+            return Spawn(self, {"--keep", "0", std::to_string(level), std::to_string(moves)});
+        };
+        auto said = [](const Run& run, const std::string& word) {
+            for (const std::string& line : run.lines)
+                if (line.rfind(word + " ", 0) == 0) return line.substr(word.size() + 1);
+            return std::string("(not said)");
+        };
+        Run build = start(round + 1);
+        WaitFor(build, "kept", 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 7));
+        ::kill(build.pid, SIGKILL);
+        ::waitpid(build.pid, nullptr, 0);
+        WaitFor(build, "\x01", 50);
+        ::close(build.out);
+        Run look = start(0);
+        WaitFor(look, "kept", 20000);
+        ::kill(look.pid, SIGKILL);
+        ::waitpid(look.pid, nullptr, 0);
+        ::close(look.out);
+        const std::string kept = said(build, "kept"), opened = said(look, "opened");
+        if (kept == "(not said)" || kept == "nothing" || opened != kept) {
+            ++failures;
+            std::fprintf(stderr, "round %d: built %s, killed, reopened with %s\n", round, kept.c_str(), opened.c_str());
+        }
+    }
+    std::printf("kept boards: %d of 6 came back after a kill\n", 6 - failures);
+    return failures == 0 ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: kill_test [KILLS] [--seed S]\n");
     return 2;
@@ -318,6 +402,11 @@ int main(int argc, char** argv) {
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         return Child().Run(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     }
+    if (argc == 5 && std::strcmp(argv[1], "--keep") == 0) {
+        engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
+        return Child().Keep(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--keep-board") == 0) return KeepBoard("/proc/self/exe");
     int kills = 100;
     uint32_t seed = std::random_device{}();
     for (int i = 1; i < argc; ++i) {

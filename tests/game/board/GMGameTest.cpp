@@ -169,7 +169,8 @@ TEST_F(GMGameTest, ASaveThatFailedAtACompletionIsTriedAgainWhenTheNextLevelOpens
     engine::FileUtils::Get().SetWritablePath(_writable.Path() + "file/");
     SolveByDrags();
     ASSERT_EQ(Game()->GetState(), GS_COMPLETED);
-    EXPECT_EQ(log.CountContaining("could not create save " + _writable.Path() + "file/save"), 1);
+    // The kept board's save at the first bridge, then the completion's.
+    EXPECT_EQ(log.CountContaining("could not create save " + _writable.Path() + "file/save"), 2);
     EXPECT_TRUE(_save->IsSavePending());
     engine::FileUtils::Get().SetWritablePath(_writable.Path());
     EXPECT_FALSE(SaveWritten());
@@ -697,21 +698,125 @@ TEST_F(GMGameTest, LaunchLevelOpensThePlayModeOrRelaunchesTheLiveOne) {
 
 namespace {
 
-TEST_F(GMGameTest, RetryStartsTheLevelAfreshWithoutHintOrHistory) {
+TEST_F(GMGameTest, RetryClearsTheBoardAsOneUndoableStepAndTheHintStillCounts) {
     OwnBoard(0, XY(3, 3), RING);
     Start(0, 0);
     DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(0, 2));
     Press("hint");
     ASSERT_TRUE(Game()->IsHintUsed());
     Press("retry");
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
     EXPECT_EQ(R().GetBridgesNode()->GetChildrenCount(), 0u);
     EXPECT_TRUE(R().GetBlinkingInfos().empty());
-    EXPECT_FALSE(Game()->IsHintUsed());
-    EXPECT_EQ(Game()->GetUndoCount(), 0u);
-    Send("undo");
+    EXPECT_TRUE(Game()->IsHintUsed());
+    EXPECT_EQ(Game()->GetUndoCount(), 4u);
+    Press("undo");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 1);
+    Press("redo");
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
-    EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+    Send("undo");
+    Send("undo");  // the toggle before the retry
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    // A retry of an empty board adds no step.
+    Send("retry");
+    Send("retry");
+    EXPECT_EQ(Game()->GetUndoCount(), 3u);
+    // Hint, retry, solve: solved with a hint.
+    Send("retry");
+    SolveByDrags();
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Stored(0, 0), LEVEL_SOLVED);
+}
+
+// The bridges of an unfinished level come back when it opens again (the player left with Back),
+// with the hint it took, until it is finished or restarted; the file holds them meanwhile.
+TEST_F(GMGameTest, LeavingAnUnfinishedLevelKeepsItsBoardUntilItIsFinishedOrRestarted) {
+    OwnBoard(0, XY(3, 3), RING, 2);
+    Start(0, 0);
+    auto reopen = [&]() {
+        Press("quit");
+        for (int i = 0; i < 300 && _game->GetCurGameModeId() != SpanGame::GAMEMODE_MAINMENU; ++i) Frame();
+        Frames(3);
+        ASSERT_EQ(Game(), nullptr);
+        _game->SetGameModeId(SpanGame::GAMEMODE_GAME);
+        for (int i = 0; i < 300 && Game() == nullptr; ++i) Frame();
+        Frames(3);
+    };
+    auto onDisk = [&]() {
+        SaveLegacy read(false);
+        read.LoadGame();
+        auto it = read.keptBoards.find({0, 0});
+        return it == read.keptBoards.end() ? std::string("none") : (it->second.hintUsed ? "hint " : "") + it->second.bridges;
+    };
+    DragCells(XY(0, 0), XY(2, 0));
+    DragCells(XY(0, 0), XY(2, 0));
+    Send("hint");
+    DragCells(XY(2, 0), XY(2, 2));
+    reopen();
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    EXPECT_EQ(Count(XY(2, 0), XY(2, 2)), 1);
+    EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 0);
+    EXPECT_TRUE(Game()->IsHintUsed());
+    EXPECT_EQ(R().GetBridgesNode()->GetChildrenCount(), 3u);  // one strip per single bridge
+    // (0,0): 2 to the right; (2,0): 1 down.
+    EXPECT_EQ(onDisk(), "hint 2400");
+    // Another level has its own board (none).
+    Send("next");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    Send("prevlevel");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+
+    Send("retry");
+    reopen();
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(onDisk(), "hint 0000");
+    SolveByDrags();
+    ASSERT_EQ(Game()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Stored(0, 0), LEVEL_SOLVED);
+    EXPECT_EQ(onDisk(), "none");
+    Frames(125);
+    Send("mb:next");
+    Send("prevlevel");
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_FALSE(Game()->IsHintUsed());
+}
+
+// A kept board that does not fit its level is a warning and an empty board, never a crash, and
+// is dropped.
+TEST_F(GMGameTest, ADamagedKeptBoardIsAWarningAndAnEmptyBoard) {
+    // RING's islands in scan order: (0,0), (2,0), (0,2), (2,2); CROSS's six, of which (2,0) down
+    // and (0,2) right would cross.
+    struct Case {
+        const std::vector<int>* level;
+        XY size;
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {&RING, XY(3, 3), "100", "it holds 3 digits for 4 islands"},
+        {&RING, XY(3, 3), "1x00", "it holds a character that is not a digit"},
+        {&RING, XY(3, 3), "3000", "a bridge of island 0,0 does not fit the level"},
+        {&RING, XY(3, 3), "0100", "a bridge of island 2,0 does not fit the level"},
+        {&CROSS, XY(5, 5), "041000", "two of its bridges cross"},
+    };
+    for (const Case& c : cases) {
+        OwnBoard(0, c.size, *c.level);
+        _save->keptBoards[{0, 0}] = KeptBoard{true, c.text};
+        engine::LogCapture log;
+        Start(0, 0);
+        EXPECT_EQ(log.Count(std::string("kept board of level 0 of pack 0 is damaged (") + c.why + "): it starts empty"), 1)
+            << c.text;
+        for (int i = 0; i < G().GetNbCells(); ++i) EXPECT_TRUE(G().GetIsland(i)->currentBridges.empty()) << c.text;
+        EXPECT_FALSE(Game()->IsHintUsed());
+        EXPECT_EQ(_save->keptBoards.count({0, 0}), 0u);
+        EXPECT_EQ(Game()->GetState(), GS_PLAYING);
+        BoardFixture::TearDown();
+    }
 }
 
 }  // namespace

@@ -604,3 +604,80 @@ TEST_F(Progress, KilledWhileSavingLoadsOldOrNewProgress) {
     EXPECT_GE(kills, 20);
     EXPECT_GT(advanced, 0);
 }
+
+namespace {
+
+// Kept boards go after the known records: they come back whole, a reader of the known records
+// alone (today's older versions) still reads every one of them, and a damaged one is dropped
+// with a warning while the rest load.
+TEST_F(Progress, KeptBoardsFollowTheKnownRecordsAndOlderReadersSkipThem) {
+    SaveLegacy save;
+    Fill(save, 5);
+    save.tutorialDone = true;
+    save.keptBoards[{0, 3}] = KeptBoard{true, "1204"};
+    save.keptBoards[{17, 59}] = KeptBoard{false, "0000"};
+    std::vector<uint8_t> bytes;
+    kvSaveRWWrapperVectorLegacy stream(bytes);
+    ASSERT_TRUE(save.WriteTo(&stream));
+
+    SaveLegacy back;
+    back.LoadGame(&stream);
+    EXPECT_TRUE(Matches(back, 5));
+    EXPECT_TRUE(back.tutorialDone);
+    EXPECT_EQ(back.keptBoards, save.keptBoards);
+
+    // The reads of a version without kept boards, in its order: nothing is lost or shifted.
+    kvSaveLegacy old;
+    ASSERT_TRUE(old.BeginLoad(&stream));
+    EXPECT_EQ(old.ReadInt("A", 0), 18);
+    for (int id = 0; id < 18; ++id) {
+        std::vector<uint8_t> states(save.levelStates[size_t(id)].size());
+        EXPECT_TRUE(old.ReadArrayD("Z", id, states.data(), states.size()));
+        EXPECT_EQ(states, save.levelStates[size_t(id)]);
+    }
+    EXPECT_EQ(old.ReadBool("E", true), save.sfx);
+    EXPECT_EQ(old.ReadFloat("P", 0), save.playTime);
+    EXPECT_EQ(old.ReadInt("ASCD", -1), save.adsData.currentDay);
+    EXPECT_EQ(old.ReadInt("ASIAVT", -1), save.adsData.interstitialsViewedToday);
+    EXPECT_EQ(old.ReadInt("ASRAVT", -1), save.adsData.rewardedViewedToday);
+    EXPECT_EQ(old.ReadInt("ASLSLA", -1), save.adsData.levelsSinceLastAd);
+    EXPECT_TRUE(old.ReadBool("TUTO", false));
+    old.EndLoad();
+
+    // Damaged texts: each is dropped by itself.
+    const char* damaged[] = {"", "0 3", "0 x 1 12", "0 3 2 12", "18 0 0 00", "0 40 0 00", "0 3 0 12G4", "-1 3 0 1"};
+    for (const char* text : damaged) {
+        std::vector<uint8_t> b;
+        kvSaveRWWrapperVectorLegacy s(b);
+        kvSaveLegacy w;
+        ASSERT_TRUE(w.BeginSave(&s));
+        w.WriteInt("A", 0);
+        w.WriteInt("KBN", 2);
+        w.WriteStringD("KB", 0, text);
+        w.WriteStringD("KB", 1, "1 2 0 0110");
+        w.EndSave();
+        SaveLegacy r;
+        engine::LogCapture log;
+        r.LoadGame(&s);
+        EXPECT_EQ(log.Count("damaged kept board 0: dropped"), 1) << text;
+        ASSERT_EQ(r.keptBoards.size(), 1u) << text;
+        EXPECT_EQ(r.keptBoards.begin()->first, SaveLegacy::LevelKey(1, 2));
+    }
+}
+
+// A cloud copy brings the board of a level only when this device has not touched it: no board
+// kept here (a restarted one counts, kept empty) and not solved here.
+TEST_F(Progress, MergeTakesTheCloudsBoardsOnlyForLevelsUntouchedHere) {
+    SaveLegacy local, cloud;
+    local.keptBoards[{0, 0}] = KeptBoard{false, "1000"};
+    local.keptBoards[{0, 1}] = KeptBoard{false, "0000"};  // restarted here
+    local.levelStates[0][2] = LEVEL_SOLVED;
+    for (int l = 0; l < 4; ++l) cloud.keptBoards[{0, l}] = KeptBoard{true, "2222"};
+    local.Merge(cloud);
+    EXPECT_EQ(local.keptBoards[SaveLegacy::LevelKey(0, 0)].bridges, "1000");
+    EXPECT_EQ(local.keptBoards[SaveLegacy::LevelKey(0, 1)].bridges, "0000");
+    EXPECT_EQ(local.keptBoards.count({0, 2}), 0u);
+    EXPECT_EQ(local.keptBoards[SaveLegacy::LevelKey(0, 3)], (KeptBoard{true, "2222"}));
+}
+
+}  // namespace
