@@ -275,15 +275,15 @@ rc=0
 run stage autoplay "$JOBS" >build/stage-logs/autoplay.log 2>&1 || rc=$?
 report autoplay "$rc"
 
-# The four others side by side, sharing the cores by the work each has: the ASan stage builds the
-# whole tree and runs every suite, the TSan stage builds and runs four suites slowed several times
-# over, and the fuzz targets (FUZZ_SECONDS each) and the browser build ask less. In sixths: one
-# each for fuzz and web, two for TSan, the rest for ASan. Below five jobs they run one after another.
+# The four others side by side, sharing the cores by the work each has (its time by its jobs in one
+# run on 8 jobs split 1, 4, 2, 1: ASan 166 s x 4, TSan 185 s x 2, fuzz 338 s, browser 135 s): about
+# two ninths each for the fuzz targets and ThreadSanitizer, one for the browser, the rest for
+# AddressSanitizer, at least one job each. Below five jobs they run one after another.
 STAGES=(fuzz asan tsan web)
 declare -A SHARE=() PID_OF=()
 if [ "$JOBS" -ge 5 ]; then
-  unit=$(( JOBS / 6 > 1 ? JOBS / 6 : 1 ))
-  SHARE=([fuzz]=$unit [web]=$unit [tsan]=$(( 2 * unit )) [asan]=$(( JOBS - 4 * unit )))
+  two=$(( (2 * JOBS + 4) / 9 )) one=$(( (JOBS + 4) / 9 ))
+  SHARE=([fuzz]=$two [tsan]=$two [web]=$one [asan]=$(( JOBS - 2 * two - one )))
   echo "== fuzz targets, AddressSanitizer + UBSan, ThreadSanitizer, browser (side by side on" \
        "${SHARE[fuzz]}, ${SHARE[asan]}, ${SHARE[tsan]} and ${SHARE[web]} jobs; logs in build/stage-logs)"
   for s in "${STAGES[@]}"; do
