@@ -18,13 +18,13 @@ constexpr const char* YES = "yes";
 constexpr const char* NO = "no";
 constexpr const char* OK = "OK";
 constexpr const char* NEXT = "Next";
-constexpr const char* SIZE_FROM = "SizeFrom";
-constexpr const char* SIZE_TO = "SizeTo";
+constexpr const char* SIZE_RANGE = "SizeRange";
 constexpr const char* BRIDGES_2 = "Bridges2";
 constexpr const char* BRIDGES_3 = "Bridges3";
 constexpr const char* DIAGONALS = "Diago";
 constexpr const char* NO_DIAGONALS = "NoDiago";
 constexpr const char* GPG_CONNECT = "gpgconnect";
+constexpr const char* GPG_CONNECTING = "gpgconnecting";
 constexpr const char* GPG_DISCONNECT = "gpgdisconnect";
 constexpr const char* LOADING = "Loading";
 constexpr const char* LEVEL_DAMAGED = "LevelDamaged";
@@ -62,13 +62,15 @@ inline constexpr kvTextId ALL[] = {
     {NO, ""},
     {OK, ""},
     {NEXT, ""},
-    {SIZE_FROM, "%d%d"},  // width and height of the pack's first grid size
-    {SIZE_TO, "%d%d"},    // and of its last
+    // Width and height of the pack's first grid size, then of its last: one text, so that each
+    // language words the range in its own order.
+    {SIZE_RANGE, "%d%d%d%d"},
     {BRIDGES_2, ""},
     {BRIDGES_3, ""},
     {DIAGONALS, ""},
     {NO_DIAGONALS, ""},
     {GPG_CONNECT, ""},
+    {GPG_CONNECTING, ""},
     {GPG_DISCONNECT, ""},
     {LOADING, ""},
     {LEVEL_COMPLETED, ""},

@@ -34,7 +34,7 @@ TESTS=(
   git clang libbenchmark-dev
   libcairo2-dev libvorbis-dev libsdl2-image-dev
   mesa-utils xvfb xauth xdotool
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-cjk
   lintian appstream desktop-file-utils debootstrap
   openjdk-17-jdk-headless
 )

@@ -45,7 +45,7 @@ kvLoc::kvLoc()
     : kvAsyncContent("kvLoc", true, 1.5f),
       _csvFiles{"loc/loc.csv"},
       _fontFiles{std::string()},
-      _languages{LANGUAGE_ENGLISH, LANGUAGE_FRENCH} {
+      _languages(OfferedLanguages()) {
     kvRegisterSingleton(Get, this, kTag);
     if (_languages.empty()) {
         KV_LOG(kTag, "must be at least one");
@@ -96,6 +96,14 @@ int kvLoc::GetDeviceLanguage() {
         }
     }
     return 0;
+}
+
+const std::vector<int>& kvLoc::OfferedLanguages() {
+    // English first: the language of every fallback.
+    static const std::vector<int> languages = {
+        LANGUAGE_ENGLISH, LANGUAGE_FRENCH, 4 /* de */, 5 /* es */, 3 /* it */, 11 /* pt */, 6 /* nl */,
+        14 /* pl */,      7 /* ru */,      15 /* tr */, 9 /* ja */, 1 /* zh */, 8 /* ko */};
+    return languages;
 }
 
 std::string kvLoc::GetLanguageAsString(int language) { return InfoFor(language).code; }

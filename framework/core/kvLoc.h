@@ -36,6 +36,9 @@ public:
     static int LanguageFromDeviceCode(const std::string& code);
     // The device's language, from the locale of the environment (LC_ALL, LC_MESSAGES, LANG).
     static int GetDeviceLanguage();
+    // Every language the game offers, in the order a language picker lists them; `_languages`
+    // starts as this list.
+    static const std::vector<int>& OfferedLanguages();
     // Code written in the table headers ("en" for values without a column).
     static std::string GetLanguageAsString(int language);
     static int GetLanguageAsType(const std::string& code);

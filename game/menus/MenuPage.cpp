@@ -24,8 +24,9 @@ engine::Sprite* FrameSprite(const char* name) {
     return engine::Sprite::CreateWithSpriteFrameName(name);
 }
 
-kvLabel* Label(const std::string& text, float scale, const engine::Vec2& anchor, const engine::Vec2& position) {
-    kvLabel* label = kvLabel::create(text);
+kvLabel* Label(const std::string& text, float scale, const engine::Vec2& anchor, const engine::Vec2& position,
+               engine::ETextHAlignment alignment) {
+    kvLabel* label = kvLabel::create(text, alignment);
     if (label == nullptr) return nullptr;
     label->SetScale(scale);
     label->SetAnchorPoint(anchor);

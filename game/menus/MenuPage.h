@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/Types.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -22,7 +23,8 @@ engine::Size Visible();
 // The frame's sprite; an empty sprite, logged "missing image %s", when the sheet lacks it.
 engine::Sprite* FrameSprite(const char* name);
 // A label fading with its parent; null when the label cannot be made.
-kvLabel* Label(const std::string& text, float scale, const engine::Vec2& anchor, const engine::Vec2& position);
+kvLabel* Label(const std::string& text, float scale, const engine::Vec2& anchor, const engine::Vec2& position,
+               engine::ETextHAlignment alignment = engine::ETextHAlignment::LEFT);
 engine::Node* PlainNode(const std::string& name, int tag = engine::Node::INVALID_TAG);
 void AddOnscreenLayout(kvUILayoutable* node, const engine::Vec2& pos, const engine::Vec2& pivot,
                        const engine::Size& ideal, const engine::Size& max);

@@ -114,10 +114,8 @@ void PackListPage::_AddPackRow(Pack& pack, const engine::Vec2& p, engine::Node* 
 
     if (!pack.sizes.empty()) {
         const XY from = pack.sizes.front(), to = pack.sizes.back();
-        add(labels, Label(GameTexts::FormatInts(MenuWidgets::Text(TextIds::SIZE_FROM), {from.x, from.y}), 0.29f,
-                          engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y + 16)));
-        add(labels, Label(GameTexts::FormatInts(MenuWidgets::Text(TextIds::SIZE_TO), {to.x, to.y}), 0.29f,
-                          engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y - 16)));
+        const std::string range = GameTexts::FormatInts(MenuWidgets::Text(TextIds::SIZE_RANGE), {from.x, from.y, to.x, to.y});
+        add(labels, Label(range, 0.29f, engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y), engine::ETextHAlignment::RIGHT));
     }
 
     const float m = Visible().width / 2 - 270;

@@ -11,7 +11,7 @@ void GPGUI::CreateNodes(float y, engine::Node* parent, int zOrder) {
     const engine::Vec2 at(W / 2, y);
     const std::string connect = MenuWidgets::Text(TextIds::GPG_CONNECT);
     const std::string disconnect = MenuWidgets::Text(TextIds::GPG_DISCONNECT);
-    const std::string connecting = connect + "...";
+    const std::string connecting = MenuWidgets::Text(TextIds::GPG_CONNECTING);
     const std::string loading = MenuWidgets::Text(TextIds::LOADING);
     _connect = MenuWidgets::Button("img/menu_button.png", "options:gpgui:gpg", at, nullptr, connect.c_str(),
                                    "img/gpg_savedgames.png");

@@ -1,6 +1,6 @@
 // Checks of the shipped text table against the code that reads it: every id asked for exists in
-// English and French with the placeholders the code fills, the file parses as intended, and the
-// tags of every text expand to colour runs the rich label can draw.
+// every offered language with the placeholders the code fills and the tags English has, the file
+// parses as intended, and the tags of every text expand to colour runs the rich label can draw.
 #include "game/GameTexts.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,21 @@ std::map<std::string, std::string> AskedIds() {
     return ids;
 }
 
+const std::vector<int>& Offered() { return kvLoc::OfferedLanguages(); }
+
+// The tags of a text as written ("<hint>", "</hint>", "<iconok>"), sorted: a translation may move
+// them but must keep each one.
+std::vector<std::string> Tags(const std::string& text) {
+    std::vector<std::string> tags;
+    for (size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i + 1)) {
+        const size_t end = text.find('>', i);
+        if (end == std::string::npos) break;
+        tags.push_back(text.substr(i, end - i + 1));
+    }
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
 std::map<std::string, std::string> ReadColumn(int language) {
     std::map<std::string, std::string> texts;
     kvTextCSVParser parser(false);
@@ -153,49 +168,75 @@ TEST(GameTextsTest, TableParsesAsOneRowPerText) {
     collector.Load(kTable);
     EXPECT_EQ(log.CountContaining("unterminated quote"), 0);
     ASSERT_FALSE(collector.rows.empty());
-    EXPECT_EQ(collector.rows[0].fields, (std::vector<std::string>{"note", "id", "en", "fr"}));
+    // Each language in the column the localization reads it from (Norwegian and Danish have theirs,
+    // unwritten, so that Polish sits where it is read).
+    EXPECT_EQ(collector.rows[0].fields, (std::vector<std::string>{"note", "id", "en", "fr", "it", "de", "es", "pt", "ru",
+                                                                  "ja", "zh", "ko", "nl", "tr", "no", "da", "pl"}));
+    const size_t width = collector.rows[0].fields.size();
     std::set<std::string> seen;
     for (size_t r = 1; r < collector.rows.size(); ++r) {
         const Row& row = collector.rows[r];
         // A stray quote merges or splits rows: the field count or the id shows it.
-        ASSERT_EQ(row.fields.size(), 4u) << "line " << row.line << ": " << row.fields[0];
+        ASSERT_EQ(row.fields.size(), width) << "line " << row.line << ": " << row.fields[0];
         const std::string& id = row.fields[1];
         EXPECT_TRUE(!id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
             return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
         })) << "line " << row.line << " id '" << id << "'";
         EXPECT_TRUE(seen.insert(id).second) << "id defined twice: " << id;
-        EXPECT_FALSE(row.fields[2].empty()) << id << " has no English text";
-        EXPECT_FALSE(row.fields[3].empty()) << id << " has no French text";
+        for (int language : Offered()) {
+            EXPECT_FALSE(row.fields[size_t(kvLoc::GetLanguageColumn(language))].empty())
+                << id << " has no text in " << kvLoc::GetLanguageAsString(language);
+        }
     }
 }
 
-TEST(GameTextsTest, EveryAskedIdIsTranslatedWithTheSamePlaceholders) {
+TEST(GameTextsTest, EveryAskedIdIsTranslatedWithTheSamePlaceholdersAndTags) {
     const std::map<std::string, std::string> asked = AskedIds();
-    std::map<std::string, std::string> english, french;
+    std::map<int, std::map<std::string, std::string>> columns;
     {
-        kvLoc loc;  // no replacements: placeholders are compared on the texts as written
-        english = ReadColumn(kvLoc::LANGUAGE_ENGLISH);
-        french = ReadColumn(kvLoc::LANGUAGE_FRENCH);
+        kvLoc loc;  // no replacements: placeholders and tags are compared on the texts as written
+        for (int language : Offered()) columns[language] = ReadColumn(language);
     }
-    for (const auto& entry : asked) {
-        const std::string& id = entry.first;
-        ASSERT_TRUE(english.count(id)) << "missing id " << id;
-        ASSERT_TRUE(french.count(id)) << "missing id " << id;
-        EXPECT_EQ(Placeholders(english[id]), entry.second) << id << " (en): " << english[id];
-        EXPECT_EQ(Placeholders(french[id]), entry.second) << id << " (fr): " << french[id];
+    std::map<std::string, std::string>& english = columns[kvLoc::LANGUAGE_ENGLISH];
+    for (auto& column : columns) {
+        const std::string code = kvLoc::GetLanguageAsString(column.first);
+        std::map<std::string, std::string>& texts = column.second;
+        for (const auto& entry : asked) {
+            const std::string& id = entry.first;
+            ASSERT_TRUE(texts.count(id)) << "missing id " << id << " (" << code << ")";
+            EXPECT_FALSE(texts[id].empty()) << id << " (" << code << ")";
+            EXPECT_EQ(Placeholders(texts[id]), entry.second) << id << " (" << code << "): " << texts[id];
+        }
+        for (const auto& text : texts) {
+            EXPECT_EQ(Tags(text.second), Tags(english[text.first])) << text.first << " (" << code << "): " << text.second;
+            EXPECT_EQ(Placeholders(text.second), Placeholders(english[text.first])) << text.first << " (" << code << ")";
+        }
     }
     // The reverse keeps the id lists complete: a text nobody asks for is a missing id or a dead text.
     for (const auto& text : english) EXPECT_TRUE(asked.count(text.first)) << "no code asks for " << text.first;
 }
 
-TEST(GameTextsTest, TagsExpandToColourRunsInBothLanguages) {
+TEST(GameTextsTest, TagsExpandToColourRunsInEveryLanguage) {
     kvLoc loc;
     GameTexts::AddLocReplacements(loc);
     EXPECT_EQ(loc.ParseLoc("<helper>a</helper><error>b</error><diag>"),
               "<color=#64ff64>a</color><color=#ff9696>b</color><color=#ffffff>\xE2\x83\x93</color>");
-    for (int language : {kvLoc::LANGUAGE_ENGLISH, kvLoc::LANGUAGE_FRENCH}) {
+    for (int language : Offered()) {
         for (const auto& text : ReadColumn(language)) {
             EXPECT_EQ(ColourRunFault(text.second), "") << text.first << " (" << language << "): " << text.second;
+        }
+    }
+}
+
+// The main menu and the loading screen show the language's title pictures, in both densities.
+TEST(GameTextsTest, EveryLanguageHasItsTitlePictures) {
+    for (int language : Offered()) {
+        const std::string code = kvLoc::GetLanguageAsString(language);
+        for (const std::string folder : {"/", "/hd/"}) {
+            for (const std::string stem : {"title_", "text_"}) {
+                const std::string path = std::string(SPANWISE_RESOURCE_DIR) + folder + stem + code + ".png";
+                EXPECT_TRUE(engine::FileUtils::Get().IsFileExist(path)) << path;
+            }
         }
     }
 }
@@ -221,7 +262,7 @@ TEST(GameTextsTest, FormatIntsFillsOnlyTheCountPlaceholders) {
         const char* expected;
     };
     const Case cases[] = {
-        {"from %dx%d", {6, 7}, "from 6x7"},
+        {"from %dx%d\nto %dx%d", {6, 7, 10, 12}, "from 6x7\nto 10x12"},
         {"de %dx%d", {12, 15}, "de 12x15"},
         {"%d%% done", {40}, "40% done"},
         {"%s and %n stay", {1}, "%s and %n stay"},

@@ -843,8 +843,9 @@ const std::vector<ArtImage>& AllArt() {
         a.push_back({"grid_pattern.png", EArtKind::TILING, 16, 4, false, false, false, GridDots});
         a.push_back({"vertical_pattern.png", EArtKind::TILING, 360, 32, false, false, false, VerticalBand});
         a.push_back({"kelvara.png", EArtKind::TEXTURE, 512, 128, false, true, false, MakerLogo});
+        // The game keeps its name in every language, so each language's title pictures are the same drawing.
         for (const char* stem : {"title", "text"})
-            for (const char* language : {"en", "fr"})
+            for (const char* language : {"en", "fr", "de", "es", "it", "pt", "nl", "pl", "ru", "tr", "ja", "zh", "ko"})
                 a.push_back({std::string(stem) + "_" + language + ".png", EArtKind::TEXTURE, 520, 150, false, true,
                              false, [](cairo_t* cr) { Title(cr, 520, 150); }});
         return a;

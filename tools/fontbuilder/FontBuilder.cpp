@@ -39,9 +39,16 @@ public:
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
-    bool Open(const std::string& path, int pixels) {
-        return FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0 &&
-               FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+    // `family` picks a face of a collection by its family name; empty takes the first.
+    bool Open(const std::string& path, const std::string& family, int pixels) {
+        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0) return false;
+        for (FT_Long index = 1; !family.empty() && family != (face->family_name ? face->family_name : ""); ++index) {
+            const FT_Long count = face->num_faces;
+            FT_Done_Face(face);
+            face = nullptr;
+            if (index >= count || FT_New_Face(library, path.c_str(), index, &face) != 0) return false;
+        }
+        return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
     }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -127,8 +134,8 @@ int IconSize(int capHeight) { return std::max(8, static_cast<int>(std::lround(ca
 bool Build(const Recipe& recipe, Font& out, std::string& error) {
     out = Font();
     FreeTypeFace ft;
-    if (recipe.pixels <= 0 || !ft.Open(recipe.ttf, recipe.pixels)) {
-        error = "cannot read " + recipe.ttf;
+    if (recipe.pixels <= 0 || !ft.Open(recipe.ttf, recipe.family, recipe.pixels)) {
+        error = "cannot read " + recipe.ttf + (recipe.family.empty() ? "" : " (" + recipe.family + ")");
         return false;
     }
     FT_Face face = ft.face;
@@ -413,22 +420,45 @@ std::set<uint32_t> TableCharacters(const std::string& csvText, const std::set<st
     return out;
 }
 
-std::vector<FontJob> AllFonts(const std::string& ttfDir, const std::set<uint32_t>& tableCharacters) {
+const std::vector<TextFont>& TextFonts() {
+    // Han characters take the shapes each language's readers expect: one face per language.
+    static const std::vector<TextFont> fonts = {
+        {"eu", EuropeanLanguageCodes(), false, ""},
+        {"nd", {"no", "da", "pl"}, false, ""},
+        {"tr", {"tr"}, false, ""},
+        {"ru", {"ru"}, false, ""},
+        {"ja", {"ja"}, true, "Noto Sans CJK JP"},
+        {"zh", {"zh"}, true, "Noto Sans CJK SC"},
+        {"ko", {"ko"}, true, "Noto Sans CJK KR"},
+    };
+    return fonts;
+}
+
+std::vector<FontJob> AllFonts(const FontSources& sources, const std::string& table, std::vector<std::string>& warnings) {
+    const std::string& ttfDir = sources.dejavuDir;
     std::string dir = ttfDir.empty() || ttfDir.back() == '/' ? ttfDir : ttfDir + "/";
-    std::vector<FontJob> jobs(3);
-    FontJob& text = jobs[0];
-    text.fntPath = "fonts/eu.fnt";
-    text.recipe.ttf = dir + "DejaVuSans.ttf";
-    text.recipe.pixels = 48;
-    text.recipe.characters = BaseTextCharacters();
-    for (uint32_t cp : tableCharacters)
-        if (!IsIcon(cp)) text.recipe.characters.insert(cp);
-    text.recipe.icons = AllIcons();
-    text.recipe.pageWidth = 1024;
-    text.recipe.pageFile = FirstPageName(text.fntPath);
+    std::vector<FontJob> jobs;
+    for (const TextFont& textFont : TextFonts()) {
+        FontJob text;
+        text.fntPath = "fonts/" + textFont.code + ".fnt";
+        text.recipe.ttf = textFont.cjk ? sources.cjkFile : dir + "DejaVuSans.ttf";
+        text.recipe.family = textFont.family;
+        text.recipe.pixels = 48;
+        if (textFont.cjk) {
+            for (uint32_t c = 0x20; c < 0x7F; ++c) text.recipe.characters.insert(c);
+        } else {
+            text.recipe.characters = BaseTextCharacters();
+        }
+        for (uint32_t cp : TableCharacters(table, textFont.columns, warnings))
+            if (!IsIcon(cp)) text.recipe.characters.insert(cp);
+        text.recipe.icons = AllIcons();
+        text.recipe.pageWidth = 1024;
+        text.recipe.pageFile = FirstPageName(text.fntPath);
+        jobs.push_back(std::move(text));
+    }
 
     // The game names this font "numbers.fnt" as it stands, so it sits at the top of the resources.
-    FontJob& numbers = jobs[1];
+    FontJob numbers;
     numbers.fntPath = "numbers.fnt";
     numbers.recipe.ttf = dir + "DejaVuSans-Bold.ttf";
     numbers.recipe.pixels = 96;
@@ -438,13 +468,16 @@ std::vector<FontJob> AllFonts(const std::string& ttfDir, const std::set<uint32_t
     numbers.recipe.pageWidth = 512;
     numbers.recipe.pageFile = FirstPageName(numbers.fntPath);
 
-    FontJob& showcase = jobs[2];
+    jobs.push_back(std::move(numbers));
+
+    FontJob showcase;
     showcase.fntPath = "showcase/font.fnt";
     showcase.recipe.ttf = dir + "DejaVuSans.ttf";
     showcase.recipe.pixels = 28;
     for (uint32_t c = 0x20; c < 0x7F; ++c) showcase.recipe.characters.insert(c);
     showcase.recipe.pageWidth = 256;
     showcase.recipe.pageFile = "font.png";
+    jobs.push_back(std::move(showcase));
     return jobs;
 }
 

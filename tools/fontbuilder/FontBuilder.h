@@ -41,6 +41,7 @@ struct Font {
 
 struct Recipe {
     std::string ttf;
+    std::string family;  // the face of a font collection to use (its family name); empty: the first
     int pixels = 0;
     bool bold = false;
     std::set<uint32_t> characters;  // rendered from the TrueType file
@@ -81,6 +82,16 @@ std::set<uint32_t> NumberCharacters();
 // Language codes of the text columns the European font draws.
 const std::set<std::string>& EuropeanLanguageCodes();
 
+// A text font of one script: the table columns it draws and where its glyphs come from.
+struct TextFont {
+    std::string code;              // "eu" gives fonts/eu.fnt
+    std::set<std::string> columns;  // language codes of the text table
+    bool cjk = false;              // from Noto CJK (face `family`), else DejaVu Sans
+    std::string family;
+};
+// Every text font the languages use, "eu" first.
+const std::vector<TextFont>& TextFonts();
+
 // Printable characters of the text table's columns whose header holds one of `codes` (control
 // characters such as line breaks are not glyphs). `warnings` receives a line per undecodable text.
 std::set<uint32_t> TableCharacters(const std::string& csvText, const std::set<std::string>& codes,
@@ -90,9 +101,15 @@ struct FontJob {
     std::string fntPath;  // relative to the resource folder
     Recipe recipe;
 };
-// Every generated font: "fonts/eu.fnt" (texts, with every icon), "numbers.fnt" (island numbers,
-// with the reference icon) and "showcase/font.fnt" (printable ASCII for the engine showcase).
-// `tableCharacters` joins the base set of the text font.
-std::vector<FontJob> AllFonts(const std::string& ttfDir, const std::set<uint32_t>& tableCharacters);
+struct FontSources {
+    std::string dejavuDir = "/usr/share/fonts/truetype/dejavu";  // Debian's fonts-dejavu-core
+    std::string cjkFile = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";  // fonts-noto-cjk
+};
+// Every generated font: the text fonts "fonts/<code>.fnt" of TextFonts() (each with every icon and
+// the characters its columns of `table` use: the European ones on top of BaseTextCharacters, the
+// CJK ones on top of printable ASCII only, so their pages hold just what is shown), "numbers.fnt"
+// (island numbers, with the reference icon) and "showcase/font.fnt" (printable ASCII for the engine
+// showcase). `warnings` receives a line per undecodable text.
+std::vector<FontJob> AllFonts(const FontSources& sources, const std::string& table, std::vector<std::string>& warnings);
 
 }  // namespace fontbuilder

@@ -10,18 +10,24 @@
 namespace {
 
 const char* USAGE =
-    "usage: spanwise-fonts [--resources DIR] [--ttf-dir DIR] [--loc FILE] [--preview FILE]\n"
+    "usage: spanwise-fonts [--resources DIR] [--ttf-dir DIR] [--cjk FILE] [--loc FILE] [--preview FILE]\n"
     "\n"
     "Writes the bitmap fonts (AngelCode BMFont text files with one PNG page each):\n"
     "  DIR/fonts/eu.fnt, DIR/fonts/eu_0.png   texts: printable ASCII, Latin-1, French ligatures,\n"
     "                                         quotes, ellipsis, special spaces, euro, every character\n"
     "                                         of the European columns of the text table, and the icons\n"
+    "  DIR/fonts/nd.fnt, tr.fnt, ru.fnt       the same for the Norwegian, Danish and Polish, the\n"
+    "                                         Turkish and the Russian columns\n"
+    "  DIR/fonts/ja.fnt, zh.fnt, ko.fnt       printable ASCII, the icons and only the characters of\n"
+    "                                         the Japanese, Chinese and Korean columns\n"
     "  DIR/numbers.fnt, DIR/numbers_0.png     island numbers, large and bold, and the reference icon\n"
     "  DIR/showcase/font.fnt, font.png        printable ASCII for the engine showcase\n"
     "\n"
     "  --resources DIR  resource folder to write into (default: resources)\n"
     "  --ttf-dir DIR    folder of DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
     "                   (default: /usr/share/fonts/truetype/dejavu, Debian's fonts-dejavu-core)\n"
+    "  --cjk FILE       the Noto Sans CJK collection (default:\n"
+    "                   /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc, Debian's fonts-noto-cjk)\n"
     "  --loc FILE       text table whose characters the text font must draw\n"
     "                   (default: DIR/loc/loc.csv; without it only the fixed set is drawn)\n"
     "  --preview FILE   also writes a PNG of the pages and sample lines, light on dark\n"
@@ -61,15 +67,21 @@ bool ReadFile(const std::string& path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string resources = "resources", ttfDir = "/usr/share/fonts/truetype/dejavu", loc, preview;
+    fontbuilder::FontSources sources;
+    std::string resources = "resources", loc, preview;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
         }
-        if ((arg == "--resources" || arg == "--ttf-dir" || arg == "--loc" || arg == "--preview") && i + 1 < argc) {
-            (arg == "--resources" ? resources : arg == "--ttf-dir" ? ttfDir : arg == "--loc" ? loc : preview) = argv[++i];
+        if ((arg == "--resources" || arg == "--ttf-dir" || arg == "--cjk" || arg == "--loc" || arg == "--preview") &&
+            i + 1 < argc) {
+            (arg == "--resources" ? resources
+             : arg == "--ttf-dir" ? sources.dejavuDir
+             : arg == "--cjk"     ? sources.cjkFile
+             : arg == "--loc"     ? loc
+                                  : preview) = argv[++i];
             continue;
         }
         std::fprintf(stderr, "unknown argument %s\n%s", arg.c_str(), USAGE);
@@ -77,19 +89,16 @@ int main(int argc, char** argv) {
     }
     if (loc.empty()) loc = resources + "/loc/loc.csv";
 
-    std::set<uint32_t> tableCharacters;
     std::string table;
-    if (ReadFile(loc, table)) {
-        std::vector<std::string> warnings;
-        tableCharacters = fontbuilder::TableCharacters(table, fontbuilder::EuropeanLanguageCodes(), warnings);
-        for (const std::string& w : warnings) std::fprintf(stderr, "%s: %s\n", loc.c_str(), w.c_str());
-        std::printf("%s: %zu distinct characters\n", loc.c_str(), tableCharacters.size());
-    } else {
-        std::printf("no text table at %s: the text font gets the fixed character set\n", loc.c_str());
+    if (!ReadFile(loc, table)) {
+        std::printf("no text table at %s: the text fonts get the fixed character sets\n", loc.c_str());
     }
+    std::vector<std::string> warnings;
+    const std::vector<fontbuilder::FontJob> jobs = fontbuilder::AllFonts(sources, table, warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "%s: %s\n", loc.c_str(), w.c_str());
 
     std::vector<fontbuilder::Bitmap> previewParts;
-    for (const fontbuilder::FontJob& job : fontbuilder::AllFonts(ttfDir, tableCharacters)) {
+    for (const fontbuilder::FontJob& job : jobs) {
         fontbuilder::Font font;
         std::string error;
         std::string path = resources + "/" + job.fntPath;

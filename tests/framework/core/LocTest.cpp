@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FreshStart.h"
 #include "engine/render/BMFont.h"
@@ -97,15 +99,77 @@ TEST_F(LocTest, LanguageChoiceFallsBackToEnglish) {
         int device;
         int expected;
     };
-    // German and Chinese are not offered; French is, with its font present.
-    for (Case c : {Case{kvLoc::LanguageFromDeviceCode("de_DE.UTF-8"), 0}, Case{1, 0}, Case{2, 2}, Case{99, 0}}) {
+    // German and French are offered, with their font present; Chinese is offered but its font is
+    // missing here; Arabic is not offered.
+    for (Case c : {Case{kvLoc::LanguageFromDeviceCode("de_DE.UTF-8"), 4}, Case{1, 0}, Case{2, 2}, Case{12, 0},
+                   Case{99, 0}}) {
         loc.SetLanguage(c.device);
         EXPECT_EQ(loc.GetLanguage(), c.expected) << c.device;
     }
+    WriteFont("fonts/zh", true);
+    loc.SetLanguage(1);
+    EXPECT_EQ(loc.GetLanguage(), 1);
     // French without its font runs in English.
     engine::FileUtils::Get().RemoveFile(_dir + "fonts/eu.fnt");
     loc.SetLanguage(2);
     EXPECT_EQ(loc.GetLanguage(), 0);
+}
+
+// The languages of the game, English first, each with its own table column; the device's locale
+// picks one (LC_ALL before LC_MESSAGES before LANG).
+TEST_F(LocTest, OfferedLanguagesAndTheDeviceLocale) {
+    kvLoc loc;
+    std::vector<std::string> codes, fonts;
+    std::map<int, int> columns;
+    for (int language : loc._languages) {
+        codes.push_back(kvLoc::GetLanguageAsString(language));
+        fonts.push_back(kvLoc::GetLanguageFont(language));
+        EXPECT_EQ(kvLoc::GetLanguageAsType(codes.back()), language);
+        EXPECT_TRUE(columns.emplace(kvLoc::GetLanguageColumn(language), language).second) << codes.back();
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "fr", "de", "es", "it", "pt", "nl", "pl", "ru", "tr", "ja", "zh", "ko"}));
+    EXPECT_EQ(fonts[7], "fonts/nd.fnt");
+    EXPECT_EQ(fonts[8], "fonts/ru.fnt");
+    EXPECT_EQ(fonts[9], "fonts/tr.fnt");
+    EXPECT_EQ(fonts[10], "fonts/ja.fnt");
+
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? value : "", value != nullptr});
+    }
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        int expected;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", 4},
+        {"", "ja_JP.UTF-8", "ru_RU.UTF-8", 9},
+        {"", "", "ko_KR.UTF-8", 8},
+        {"", "", "pt_BR.UTF-8", 11},
+        {"", "", "C.UTF-8", 0},
+        {"", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.all, 1);
+        setenv("LC_MESSAGES", c.messages, 1);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(kvLoc::GetDeviceLanguage(), c.expected) << c.all << "/" << c.messages << "/" << c.lang;
+    }
+    for (const Saved& s : saved) {
+        if (s.set) {
+            setenv(s.name, s.value.c_str(), 1);
+        } else {
+            unsetenv(s.name);
+        }
+    }
 }
 
 TEST_F(LocTest, LanguageNotSetIsLogged) {

@@ -482,19 +482,16 @@ TEST_F(GMMainMenuTest, SizeRangesFillOnlyTheirPlaceholders) {
     Start();
     Progress().tutorialDone = true;
     // A translation with stray format sequences: they stay as written, the sizes fill "%d" only.
-    kvLoc::Get->_texts["SizeFrom"] = "%s %n from %dx%d %d";
-    kvLoc::Get->_texts["SizeTo"] = "to %dx%d";
+    kvLoc::Get->_texts["SizeRange"] = "%s %n from %dx%d\nto %dx%d %d";
     OpenPackList();
     const XY first = Packs::GetPack(1)->sizes.front(), last = Packs::GetPack(1)->sizes.back();
     std::vector<std::string> texts;
     for (engine::Node* n : MainMenu()->GetMovingNode()->GetChildByTag(GMMainMenu::TEXT_TAG)->GetChildren()) {
         if (n->GetTag() == 1) texts.push_back(static_cast<kvLabel*>(n)->GetString());
     }
-    const std::string from = GameTexts::FormatInts("%s %n from %dx%d %d", {first.x, first.y});
-    EXPECT_EQ(from, "%s %n from " + std::to_string(first.x) + "x" + std::to_string(first.y) + " %d");
-    EXPECT_NE(std::find(texts.begin(), texts.end(), from), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "to " + std::to_string(last.x) + "x" + std::to_string(last.y)),
-              texts.end());
+    const std::string range = "%s %n from " + std::to_string(first.x) + "x" + std::to_string(first.y) + "\nto " +
+                              std::to_string(last.x) + "x" + std::to_string(last.y) + " %d";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), range), texts.end());
 }
 
 TEST_F(GMMainMenuTest, APageFollowsTheScreenWhenItTurns) {

@@ -39,9 +39,13 @@ const char* const FRAME_NAMES[] = {
     "popup_bg.png", "popup_button_green.png", "popup_button_green_down.png", "popup_button_red.png",
     "popup_button_red_down.png"};
 // The textures loaded by file name.
-const char* const TEXTURE_NAMES[] = {"bridge.png",   "dialog_bg.png",   "bg_pattern.png", "grid_pattern.png",
-                                     "vertical_pattern.png", "kelvara.png", "title_en.png", "title_fr.png",
-                                     "text_en.png",  "text_fr.png",     "blank.png"};
+const char* const TEXTURE_NAMES[] = {
+    "bridge.png",   "dialog_bg.png", "bg_pattern.png", "grid_pattern.png", "vertical_pattern.png", "kelvara.png",
+    "blank.png",    "title_en.png",  "title_fr.png",   "title_de.png",     "title_es.png",         "title_it.png",
+    "title_pt.png", "title_nl.png",  "title_pl.png",   "title_ru.png",     "title_tr.png",         "title_ja.png",
+    "title_zh.png", "title_ko.png",  "text_en.png",    "text_fr.png",      "text_de.png",          "text_es.png",
+    "text_it.png",  "text_pt.png",   "text_nl.png",    "text_pl.png",      "text_ru.png",          "text_tr.png",
+    "text_ja.png",  "text_zh.png",   "text_ko.png"};
 
 class ShippedArt : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -105,41 +106,62 @@ void ExpectSoundPage(const Shipped& s) {
     }
 }
 
-TEST(ShippedFonts, TextFontDrawsEveryCharacterAndIcon) {
-    Shipped eu("fonts/eu.fnt");
-    ASSERT_NE(eu.font, nullptr);
-    EXPECT_EQ(eu.badLines, 0);
-    ASSERT_EQ(eu.font->GetPageFiles().size(), 1u);
-    EXPECT_EQ(eu.font->GetPageFiles()[0], "fonts/eu_0.png");
-    ExpectSoundPage(eu);
+FontSources Sources() {
+    FontSources sources;
+    sources.dejavuDir = DEJAVU_DIR;
+    sources.cjkFile = NOTO_CJK_FILE;
+    return sources;
+}
 
-    std::set<uint32_t> wanted = BaseTextCharacters();
-    wanted.insert(AllIcons().begin(), AllIcons().end());
-    const std::string table = RESOURCES + "loc/loc.csv";
-    if (Exists(table)) {
+// Each text font draws its fixed set, every icon, and every character its columns of the shipped
+// table use; its icons share the reference icon's advance and sit on the line like capitals.
+TEST(ShippedFonts, TextFontsDrawEveryCharacterAndIcon) {
+    const std::string table = ReadFile(RESOURCES + "loc/loc.csv");
+    ASSERT_FALSE(table.empty());
+    for (const TextFont& textFont : TextFonts()) {
+        SCOPED_TRACE(textFont.code);
+        const std::string fnt = "fonts/" + textFont.code + ".fnt";
+        Shipped shipped(fnt);
+        ASSERT_NE(shipped.font, nullptr);
+        EXPECT_EQ(shipped.badLines, 0);
+        ASSERT_EQ(shipped.font->GetPageFiles().size(), 1u);
+        EXPECT_EQ(shipped.font->GetPageFiles()[0], "fonts/" + textFont.code + "_0.png");
+        ExpectSoundPage(shipped);
+
+        std::set<uint32_t> wanted;
+        if (!textFont.cjk) wanted = BaseTextCharacters();
+        for (uint32_t c = 0x20; c < 0x7F; ++c) wanted.insert(c);
+        wanted.insert(AllIcons().begin(), AllIcons().end());
         std::vector<std::string> warnings;
-        std::set<uint32_t> used = TableCharacters(ReadFile(table), {"en", "fr"}, warnings);
+        std::set<uint32_t> used = TableCharacters(table, textFont.columns, warnings);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
-        EXPECT_GT(used.size(), 26u);
+        if (textFont.code != "nd") {  // Norwegian and Danish are not written yet; Polish is
+            EXPECT_GT(used.size(), 40u);
+        }
         wanted.insert(used.begin(), used.end());
-    }
-    for (uint32_t cp : wanted) EXPECT_NE(eu.font->GetChar(cp), nullptr) << Hex(cp);
+        for (uint32_t cp : wanted) EXPECT_NE(shipped.font->GetChar(cp), nullptr) << Hex(cp);
 
-    // Icons share one advance, the reference icon's, and sit on the line like capitals.
-    const engine::BMFontChar* ref = eu.font->GetChar(ICON_REFERENCE);
-    const engine::BMFontChar* capital = eu.font->GetChar('H');
-    ASSERT_TRUE(ref && capital);
-    for (uint32_t icon : AllIcons()) {
-        const engine::BMFontChar* c = eu.font->GetChar(icon);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->xAdvance, ref->xAdvance) << Hex(icon);
-        float iconMiddle = c->yOffset + c->rect.size.height * 0.5f;
-        float capitalMiddle = capital->yOffset + capital->rect.size.height * 0.5f;
-        EXPECT_NEAR(iconMiddle, capitalMiddle, 1.5f) << Hex(icon);
-        EXPECT_GE(c->rect.size.height, capital->rect.size.height) << Hex(icon);
+        const engine::BMFontChar* ref = shipped.font->GetChar(ICON_REFERENCE);
+        const engine::BMFontChar* capital = shipped.font->GetChar('H');
+        ASSERT_TRUE(ref && capital);
+        for (uint32_t icon : AllIcons()) {
+            const engine::BMFontChar* c = shipped.font->GetChar(icon);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->xAdvance, ref->xAdvance) << Hex(icon);
+            float iconMiddle = c->yOffset + c->rect.size.height * 0.5f;
+            float capitalMiddle = capital->yOffset + capital->rect.size.height * 0.5f;
+            EXPECT_NEAR(iconMiddle, capitalMiddle, 1.5f) << Hex(icon);
+            EXPECT_GE(c->rect.size.height, capital->rect.size.height) << Hex(icon);
+        }
+        if (!textFont.cjk) {
+            EXPECT_LT(shipped.font->GetKerning('A', 'V'), 0);
+            EXPECT_LT(shipped.font->GetKerning('T', 'o'), 0);
+        }
     }
-    EXPECT_LT(eu.font->GetKerning('A', 'V'), 0);
-    EXPECT_LT(eu.font->GetKerning('T', 'o'), 0);
+    // The CJK fonts hold only what the table shows, not the thousands of characters of the face.
+    Shipped zh("fonts/zh.fnt");
+    ASSERT_NE(zh.font, nullptr);
+    EXPECT_LT(zh.font->GetChars().size(), 1000u);
 }
 
 TEST(ShippedFonts, NumberFontHasLargeDigitsAndTheReferenceIcon) {
@@ -153,9 +175,10 @@ TEST(ShippedFonts, NumberFontHasLargeDigitsAndTheReferenceIcon) {
     EXPECT_GE(numbers.font->GetChar('8')->rect.size.height, 64);
 }
 
-// The game's own path: the localization loads both fonts as contents, by the names the game uses,
-// and measures the reference icon; every text of the table, in both languages and with the game's
-// tags replaced by their icons, can be drawn.
+// The game's own path: the localization loads each offered language's font and the numbers as
+// contents, by the names the game uses, and measures the reference icon; every text of the table,
+// in every language and with the game's tags replaced by their icons, can be drawn with its
+// language's font.
 TEST(ShippedFonts, LoadThroughTheLocalization) {
     const std::string root = engine::FileUtils::Get().GetResourceRoot();
     const std::vector<std::string> paths = engine::FileUtils::Get().GetSearchPaths();
@@ -163,7 +186,10 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
     engine::Scheduler scheduler;
     engine::TextureCache::Get().SetScheduler(&scheduler);
     const bool haveTable = Exists(RESOURCES + "loc/loc.csv");
-    for (int language : {0, 2}) {
+    const std::vector<int>& languages = kvLoc::OfferedLanguages();
+    EXPECT_EQ(languages.size(), 13u);
+    for (int language : languages) {
+        SCOPED_TRACE(kvLoc::GetLanguageAsString(language));
         engine::LogCapture log;
         kvLoc loc;
         loc.SetLanguage(language);
@@ -186,9 +212,10 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
         EXPECT_GT(loc.GetLetterWidth('7', "numbers.fnt"), 0.0f);
         EXPECT_GT(loc.GetLetterWidth(ICON_REFERENCE, "numbers.fnt"), 0.0f);
         EXPECT_EQ(log.CountContaining("could not find letter width"), 0);
-        engine::BMFont* eu = engine::BMFontCache::Get().GetFont("fonts/eu.fnt");
-        ASSERT_NE(eu, nullptr);
-        EXPECT_NE(eu->GetPageTexture(0), nullptr);
+        EXPECT_EQ(loc.GetFontFiles()[0], kvLoc::GetLanguageFont(language));
+        engine::BMFont* font = engine::BMFontCache::Get().GetFont(kvLoc::GetLanguageFont(language));
+        ASSERT_NE(font, nullptr);
+        EXPECT_NE(font->GetPageTexture(0), nullptr);
         if (haveTable) {
             EXPECT_FALSE(loc._texts.empty());
         }
@@ -197,7 +224,7 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
             EXPECT_TRUE(DecodeUtf8(text.second, cps)) << text.first;
             for (uint32_t cp : cps)
                 if (cp >= 0x20) {
-                    EXPECT_NE(eu->GetChar(cp), nullptr) << text.first << " needs " << Hex(cp);
+                    EXPECT_NE(font->GetChar(cp), nullptr) << text.first << " needs " << Hex(cp);
                 }
         }
     }
@@ -213,12 +240,8 @@ TEST(ShippedFonts, LoadThroughTheLocalization) {
 // The committed files are what the builder makes now from the shipped text table; otherwise run
 // tools/fontbuilder/build-fonts.sh. Pages are compared by their pixels, not their compressed bytes.
 TEST(ShippedFonts, MatchAFreshBuild) {
-    std::set<uint32_t> tableCharacters;
-    if (Exists(RESOURCES + "loc/loc.csv")) {
-        std::vector<std::string> warnings;
-        tableCharacters = TableCharacters(ReadFile(RESOURCES + "loc/loc.csv"), EuropeanLanguageCodes(), warnings);
-    }
-    for (const FontJob& job : AllFonts(DEJAVU_DIR, tableCharacters)) {
+    std::vector<std::string> warnings;
+    for (const FontJob& job : AllFonts(Sources(), ReadFile(RESOURCES + "loc/loc.csv"), warnings)) {
         Font font;
         std::string error;
         ASSERT_TRUE(Build(job.recipe, font, error)) << error;
@@ -238,8 +261,11 @@ TEST(ShippedFonts, MatchAFreshBuild) {
 }
 
 TEST(Builder, SameInputsGiveTheSameBytes) {
-    std::vector<FontJob> jobs = AllFonts(DEJAVU_DIR, {});
-    const Recipe& recipe = jobs[1].recipe;
+    std::vector<std::string> warnings;
+    std::vector<FontJob> jobs = AllFonts(Sources(), "", warnings);
+    auto numbers = std::find_if(jobs.begin(), jobs.end(), [](const FontJob& j) { return j.fntPath == "numbers.fnt"; });
+    ASSERT_NE(numbers, jobs.end());
+    const Recipe& recipe = numbers->recipe;
     Font a, b;
     std::string error;
     ASSERT_TRUE(Build(recipe, a, error)) << error;
@@ -292,6 +318,7 @@ TEST(Builder, RefusesWhatItCannotDraw) {
     struct Case {
         const char* what;
         std::string ttf;
+        std::string family;
         std::set<uint32_t> characters;
         std::vector<uint32_t> icons;
         int pageWidth;
@@ -299,14 +326,16 @@ TEST(Builder, RefusesWhatItCannotDraw) {
     };
     const std::string sans = std::string(DEJAVU_DIR) + "/DejaVuSans.ttf";
     const Case cases[] = {
-        {"missing file", "/nonexistent/font.ttf", {'A'}, {}, 256, "cannot read"},
-        {"no glyph", sans, {'A', 0x4E00, 0xAC00}, {}, 256, "U+4E00 U+AC00"},
-        {"unknown icon", sans, {'A'}, {0x20CD}, 256, "no icon drawn for U+20CD"},
-        {"page too narrow", sans, {'W'}, {}, 8, "wider than the page"},
+        {"missing file", "/nonexistent/font.ttf", "", {'A'}, {}, 256, "cannot read"},
+        {"no glyph", sans, "", {'A', 0x4E00, 0xAC00}, {}, 256, "U+4E00 U+AC00"},
+        {"unknown icon", sans, "", {'A'}, {0x20CD}, 256, "no icon drawn for U+20CD"},
+        {"page too narrow", sans, "", {'W'}, {}, 8, "wider than the page"},
+        {"no such face in the collection", NOTO_CJK_FILE, "Noto Sans CJK XX", {'A'}, {}, 256, "(Noto Sans CJK XX)"},
     };
     for (const Case& c : cases) {
         Recipe recipe;
         recipe.ttf = c.ttf;
+        recipe.family = c.family;
         recipe.pixels = 32;
         recipe.characters = c.characters;
         recipe.icons = c.icons;
@@ -316,6 +345,26 @@ TEST(Builder, RefusesWhatItCannotDraw) {
         EXPECT_FALSE(Build(recipe, font, error)) << c.what;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// One Han character, drawn by the Japanese and the Simplified Chinese faces of the collection: the
+// regional shapes differ, so each language gets the face its readers expect.
+TEST(Builder, PicksTheFaceOfACollectionByFamily) {
+    std::map<std::string, std::vector<uint8_t>> pages;
+    for (const char* family : {"Noto Sans CJK JP", "Noto Sans CJK SC"}) {
+        Recipe recipe;
+        recipe.ttf = NOTO_CJK_FILE;
+        recipe.family = family;
+        recipe.pixels = 40;
+        recipe.characters = {0x76F4};  // 直
+        recipe.pageWidth = 64;
+        Font font;
+        std::string error;
+        ASSERT_TRUE(Build(recipe, font, error)) << error;
+        EXPECT_EQ(font.face, family);
+        pages[family] = font.page.alpha;
+    }
+    EXPECT_NE(pages["Noto Sans CJK JP"], pages["Noto Sans CJK SC"]);
 }
 
 TEST(TextTable, CharactersOfTheEuropeanColumns) {
