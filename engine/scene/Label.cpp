@@ -9,6 +9,22 @@
 
 namespace engine {
 
+namespace {
+
+// Marks that end a phrase in Japanese and Chinese text (and their full-width forms).
+bool ClosesPhrase(uint32_t c) {
+    switch (c) {
+        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF01: case 0xFF1F:
+        case 0x300D: case 0x300F: case 0xFF09: case 0x3011: case 0x30FC: case 0x2026: case 0x30FB:
+        case '.': case ',': case '!': case '?': case ':': case ';': case ')':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 bool DecodeUtf8(const std::string& text, std::vector<uint32_t>& out) {
     out.clear();
     bool ok = true;
@@ -181,8 +197,19 @@ void Label::_Layout() {
         while (end < n && codes[end] != '\n' && codes[end] != ' ' && codes[end] != '\t') wordWidth += advance[end++];
         if (_maxLineWidth > 0 && width + wordWidth > _maxLineWidth && !lines.back().empty()) newLine();
         for (; i < end; ++i) {
-            if (_maxLineWidth > 0 && width + advance[i] > _maxLineWidth && width > 0 && wordWidth > _maxLineWidth)
+            if (_maxLineWidth > 0 && width + advance[i] > _maxLineWidth && width > 0 && wordWidth > _maxLineWidth) {
+                // Japanese and Chinese run whole sentences without spaces, so they break between
+                // letters; a closing mark never starts a line: it takes the letter before it along.
+                std::vector<size_t>& line = lines.back();
+                const bool carry = ClosesPhrase(codes[i]) && line.size() > 1 && line.back() + 1 == i;
+                const size_t carried = carry ? line.back() : 0;
+                if (carry) line.pop_back();
                 newLine();
+                if (carry) {
+                    lines.back().push_back(carried);
+                    width = advance[carried];
+                }
+            }
             lines.back().push_back(i);
             width += advance[i];
         }

@@ -94,7 +94,8 @@ TEST_P(MenuWindowTest, EachPageIsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndOrientations, MenuWindowTest,
-                         ::testing::Combine(::testing::Values("en_US.UTF-8", "fr_FR.UTF-8"),
+                         ::testing::Combine(::testing::Values("en_US.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8",
+                                                              "ja_JP.UTF-8"),
                                             ::testing::Values(Screen{"portrait", 540, 960},
                                                               Screen{"landscape", 960, 540})),
                          [](const auto& info) {

@@ -28,6 +28,7 @@ std::string FontText() {
         x += 8;
     }
     t += "char id=87 x=0 y=0 width=8 height=12 xoffset=1 yoffset=2 xadvance=10 page=1\n";
+    t += "char id=12290 x=0 y=16 width=8 height=12 xoffset=1 yoffset=2 xadvance=10 page=0\n";  // 。
     t += "kerning first=65 second=86 amount=-3\n";
     return t;
 }
@@ -60,6 +61,7 @@ TEST_F(LabelTest, WrapsWordsAtMaximumWidthAndCountsLines) {
         {"AB\nCD\n", 0, 3, 20},        // a final line feed opens an empty line
         {"ABCDEFGH", 35, 3, 30},       // a word longer than a line breaks between letters
         {"AB  CD EF", 60, 2, 60},      // spaces stay at the end of the line they follow
+        {"ABC\xE3\x80\x82", 30, 2, 20},  // the full stop never starts a line: "AB", "C。"
     };
     for (const Case& c : cases) {
         Label* label = Label::CreateWithBMFont("fonts/t.fnt", c.text, ETextHAlignment::LEFT, c.maxWidth);
