@@ -1,6 +1,7 @@
 #include "game/menus/PackViewPage.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,34 @@ namespace {
 
 constexpr int ROWS = 5;
 constexpr int COLUMNS = 4;
+
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+    if (a.size.width <= 0 || a.size.height <= 0) return b;
+    if (b.size.width <= 0 || b.size.height <= 0) return a;
+    const float x0 = std::min(a.GetMinX(), b.GetMinX()), y0 = std::min(a.GetMinY(), b.GetMinY());
+    return engine::Rect(x0, y0, std::max(a.GetMaxX(), b.GetMaxX()) - x0, std::max(a.GetMaxY(), b.GetMaxY()) - y0);
+}
+
+// The box of `node` and its visible descendants through `toSpace` (the node's transform into the
+// space wanted).
+engine::Rect BoxThrough(engine::Node* node, const engine::AffineTransform& toSpace) {
+    const engine::Size size = node->GetContentSize();
+    engine::Rect box = toSpace.ApplyRect(engine::Rect(0, 0, size.width, size.height));
+    if (size.width <= 0 || size.height <= 0) box = engine::Rect();
+    for (engine::Node* child : node->GetChildren()) {
+        if (child->IsVisible()) box = Union(box, BoxThrough(child, toSpace.Concat(child->GetNodeToParentTransform())));
+    }
+    return box;
+}
+
+// The box of `node` in the space of its ancestor `space`.
+engine::Rect BoxIn(engine::Node* node, engine::Node* space) {
+    std::vector<engine::Node*> chain;
+    for (engine::Node* n = node; n != nullptr && n != space; n = n->GetParent()) chain.push_back(n);
+    engine::AffineTransform t = engine::AffineTransform::IDENTITY;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) t = t.Concat((*it)->GetNodeToParentTransform());
+    return BoxThrough(node, t);
+}
 
 }  // namespace
 
@@ -62,8 +91,31 @@ bool PackViewPage::Build(engine::Node* main, int packId, int levelPage) {
     // A pack has whole pages of levels; one short of a page shows none.
     const int pages = pack->nbLevels > 19 ? pack->nbLevels / GMMainMenu::LEVELS_PER_PAGE : 0;
     for (int i = 0; i < pages; ++i) _AddLevelPage(*pack, i, moving);
+    _FitPages(page);
     GMMainMenu::AddBackButton(page, "openpacklist", true);
     return true;
+}
+
+void PackViewPage::_FitPages(engine::Node* page) {
+    engine::Node* mnc = page->GetChildByTag(GMMainMenu::MNC_TAG);
+    engine::Node* moving = mnc != nullptr ? mnc->GetChildByTag(GMMainMenu::MOVING_NODE_TAG) : nullptr;
+    engine::Node* first = moving != nullptr ? moving->GetChildByTag(0) : nullptr;
+    engine::Node* title = page->GetChildByName("pack_title");
+    if (first == nullptr || title == nullptr) return;
+    const engine::Rect content = BoxThrough(first, engine::AffineTransform::IDENTITY);
+    const engine::Rect heading = BoxIn(title, page);
+    if (content.size.height <= 0 || heading.size.height <= 0) return;
+    const engine::Size visible = Visible();
+    const float W = visible.width, H = visible.height;
+    const float b = Ads::Get != nullptr ? Ads::Get->GetBannerTopAsRatio() : 0.0f;
+    const float margin = 0.02f * H;
+    const float bottom = b * H + margin, top = heading.GetMinY() - margin;
+    if (top <= bottom) return;
+    // The look of old where it fits: 80 % of the width for a page, no more.
+    const float s = std::min(W * 0.8f / GMMainMenu::PAGE_WIDTH, (top - bottom) / content.size.height);
+    mnc->SetScale(s);
+    mnc->SetPosition(W / 2 - s * (content.GetMinX() + content.size.width / 2),
+                     (top + bottom) / 2 - s * (content.GetMinY() + content.size.height / 2));
 }
 
 void PackViewPage::_AddTitle(Pack& pack, engine::Node* page) {

@@ -37,6 +37,9 @@ private:
     static void _AddIcons(Pack& pack, engine::Node* page);
     // The node the level pages slide in, scaled to the room above the banner.
     engine::Node* _AddPagesHolder(engine::Node* page) const;
+    // Scales and places the pages of tiles (their size labels included) in the room between the
+    // ad banner and the title, as measured.
+    static void _FitPages(engine::Node* page);
     static void _AddLevelPage(Pack& pack, int index, engine::Node* moving);
     void _AnimateToNewPage(engine::Node* moving, float speed);
     int _NbLevelPages() const;

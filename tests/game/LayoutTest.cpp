@@ -65,12 +65,6 @@ struct KnownFault {
 // Mend a fault, then remove its entry (or narrow it to the shapes that still fail).
 const char* const PACK_LIST_BACK =
     "the floating back button covers the first header's \"Up to 2 bridges\" and the rows scrolled under it";
-const char* const PACK_VIEW_SIZE = "the \"WxH\" size label sits on the variant name";
-const char* const PACK_VIEW_TITLE =
-    "the \"WxH\" size label sits on the pack's name, and the first row's tile numbers run into the variant name";
-const char* const PACK_VIEW_TABLET = "the first row's tile numbers run into the variant name";
-const char* const PACK_VIEW_TABLET_BACK =
-    "the first row's tile numbers run into the variant name, and the back button covers the \"WxH\" size label";
 const char* const COMPLETION = "the end-of-level \"Well done!\" letters are drawn across the solved board";
 const char* const COMPLETION_WIDE =
     "the end-of-level \"Well done!\" letters are drawn across the solved board, and the completion box with its "
@@ -87,18 +81,6 @@ const std::vector<KnownFault> KNOWN_LAYOUT_FAULTS = {
     {"pack list end", "1536x2048", "*", PACK_LIST_BACK},
     {"pack list end", "2048x1536", "*", PACK_LIST_BACK},
     {"pack list end", "1280x720", "*", PACK_LIST_BACK},
-    {"pack view first page", "540x960", "*", PACK_VIEW_SIZE},
-    {"pack view first page", "720x1280", "*", PACK_VIEW_SIZE},
-    {"pack view first page", "1536x2048", "*", PACK_VIEW_TABLET},
-    {"pack view first page", "2048x1536", "*", PACK_VIEW_TABLET},
-    {"pack view first page", "1280x720", "*", PACK_VIEW_TITLE},
-    {"pack view first page", "2560x1080", "*", PACK_VIEW_TITLE},
-    {"pack view last page", "540x960", "*", PACK_VIEW_SIZE},
-    {"pack view last page", "720x1280", "*", PACK_VIEW_SIZE},
-    {"pack view last page", "1536x2048", "*", PACK_VIEW_TABLET},
-    {"pack view last page", "2048x1536", "*", PACK_VIEW_TABLET_BACK},
-    {"pack view last page", "1280x720", "*", PACK_VIEW_TITLE},
-    {"pack view last page", "2560x1080", "*", PACK_VIEW_TITLE},
     {"completion box", "540x960", "*", COMPLETION},
     {"completion box", "720x1280", "*", COMPLETION},
     {"completion box", "1080x2400+insets", "*", COMPLETION},
