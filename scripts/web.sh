@@ -41,7 +41,7 @@ cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="
 cmake --build build-web/game -j"$JOBS"
 rm -rf build-web/dist
 mkdir -p build-web/dist
-cp web/index.html web/manifest.webmanifest build-web/game/src/spanwise.{js,wasm,data,worker.js} build-web/dist/
+cp web/index.html web/manifest.webmanifest web/spanwise-audio.js build-web/game/src/spanwise.{js,wasm,data,worker.js} build-web/dist/
 mkdir -p build-web/dist/icons
 cp resources/icons/hicolor/192x192/apps/spanwise.png build-web/dist/icons/spanwise-192.png
 cp resources/icons/hicolor/512x512/apps/spanwise.png build-web/dist/icons/spanwise-512.png

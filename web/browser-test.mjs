@@ -91,6 +91,11 @@ async function solve(page, solution, drag) {
   check(wrong === 0, `every drag built one bridge (${wrong} did not)`);
 }
 
+// True once `fn` holds in the page, false after `ms` (a check then fails with its own message).
+async function waitFor(page, fn, ms = 10000) {
+  return page.waitForFunction(fn, null, { timeout: ms }).then(() => true, () => false);
+}
+
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -160,12 +165,32 @@ try {
   await framesAfter(f0 + 120);
   const f1 = await page.evaluate(() => window.spanwise.frames()), t1 = await busy();
   console.log(`     main thread busy ${((t1 - t0) * 1000 / (f1 - f0)).toFixed(2)} ms per turn of the loop over ${f1 - f0} turns of the level`);
+  // Sounds go through our audio worklet. Its context may not run before the player's first gesture
+  // (here the first drag); the bridge that drag lays plays a sound, the first of the level.
+  const audioPath = await page.evaluate(() => window.spanwise.audioPath());
+  check(audioPath === 'worklet', `sounds play through the audio worklet (the page says '${audioPath}')`);
+  const audioBefore = await page.evaluate(() => [window.spanwise.audioState(), window.spanwise.audioStats()]);
+  check(audioBefore[1] !== null && audioBefore[1].audible === 0,
+        `the worklet played no sound before the first bridge (context ${audioBefore[0]})`);
+  let audioRunning = null;
   await solve(page, solution, async (a, b) => {
     await page.mouse.move(a.x, a.y);
     await page.mouse.down();
     for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
     await page.mouse.up();
+    if (audioRunning) return;
+    const running = await waitFor(page, () => window.spanwise.audioState() === 'running' &&
+                                  window.spanwise.audioStats().running && window.spanwise.audioStats().played > 0);
+    check(running, 'the audio worklet runs after the first click');
+    audioRunning = await page.evaluate(() => window.spanwise.audioStats());
+    const heard = await waitFor(page, () => window.spanwise.audioStats().audible > 0);
+    const stats = await page.evaluate(() => window.spanwise.audioStats());
+    check(heard, `the bridge's sound comes out of the worklet as non-silent samples (${stats.audible} of them)`);
   });
+  const audioAfter = await page.evaluate(() => window.spanwise.audioStats());
+  console.log(`     audio: ${audioAfter.rate} Hz, ${(audioAfter.queued * 1000 / audioAfter.rate).toFixed(1)} ms queued in ` +
+              `the ring, ${audioAfter.underruns - audioRunning.underruns} of ` +
+              `${audioAfter.played - audioRunning.played} frames short while the level was played`);
   await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL], { timeout: 20000 });
   // Both waits throw (a failure) on their timeout: the level is recorded solved without a hint and
   // written to IndexedDB.

@@ -15,6 +15,9 @@
 #include "engine/desktop/internal/GLRenderer.h"
 #include "engine/desktop/internal/MixerAudio.h"
 #include "engine/desktop/internal/SDLWindow.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/desktop/internal/WebAudio.h"
+#endif
 #include "engine/desktop/internal/WindowState.h"
 
 namespace engine {
@@ -172,7 +175,12 @@ bool DesktopBackend::CreateWindow(const std::string& title, int width, int heigh
     director.SetView(view);
     float ddpi = 0;
     if (_options.dpi <= 0 && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) director.SetDPI(ddpi);
+#ifdef __EMSCRIPTEN__
+    // The page's own worklet where the browser has one; SDL's script-processor output elsewhere.
+    if (_desktop.audio && !InstallWebAudio()) InstallMixerAudio();
+#else
     if (_desktop.audio) InstallMixerAudio();
+#endif
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(_window->GetSDLWindow(), &mode) == 0 && mode.refresh_rate > 0)
         _refreshHz = float(mode.refresh_rate);
