@@ -91,6 +91,14 @@ async function solve(page, solution, drag) {
   check(wrong === 0, `every drag built one bridge (${wrong} did not)`);
 }
 
+// A player's drag with the mouse, from `a` to `b` in page pixels.
+const mouseDrag = (page) => async (a, b) => {
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
+  await page.mouse.up();
+};
+
 // True once `fn` holds in the page, false after `ms` (a check then fails with its own message).
 async function waitFor(page, fn, ms = 10000) {
   return page.waitForFunction(fn, null, { timeout: ms }).then(() => true, () => false);
@@ -165,19 +173,19 @@ try {
   await framesAfter(f0 + 120);
   const f1 = await page.evaluate(() => window.spanwise.frames()), t1 = await busy();
   console.log(`     main thread busy ${((t1 - t0) * 1000 / (f1 - f0)).toFixed(2)} ms per turn of the loop over ${f1 - f0} turns of the level`);
-  // Sounds go through our audio worklet. Its context may not run before the player's first gesture
-  // (here the first drag); the bridge that drag lays plays a sound, the first of the level.
+  // Sounds go through our audio worklet. A player's browser holds its context suspended until the
+  // first gesture (here the first drag); the automated one lets it start, so the test holds it as
+  // the autoplay rule would. The bridge that drag lays plays a sound, the first of the level.
   const audioPath = await page.evaluate(() => window.spanwise.audioPath());
   check(audioPath === 'worklet', `sounds play through the audio worklet (the page says '${audioPath}')`);
+  if (audioPath === 'worklet') await page.evaluate(() => Module.spanwiseAudio.context.suspend());
   const audioBefore = await page.evaluate(() => [window.spanwise.audioState(), window.spanwise.audioStats()]);
-  check(audioBefore[1] !== null && audioBefore[1].audible === 0,
-        `the worklet played no sound before the first bridge (context ${audioBefore[0]})`);
+  check(audioBefore[0] === 'suspended' && audioBefore[1] !== null && audioBefore[1].audible === 0,
+        `before the first gesture the audio context waits and plays nothing (context ${audioBefore[0]})`);
   let audioRunning = null;
+  const drag = mouseDrag(page);
   await solve(page, solution, async (a, b) => {
-    await page.mouse.move(a.x, a.y);
-    await page.mouse.down();
-    for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
-    await page.mouse.up();
+    await drag(a, b);
     if (audioRunning) return;
     const running = await waitFor(page, () => window.spanwise.audioState() === 'running' &&
                                   window.spanwise.audioStats().running && window.spanwise.audioStats().played > 0);
@@ -226,12 +234,7 @@ try {
                              window.spanwise.solution().length > 0, null, { timeout: 60000 });
   check(await page.evaluate(([p, l]) => window.spanwise.levelState(p, l), [PACK, LEVEL]) === 2,
         'offline, the page loads and the solved level is still solved');
-  await solve(page, await page.evaluate(() => window.spanwise.solution()), async (a, b) => {
-    await page.mouse.move(a.x, a.y);
-    await page.mouse.down();
-    for (let s = 1; s <= 4; ++s) await page.mouse.move(a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4);
-    await page.mouse.up();
-  });
+  await solve(page, await page.evaluate(() => window.spanwise.solution()), mouseDrag(page));
   await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL + 1], { timeout: 20000 });
   check(true, `offline, level ${PACK}:${LEVEL + 1} is played to the end`);
   await context.setOffline(false);
@@ -259,6 +262,26 @@ try {
   await touchPage.waitForFunction(() => window.spanwise.boxButton(0) !== null, null, { timeout: 20000 });
   check(distinctColours(await touchPage.screenshot({ path: path.join(out, 'phone-solved.png') })) > 50,
         `level ${PACK}:${LEVEL + 2} solved by touch on a phone-sized page at two device pixels per pixel`);
+  check(await touchPage.evaluate(() => window.spanwise.audioState()) === 'running' &&
+        (await touchPage.evaluate(() => window.spanwise.audioStats())).audible > 0,
+        'on the phone the first touch starts the sound too');
+
+  // A browser without AudioWorklet: sounds go through SDL's script processor, and the game plays on.
+  const older = await browser.newContext({ viewport: { width: 450, height: 800 } });
+  await older.addInitScript(() => { delete window.AudioWorkletNode; });
+  const olderPage = await older.newPage();
+  olderPage.on('console', (m) => {
+    if (m.type() === 'error' || /^[WE]\//.test(m.text())) problems.push(`no-worklet ${m.type()}: ${m.text()}`);
+  });
+  olderPage.on('pageerror', (e) => problems.push(`no-worklet page error: ${e.message}`));
+  await olderPage.goto(`${base}?level=${PACK}:${LEVEL}`);
+  await olderPage.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 2 &&
+                                  window.spanwise.solution().length > 0, null, { timeout: 60000 });
+  const [first] = await olderPage.evaluate(() => window.spanwise.solution());
+  await solve(olderPage, [first], mouseDrag(olderPage));
+  const olderPath = await olderPage.evaluate(() => window.spanwise.audioPath());
+  check(olderPath === 'mixer', `without AudioWorklet sounds go through SDL's mixer (the page says '${olderPath}')`);
+  await older.close();
 
   // A new build takes over at the next visit, never under a page in play: a copy of the page whose
   // worker and page change while it is open.
