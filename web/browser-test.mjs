@@ -297,7 +297,8 @@ try {
     await first.waitForFunction(() => window.spanwise.ready && navigator.serviceWorker.controller !== null,
                                 null, { timeout: 60000 });
     const html = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
-    fs.writeFileSync(path.join(copy, 'index.html'), html.replace('<title>Spanwise</title>', '<title>Spanwise next</title>'));
+    // The game sets the document's title itself (the window title), so the build is told by a mark of its own.
+    fs.writeFileSync(path.join(copy, 'index.html'), html.replace('<head>', '<head>\n<meta name="spanwise-build" content="next">'));
     const sw = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
     fs.writeFileSync(path.join(copy, 'sw.js'), sw.replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
     await first.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
@@ -305,7 +306,8 @@ try {
                                 null, { timeout: 30000 });
     await first.reload();
     await first.waitForFunction(() => window.spanwise.ready, null, { timeout: 60000 });
-    check(await first.title() === 'Spanwise', 'an update waits while the page is open (a reload keeps the running build)');
+    const build = (p) => p.evaluate(() => document.querySelector('meta[name="spanwise-build"]')?.content ?? 'first');
+    check(await build(first) === 'first', 'an update waits while the page is open (a reload keeps the running build)');
     await first.close();
     // With its last page gone the new worker takes over; the browser does that in its own time.
     const deadline = Date.now() + 30000;
@@ -321,7 +323,7 @@ try {
     const second = await visitor.newPage();
     await second.goto(site);
     await second.waitForFunction(() => window.spanwise.ready, null, { timeout: 60000 });
-    check(await second.title() === 'Spanwise next', 'the next visit runs the new build');
+    check(await build(second) === 'next', 'the next visit runs the new build');
     await visitor.close();
   } finally {
     copyServer.close();
