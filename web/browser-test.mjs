@@ -197,7 +197,7 @@ try {
   });
   const audioAfter = await page.evaluate(() => window.spanwise.audioStats());
   console.log(`     audio: ${audioAfter.rate} Hz, ${(audioAfter.queued * 1000 / audioAfter.rate).toFixed(1)} ms queued in ` +
-              `the ring, ${audioAfter.underruns - audioRunning.underruns} of ` +
+              `the ring and ${(audioAfter.outputLatency * 1000).toFixed(1)} ms in the browser after it, ${audioAfter.underruns - audioRunning.underruns} of ` +
               `${audioAfter.played - audioRunning.played} frames short while the level was played`);
   await page.waitForFunction(([p, l]) => window.spanwise.levelState(p, l) === 2, [PACK, LEVEL], { timeout: 20000 });
   // Both waits throw (a failure) on their timeout: the level is recorded solved without a hint and
