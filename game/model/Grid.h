@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/model/HintSolver.h"
 #include "game/model/Island.h"
 #include "game/model/LevelConfig.h"
 
@@ -70,6 +71,11 @@ public:
     // The hint solver. cells null: apply the step to the player's bridges; cells given: leave the
     // grid alone and return the island then its neighbours.
     bool ResolveOneStep(bool& solved, std::vector<XY>* cells);
+    // The hint of the play mode: one step with the rule that gives it. The classic rules are
+    // ResolveOneStep's (cells only, no moves); the full rules finish every puzzle with one solution.
+    bool FindHint(bool& solved, HintStep& step, EHintRules rules = HINT_RULES_FULL);
+    // Lays a step's moves on the player's bridges, as ResolveOneStep's applying mode does.
+    void ApplyHint(const HintStep& step);
     // Called on a scratch grid: each cell's value becomes what the source island still needs.
     int CopyRemoveBridgesUpdateValues(const Grid& source);
     bool _IsFullyBridged(const XY& a, const XY& b);
@@ -98,6 +104,7 @@ private:
 
     // Reused between queries so that they allocate nothing once warm.
     std::unique_ptr<Grid> _scratch;
+    std::unique_ptr<HintSolver> _hintSolver;
     std::vector<int> _work1;
     std::vector<int> _work2;
     std::vector<Island*> _workIslands;

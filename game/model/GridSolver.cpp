@@ -154,6 +154,21 @@ bool Grid::ResolveOneStep(bool& solved, std::vector<XY>* cells) {
     return true;
 }
 
+bool Grid::FindHint(bool& solved, HintStep& step, EHintRules rules) {
+    step = HintStep();
+    if (rules == HINT_RULES_CLASSIC) {
+        const bool found = ResolveOneStep(solved, &step.cells);
+        if (found) step.rule = HINT_RULE_CLASSIC;
+        return found;
+    }
+    if (!_hintSolver) _hintSolver = std::make_unique<HintSolver>();
+    return _hintSolver->FindStep(*this, solved, step);
+}
+
+void Grid::ApplyHint(const HintStep& step) {
+    for (const HintMove& move : step.moves) _AddConnectionToBridgeNoUpdate(move.from, move.to, move.count);
+}
+
 bool Grid::_IsFullyBridged(const XY& a, const XY& b) {
     Island* A = GetIsland(a);
     Island* B = GetIsland(b);

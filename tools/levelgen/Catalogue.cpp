@@ -186,30 +186,37 @@ void CheckOne(CheckedLevel& c, long searchNodes) {
 
 }  // namespace
 
-int ShowLevel(const std::string& dir, int pack, int level, bool withSolution, FILE* out) {
-    if (pack < 0 || pack >= PackTable::NB_PACKS) return 1;
+bool ReadShippedLevel(const std::string& dir, int pack, int level, Level& l, std::string& error) {
+    if (pack < 0 || pack >= PackTable::NB_PACKS) return error = "no pack " + std::to_string(pack), false;
     const PackTable::Entry& e = PackTable::Get(pack);
     std::string text;
-    if (level < 0 || level >= e.nbLevels || !ReadFile(dir + "/" + std::to_string(pack), text)) return 1;
+    if (level < 0 || level >= e.nbLevels) return error = "no level " + std::to_string(level), false;
+    if (!ReadFile(dir + "/" + std::to_string(pack), text)) return error = "cannot read " + dir + "/" + std::to_string(pack), false;
     std::stringstream rows(text);
     std::string row;
     for (int k = 0; k <= level; ++k) {
-        if (!std::getline(rows, row)) return 1;
+        if (!std::getline(rows, row)) return error = "the file has no line for it", false;
     }
     std::vector<int> ints;
-    std::string error;
-    if (!ParseLine(row, ints, error)) {
-        std::fprintf(out, "pack %d level %d: %s\n", pack, level, error.c_str());
-        return 1;
-    }
+    if (!ParseLine(row, ints, error)) return false;
     const PackTable::SizeWH size = e.sizes[std::min(level / (e.nbLevels / e.nbSizes), e.nbSizes - 1)];
-    Level l;
+    l = Level();
     l.w = size.w;
     l.h = size.h;
     l.maxBridges = e.maxBridges;
     l.nbDirections = e.nbDirections;
     for (size_t i = 0; i + 4 < ints.size(); i += 5) {
         l.bridges.push_back({ints[i], ints[i + 1], ints[i + 2], ints[i + 3], ints[i + 4]});
+    }
+    return true;
+}
+
+int ShowLevel(const std::string& dir, int pack, int level, bool withSolution, FILE* out) {
+    Level l;
+    std::string error;
+    if (!ReadShippedLevel(dir, pack, level, l, error)) {
+        std::fprintf(out, "pack %d level %d: %s\n", pack, level, error.c_str());
+        return 1;
     }
     // Three characters per cell: numbers up to 24 (three bridges in eight directions) fit.
     std::vector<std::string> board(size_t(l.h), std::string(size_t(3 * l.w), ' '));

@@ -25,6 +25,9 @@ constexpr long CHECK_SEARCH_NODES = 20000000;
 // A level whose search runs past `searchNodes` is reported as not proved unique.
 int CheckCatalogue(const std::string& dir, int threads, FILE* out = stdout, long searchNodes = CHECK_SEARCH_NODES);
 
+// Reads one level of the files in dir with its pack's size and rules. False with a reason.
+bool ReadShippedLevel(const std::string& dir, int pack, int level, Level& out, std::string& error);
+
 // Prints one level of the files in dir as a board: the islands with their numbers and, when
 // withSolution, the solution's bridges (- = and | H #, / and \ for diagonals of any count).
 // Returns 0 when the level exists.

@@ -2,6 +2,9 @@
 //   spanwise-levels generate [--seed N] [--threads N] [--out DIR]
 //   spanwise-levels check DIR [--threads N]
 //   spanwise-levels show DIR PACK LEVEL [--puzzle]
+//   spanwise-levels solve ID
+//   spanwise-levels id PACK:LEVEL [--dir DIR]
+//   spanwise-levels hintrun FILE
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +12,17 @@
 
 #include "engine/base/Log.h"
 #include "tools/levelgen/Catalogue.h"
+#include "tools/levelgen/PuzzleTool.h"
 
 namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: spanwise-levels generate [--seed N] [--threads N] [--out DIR]\n"
                  "       spanwise-levels check DIR [--threads N]\n"
-                 "       spanwise-levels show DIR PACK LEVEL [--puzzle]\n");
+                 "       spanwise-levels show DIR PACK LEVEL [--puzzle]\n"
+                 "       spanwise-levels solve ID\n"
+                 "       spanwise-levels id PACK:LEVEL [--dir DIR]\n"
+                 "       spanwise-levels hintrun FILE\n");
     return 2;
 }
 }  // namespace
@@ -51,6 +58,18 @@ int main(int argc, char** argv) {
         const bool puzzleOnly = argc == 6 && std::strcmp(argv[5], "--puzzle") == 0;
         if (argc == 6 && !puzzleOnly) return Usage();
         return levelgen::ShowLevel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), !puzzleOnly);
+    }
+    if (cmd == "solve") {
+        if (argc != 3) return Usage();
+        return levelgen::SolvePuzzle(argv[2]);
+    }
+    if (cmd == "id") {
+        if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--dir") == 0)) return Usage();
+        return levelgen::PrintLevelId(argc == 5 ? argv[4] : "resources/packs", argv[2]);
+    }
+    if (cmd == "hintrun") {
+        if (argc != 3) return Usage();
+        return levelgen::HintRunFile(argv[2]);
     }
     return Usage();
 }

@@ -1,0 +1,174 @@
+#include "tools/levelgen/PuzzleTool.h"
+
+#include <chrono>
+#include <fstream>
+#include <map>
+
+#include "game/model/Grid.h"
+#include "game/model/HintSolver.h"
+#include "tools/levelgen/Catalogue.h"
+
+namespace levelgen {
+
+namespace {
+
+using PairKey = std::pair<int, int>;
+
+std::map<PairKey, int> PairsOf(const std::vector<int>& bridges, int width) {
+    std::map<PairKey, int> pairs;
+    for (size_t i = 0; i + 4 < bridges.size(); i += 5) {
+        const int a = bridges[i] + bridges[i + 1] * width, b = bridges[i + 2] + bridges[i + 3] * width;
+        pairs[{std::min(a, b), std::max(a, b)}] += bridges[i + 4];
+    }
+    return pairs;
+}
+
+}  // namespace
+
+HintRun RunHintSolver(const LevelSpec& spec, const std::vector<int>& solution, EHintRules rules, int maxSteps) {
+    HintRun run;
+    Grid grid;
+    grid.Init(spec.config);
+    for (int c = 0; c < grid.GetNbCells() && c < static_cast<int>(spec.cellValues.size()); ++c) {
+        grid.GetIsland(c)->value = spec.cellValues[c];
+        run.total += spec.cellValues[c];
+    }
+    run.total /= 2;
+    const int width = spec.config.size.x;
+    const std::map<PairKey, int> want = PairsOf(solution, width);
+    // The classic rules' hint mode names cells only: their applying mode lays the step.
+    const auto start = std::chrono::steady_clock::now();
+    for (; run.steps < maxSteps; ++run.steps) {
+        bool solved = false;
+        if (rules == HINT_RULES_CLASSIC) {
+            if (!grid.ResolveOneStep(solved, nullptr)) {
+                run.finished = solved;
+                break;
+            }
+            continue;
+        }
+        HintStep step;
+        const auto before = std::chrono::steady_clock::now();
+        const bool found = grid.FindHint(solved, step, rules);
+        run.slowest = std::max(run.slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+        if (!found) {
+            run.finished = solved;
+            break;
+        }
+        ++run.byRule[step.rule];
+        grid.ApplyHint(step);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int c = 0; c < grid.GetNbCells(); ++c) {
+        const Island* island = grid.GetIsland(c);
+        for (const Bridge& b : island->currentBridges) {
+            const Island* other = b.GetOther(*island);
+            const int o = other->pos.x + other->pos.y * width;
+            if (o < c) continue;
+            run.placed += b.count;
+            if (solution.empty()) continue;
+            const auto it = want.find({c, o});
+            const int good = it == want.end() ? 0 : it->second;
+            if (b.count > good) run.wrong += b.count - good;
+        }
+    }
+    return run;
+}
+
+int SolvePuzzle(const std::string& id, FILE* out, FILE* err) {
+    LevelSpec spec;
+    std::string error;
+    if (!ReadPuzzleId(id, spec, error)) {
+        std::fprintf(err, "%s\n", error.c_str());
+        return 2;
+    }
+    const SolutionCount count = CountPuzzleSolutions(spec.config, spec.cellValues, 2);
+    if (count.aborted) {
+        std::fprintf(err, "puzzle too hard to check: no answer within the search limit\n");
+        return 2;
+    }
+    for (size_t i = 0; i + 4 < count.first.size(); i += 5) {
+        std::fprintf(out, "%d,%d %d,%d %d\n", count.first[i], count.first[i + 1], count.first[i + 2],
+                     count.first[i + 3], count.first[i + 4]);
+    }
+    std::fprintf(out, "solutions: %d\n", count.solutions);
+    const HintRun run = RunHintSolver(spec, count.solutions == 1 ? count.first : std::vector<int>());
+    if (run.finished) {
+        std::fprintf(out, "hint solver: finishes in %d steps\n", run.steps);
+    } else {
+        std::fprintf(out, "hint solver: stops after %d steps with %d of %d bridges\n", run.steps, run.placed,
+                     run.total);
+    }
+    return count.solutions == 1 ? 0 : 2;
+}
+
+int PrintLevelId(const std::string& dir, const std::string& packLevel, FILE* out, FILE* err) {
+    const size_t colon = packLevel.find(':');
+    char* end = nullptr;
+    const long pack = std::strtol(packLevel.c_str(), &end, 10);
+    const long level = colon == std::string::npos ? -1 : std::strtol(packLevel.c_str() + colon + 1, nullptr, 10);
+    if (colon == std::string::npos || end != packLevel.c_str() + colon) {
+        std::fprintf(err, "expected PACK:LEVEL, such as 0:12\n");
+        return 2;
+    }
+    Level l;
+    std::string error;
+    if (!ReadShippedLevel(dir, static_cast<int>(pack), static_cast<int>(level), l, error)) {
+        std::fprintf(err, "pack %ld level %ld: %s\n", pack, level, error.c_str());
+        return 1;
+    }
+    const std::string id = FormatPuzzleId(LevelConfig(XY(l.w, l.h), l.maxBridges, l.nbDirections), l.Values());
+    std::fprintf(out, "%s\n", id.c_str());
+    return 0;
+}
+
+int HintRunFile(const std::string& path, FILE* out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(out, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    int puzzles = 0, unique = 0, finished = 0, classicFinished = 0, wrong = 0, steps = 0, refused = 0;
+    double seconds = 0, slowest = 0;
+    int byRule[HINT_RULE_COUNT] = {};
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        ++puzzles;
+        LevelSpec spec;
+        std::string error;
+        if (!ParsePuzzleId(line, spec, error)) {
+            ++refused;
+            std::fprintf(out, "%s: %s\n", line.c_str(), error.c_str());
+            continue;
+        }
+        ++unique;
+        const HintRun run = RunHintSolver(spec, spec.solution);
+        const HintRun classic = RunHintSolver(spec, spec.solution, HINT_RULES_CLASSIC);
+        finished += run.finished;
+        classicFinished += classic.finished && classic.wrong == 0;
+        wrong += run.wrong;
+        steps += run.steps;
+        seconds += run.seconds;
+        slowest = std::max(slowest, run.slowest);
+        for (int r = 0; r < HINT_RULE_COUNT; ++r) byRule[r] += run.byRule[r];
+        if (!run.finished || run.wrong) {
+            std::fprintf(out, "%s: stops after %d steps with %d of %d bridges, %d wrong\n", line.c_str(), run.steps,
+                         run.placed, run.total, run.wrong);
+        }
+    }
+    std::fprintf(out,
+                 "puzzles: %d, one solution: %d, refused: %d\n"
+                 "full hint solver: %d finished, %d wrong bridges, %d steps, %.1f us a step\n"
+                 "classic hint solver: %d finished\n",
+                 puzzles, unique, refused, finished, wrong, steps, steps ? 1e6 * seconds / steps : 0.0,
+                 classicFinished);
+    std::fprintf(out, "slowest step: %.1f us\nsteps by rule:", 1e6 * slowest);
+    for (int r = HINT_RULE_CLASSIC + 1; r < HINT_RULE_COUNT; ++r) {
+        std::fprintf(out, " %s %d", HintRuleTextId(static_cast<EHintRule>(r)), byRule[r]);
+    }
+    std::fprintf(out, "\n");
+    return finished == unique && wrong == 0 ? 0 : 1;
+}
+
+}  // namespace levelgen
