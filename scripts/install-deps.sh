@@ -29,7 +29,8 @@ GAME=(
 # The tests on top: the fuzz targets' compiler (its runtimes follow below), Google Benchmark, the
 # art and sound builders' Cairo and libvorbis, the window tests' virtual display, the fonts the
 # font builder reads, the Debian package's checks with the clean Debian tree it is installed into,
-# and a JDK (libspanwise.so is built against its jni.h, and its JVM test runs on it).
+# a JDK (libspanwise.so is built against its jni.h, and its JVM test runs on it), and the puzzle
+# collection's Bridges program that the puzzle-ID test runs against.
 TESTS=(
   git clang libbenchmark-dev
   libcairo2-dev libvorbis-dev libsdl2-image-dev
@@ -37,6 +38,7 @@ TESTS=(
   fonts-dejavu-core fonts-noto-cjk
   lintian appstream desktop-file-utils debootstrap
   openjdk-17-jdk-headless
+  sgt-puzzles
 )
 # The browser build and its test: the compiler, the sources of the libraries it links (apt-get
 # source unpacks them with dpkg-source), and the browser the test drives.
