@@ -1,4 +1,5 @@
 #include "game/board/GMGame.h"
+#include "game/board/HintReason.h"
 
 #include <algorithm>
 #include <cmath>
@@ -639,11 +640,13 @@ void GMGame::_Hint() {
     if (_grid.FindPlayerMistake(a, b)) {
         _renderer.SetBlinkingIsland(a, kvInterface::TextHighlightColorRed, BLINK_HINT, MARK_CROSS);
         _renderer.SetBlinkingIsland(b, kvInterface::TextHighlightColorRed, BLINK_HINT, MARK_CROSS);
+        ShowHintReason(this, HINT_RULE_NONE);
     } else {
         bool solved = false;
-        std::vector<XY> cells;
-        _grid.ResolveOneStep(solved, &cells);
-        for (const XY& cell : cells) _renderer.SetBlinkingIsland(cell, kvInterface::TextHighlightColorBlue, BLINK_HINT, MARK_DOTS);
+        HintStep step;
+        _grid.FindHint(solved, step);
+        for (const XY& cell : step.cells) _renderer.SetBlinkingIsland(cell, kvInterface::TextHighlightColorBlue, BLINK_HINT, MARK_DOTS);
+        ShowHintReason(this, step.rule);
     }
     _hintUsed = true;
     _KeepBoard();
@@ -675,10 +678,11 @@ std::string GMGame::DEBUG_Hint() {
         out = "a mistake: the bridges between " + cell(a) + " and " + cell(b);
     } else {
         bool solved = false;
-        std::vector<XY> cells;
-        _grid.ResolveOneStep(solved, &cells);
+        HintStep step;
+        _grid.FindHint(solved, step);
+        const std::vector<XY>& cells = step.cells;
         if (cells.empty()) return "no step found";
-        out = "island " + cell(cells[0]) + " can only be completed towards";
+        out = std::string(HintRuleTextId(step.rule)) + ": island " + cell(cells[0]) + " with";
         for (size_t i = 1; i < cells.size(); ++i) out += " " + cell(cells[i]);
     }
     _Hint();

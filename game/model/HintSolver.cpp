@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/model/ExactSolver.h"
 #include "game/model/Grid.h"
 
 namespace {
@@ -436,69 +437,20 @@ bool HintSolver::_Step(HintBounds& b, HintStep& step) {
     }
 }
 
-namespace {
-
-class Counter {
-public:
-    Counter(const HintGraph& g, int limit, long budget) : _g(g), _limit(limit), _budget(budget) {}
-
-    void Run(HintBounds b) {
-        if (_r.solutions >= _limit || _r.aborted) return;
-        if (++_nodes > _budget) {
-            _r.aborted = true;
-            return;
-        }
-        if (!Propagate(_g, b)) return;
-        int best = -1, bestSpan = 1 << 20;
-        for (size_t e = 0; e < _g.edges.size(); ++e) {
-            const int span = b.hi[e] - b.lo[e];
-            if (span > 0 && span < bestSpan) {
-                bestSpan = span;
-                best = static_cast<int>(e);
-            }
-        }
-        if (best < 0) {
-            if (_r.solutions++ == 0) {
-                for (size_t e = 0; e < _g.edges.size(); ++e) {
-                    if (b.lo[e] <= 0) continue;
-                    const XY& p = _g.pos[_g.edges[e].a];
-                    const XY& q = _g.pos[_g.edges[e].b];
-                    _r.first.insert(_r.first.end(), {p.x, p.y, q.x, q.y, b.lo[e]});
-                }
-            }
-            return;
-        }
-        for (int v = b.hi[best]; v >= b.lo[best]; --v) {
-            HintBounds t = b;
-            t.lo[best] = t.hi[best] = static_cast<signed char>(v);
-            Run(t);
-            if (_r.solutions >= _limit || _r.aborted) return;
-        }
-    }
-
-    SolutionCount _r;
-
-private:
-    const HintGraph& _g;
-    int _limit;
-    long _budget;
-    long _nodes = 0;
-};
-
-}  // namespace
-
 SolutionCount CountPuzzleSolutions(const LevelConfig& config, const std::vector<int>& cellValues, int limit,
                                    long nodeBudget) {
-    HintGraph g;
-    g.Build(config, cellValues);
-    HintBounds b;
-    b.lo.assign(g.edges.size(), 0);
-    b.hi.resize(g.edges.size());
-    b.why.assign(g.edges.size(), HINT_RULE_NONE);
-    for (size_t e = 0; e < g.edges.size(); ++e) {
-        b.hi[e] = static_cast<signed char>(std::min({config.maxBridges, g.need[g.edges[e].a], g.need[g.edges[e].b]}));
+    SolutionCount count;
+    const levelgen::Puzzle p =
+        levelgen::Puzzle::FromValues(config.size.x, config.size.y, config.maxBridges, config.nbDirections, cellValues);
+    if (p.value.empty()) return count;
+    const levelgen::ExactResult r = levelgen::CountSolutions(p, limit, nodeBudget);
+    count.solutions = r.solutions;
+    count.aborted = r.aborted;
+    for (size_t e = 0; e < r.first.size() && e < p.edges.size(); ++e) {
+        if (r.first[e] <= 0) continue;
+        const int a = p.cellOf[p.edges[e].a], b = p.cellOf[p.edges[e].b];
+        count.first.insert(count.first.end(),
+                           {a % config.size.x, a / config.size.x, b % config.size.x, b / config.size.x, r.first[e]});
     }
-    Counter counter(g, limit, nodeBudget);
-    if (!g.need.empty()) counter.Run(b);
-    return counter._r;
+    return count;
 }
