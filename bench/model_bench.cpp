@@ -1,6 +1,7 @@
 // Per-call cost of the model's queries on a large level: 12 x 15 cells, 3 bridges, 8 directions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "framework/core/kvMath.h"
 #include "game/model/Grid.h"
+#include "game/model/PuzzleId.h"
 #include "game/model/kvRandom.h"
 
 // Counts heap allocations so that each benchmark can report how many a query makes.
@@ -238,6 +240,24 @@ std::vector<Grid> RealPositions() {
     return positions;
 }
 
+// The slowest position's step, each the best of a few runs so that the machine's other load does
+// not count as the model's.
+template <typename Step>
+double WorstMicros(std::vector<Grid>& positions, Step step) {
+    double worst = 0;
+    for (Grid& grid : positions) {
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            step(grid);
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            if (run > 0 && took.count() < best) best = took.count();
+        }
+        if (best > worst) worst = best;
+    }
+    return worst;
+}
+
 void BM_ResolveOneStepHintShippedLevels(benchmark::State& state) {
     engine::SetLogToStderr(false);
     std::vector<Grid> positions = RealPositions();
@@ -248,18 +268,7 @@ void BM_ResolveOneStepHintShippedLevels(benchmark::State& state) {
     std::vector<XY> cells;
     cells.reserve(16);
     bool solved = false;
-    double worst = 0;
-    for (Grid& grid : positions) {
-        // The best of a few runs: the machine's other load should not count as the model's.
-        double best = 1e9;
-        for (int run = 0; run < 5; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            grid.ResolveOneStep(solved, &cells);
-            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-            if (run > 0 && took.count() < best) best = took.count();
-        }
-        if (best > worst) worst = best;
-    }
+    const double worst = WorstMicros(positions, [&](Grid& grid) { grid.ResolveOneStep(solved, &cells); });
     size_t k = 0;
     {
         AllocationCounter count(state);
@@ -269,6 +278,81 @@ void BM_ResolveOneStepHintShippedLevels(benchmark::State& state) {
     state.counters["worst_us"] = worst;
 }
 BENCHMARK(BM_ResolveOneStepHintShippedLevels)->Unit(benchmark::kMicrosecond);
+
+// The full hint solver, one step at every position of the same runs: the play mode's hint.
+void BM_FindHintShippedLevels(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    std::vector<Grid> positions = RealPositions();
+    if (positions.empty()) {
+        state.SkipWithError("no level file packs/15");
+        return;
+    }
+    HintStep step;
+    bool solved = false;
+    // The first hint of a level also builds the solver's pairs and crossings.
+    double firstWorst = 0;
+    for (Grid& grid : positions) {
+        const auto start = std::chrono::steady_clock::now();
+        grid.FindHint(solved, step);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        firstWorst = std::max(firstWorst, took.count());
+    }
+    const double worst = WorstMicros(positions, [&](Grid& grid) { grid.FindHint(solved, step); });
+    size_t k = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(positions[k++ % positions.size()].FindHint(solved, step));
+    state.counters["positions"] = static_cast<double>(positions.size());
+    state.counters["worst_us"] = worst;
+    state.counters["first_worst_us"] = firstWorst;
+}
+BENCHMARK(BM_FindHintShippedLevels)->Unit(benchmark::kMicrosecond);
+
+// 12 x 15 puzzles of the collection's generator (sgt-bridges --generate 12x15m2d2 and m3) that the
+// classic rules cannot finish: a step at every position of the full hint solver's own run.
+std::vector<Grid> CollectionPositions() {
+    const char* const ids[] = {
+        "12x15m3:3b4a3b3a1h1a2a5a3a5h5d5a4e5a4d6b6j3b6e1h4a6r4b6a6j1g1f8a8e2g4d3b6a5d2b3d2",
+        "12x15m3:2j3a5a7e2f5a4c1f1a2a8a6d3a5a4l3j5a3g4b5a6c5a4d1b5i53l5a2a6b4a1n6a3a4a1a2a43g5a3a",
+        "12x15m2:3b4d5a4c2f1a1j2c3c2b4a5zg4a4zm3b4z2e2b2e4a4e3b2",
+        "12x15m2:3d3a3b2b3b2n1c2a4c5d2d1b2b4a54zzj3a6c3c5i5m1j4j3",
+    };
+    std::vector<Grid> positions;
+    for (const char* id : ids) {
+        LevelSpec spec;
+        std::string error;
+        if (!ParsePuzzleId(id, spec, error)) continue;
+        Grid grid;
+        grid.ManualInit(spec.config, spec.solution);
+        for (int step = 0; step < 400; ++step) {
+            positions.push_back(grid);
+            bool solved = false;
+            HintStep hint;
+            if (!grid.FindHint(solved, hint)) break;
+            grid.ApplyHint(hint);
+        }
+    }
+    return positions;
+}
+
+void BM_FindHintCollectionPuzzles(benchmark::State& state) {
+    std::vector<Grid> positions = CollectionPositions();
+    HintStep step;
+    bool solved = false;
+    // The first hint of a level also builds the solver's pairs and crossings.
+    double firstWorst = 0;
+    for (Grid& grid : positions) {
+        const auto start = std::chrono::steady_clock::now();
+        grid.FindHint(solved, step);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        firstWorst = std::max(firstWorst, took.count());
+    }
+    const double worst = WorstMicros(positions, [&](Grid& grid) { grid.FindHint(solved, step); });
+    size_t k = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(positions[k++ % positions.size()].FindHint(solved, step));
+    state.counters["positions"] = static_cast<double>(positions.size());
+    state.counters["worst_us"] = worst;
+    state.counters["first_worst_us"] = firstWorst;
+}
+BENCHMARK(BM_FindHintCollectionPuzzles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

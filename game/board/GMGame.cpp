@@ -682,8 +682,9 @@ std::string GMGame::DEBUG_Hint() {
         _grid.FindHint(solved, step);
         const std::vector<XY>& cells = step.cells;
         if (cells.empty()) return "no step found";
-        out = std::string(HintRuleTextId(step.rule)) + ": island " + cell(cells[0]) + " with";
+        out = "island " + cell(cells[0]) + " towards";
         for (size_t i = 1; i < cells.size(); ++i) out += " " + cell(cells[i]);
+        out += std::string(" (") + HintRuleTextId(step.rule) + ")";
     }
     _Hint();
     return out;

@@ -296,8 +296,22 @@ void HintGraph::Build(const LevelConfig& config_, const std::vector<int>& values
         }
     }
     crossings.assign(edges.size(), {});
+    // Boxes first: most pairs lie apart, and the orientation test is the dearer one.
+    struct Box {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes(edges.size());
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const XY& p = pos[edges[e].a];
+        const XY& q = pos[edges[e].b];
+        boxes[e] = Box{std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y), std::max(p.y, q.y)};
+    }
     for (size_t e = 0; e < edges.size(); ++e) {
         for (size_t f = e + 1; f < edges.size(); ++f) {
+            if (boxes[e].x1 < boxes[f].x0 || boxes[f].x1 < boxes[e].x0 || boxes[e].y1 < boxes[f].y0 ||
+                boxes[f].y1 < boxes[e].y0) {
+                continue;
+            }
             if (SegmentsCross(pos[edges[e].a], pos[edges[e].b], pos[edges[f].a], pos[edges[f].b])) {
                 crossings[e].push_back(static_cast<int>(f));
                 crossings[f].push_back(static_cast<int>(e));

@@ -17,6 +17,7 @@
 #include "framework/core/kvCSVParser.h"
 #include "framework/core/kvLoc.h"
 #include "framework/core/kvTextIds.h"
+#include "game/model/HintSolver.h"
 #include "game/model/LevelConfig.h"
 #include "game/model/PackTable.h"
 #include "game/TextIds.h"
@@ -93,6 +94,7 @@ std::map<std::string, std::string> AskedIds() {
         for (int directions : {4, 8}) ids[LevelConfig(XY(5, 5), bridges, directions).GetNameKey()] = "";
     }
     for (int id = 0; id < PackTable::NB_PACKS; ++id) ids[PackTable::Get(id).nameKey] = "";
+    for (int rule = HINT_RULE_NONE + 1; rule < HINT_RULE_COUNT; ++rule) ids[HintRuleTextId(EHintRule(rule))] = "";
     return ids;
 }
 

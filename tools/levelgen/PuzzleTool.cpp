@@ -117,8 +117,18 @@ int PrintLevelId(const std::string& dir, const std::string& packLevel, FILE* out
         std::fprintf(err, "pack %ld level %ld: %s\n", pack, level, error.c_str());
         return 1;
     }
-    const std::string id = FormatPuzzleId(LevelConfig(XY(l.w, l.h), l.maxBridges, l.nbDirections), l.Values());
+    const std::vector<int> values = l.Values();
+    const std::string id = FormatPuzzleId(LevelConfig(XY(l.w, l.h), l.maxBridges, l.nbDirections), values);
     std::fprintf(out, "%s\n", id.c_str());
+    // The collection's program refuses a board with two islands side by side; ours allow them.
+    for (int c = 0; c < l.Cells(); ++c) {
+        const bool right = c % l.w + 1 < l.w && values[c + 1] > 0, below = c + l.w < l.Cells() && values[c + l.w] > 0;
+        if (values[c] > 0 && (right || below)) {
+            std::fprintf(err, "note: islands side by side at %d,%d: the collection's program does not take this board\n",
+                         c % l.w, c / l.w);
+            break;
+        }
+    }
     return 0;
 }
 

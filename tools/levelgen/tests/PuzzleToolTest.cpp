@@ -61,6 +61,9 @@ TEST(PuzzleTool, IdOfAShippedLevel) {
     Output r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "0:5", out, err); });
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, "5x6m2:a21h5a2l4b2\n");
+    EXPECT_EQ(r.err, "note: islands side by side at 1,0: the collection's program does not take this board\n");
+    r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "0:0", out, err); });
+    EXPECT_EQ(r.err, "");
     r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "4:5", out, err); });
     EXPECT_EQ(r.out, "5x6m2D8:h3a4a3l2b6a\n");
     r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "0:40", out, err); });

@@ -1,21 +1,41 @@
 #!/bin/sh
 # The open puzzle collection's Bridges program (Debian's sgt-puzzles) and ours read each other's
-# puzzle IDs: it accepts the IDs of shipped levels (it reads IDs on standard input with --print),
-# and we solve and finish by hints the puzzles its generator makes.
+# puzzle IDs. It reads IDs on standard input with --print: it must accept the ID of every shipped
+# four-direction level, except those with two islands side by side, which it refuses ("joined
+# islands") and our tool says so. We solve and finish by hints the puzzles its generator makes.
 # usage: collection_ids.sh SPANWISE_LEVELS SGT_BRIDGES PACKS_DIR
 set -u
 levels=$1
 sgt=$2
 packs=$3
 status=0
-for level in 0:0 0:39 1:99 2:7 3:99 8:20 9:99 10:39 11:99 16:59 17:30; do
-  id=$("$levels" id "$level" --dir "$packs") || { echo "no ID for $level"; status=1; continue; }
-  if ! echo "$id" | "$sgt" --print 1x1 >/dev/null; then
-    echo "the collection's program refuses $level: $id"
-    status=1
-  fi
-  "$levels" solve "$id" >/dev/null || { echo "our solver does not prove $level unique: $id"; status=1; }
+accepted=0
+note=$(mktemp)
+trap 'rm -f "$note"' EXIT
+for pack in 0:40 1:100 2:40 3:100 8:40 9:100 10:40 11:100 16:60 17:60; do
+  p=${pack%%:*}
+  n=${pack##*:}
+  l=0
+  while [ $l -lt "$n" ]; do
+    id=$("$levels" id "$p:$l" --dir "$packs" 2>"$note") || { echo "no ID for $p:$l"; status=1; }
+    refusal=$(echo "$id" | "$sgt" --print 1x1 2>&1 >/dev/null)
+    if grep -q 'side by side' "$note"; then
+      case "$refusal" in
+        *"joined islands"*) ;;
+        *) echo "$p:$l: side by side, yet the collection's program says '$refusal' to $id"; status=1 ;;
+      esac
+    elif [ -n "$refusal" ]; then
+      echo "$p:$l: the collection's program refuses $id: $refusal"
+      status=1
+    else
+      accepted=$((accepted + 1))
+      "$levels" solve "$id" >/dev/null || { echo "$p:$l: our solver does not prove $id unique"; status=1; }
+    fi
+    l=$((l + 1))
+  done
 done
+echo "the collection's program takes $accepted shipped levels"
+[ $accepted -gt 0 ] || status=1
 # A fixed seed makes the same puzzles every run.
 for params in '7x7m2d0#1' '9x9m2d2#2' '12x15m3d2#3' '15x15m2d1#4'; do
   ids=$("$sgt" --generate 3 "$params") || { echo "the generator failed on $params"; status=1; continue; }
