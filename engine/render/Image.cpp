@@ -77,7 +77,10 @@ void PngAppend(png_structp png, png_bytep data, png_size_t length) {
 // libpng reports write errors by jumping back here. This frame holds no C++ object and changes
 // nothing it reads after the jump (`png` and `info` are set before setjmp); the rows come from
 // the caller's buffer and the bytes go to the caller's vector, both outside the jump.
-__attribute__((noinline)) bool WritePng(const uint8_t* rgba, int width, int height, int level,
+// With `whitePalette`, `pixels` holds one alpha byte a pixel, written as indices into that
+// 256-entry palette of white (`png_color`s) with transparency 0 to 255; otherwise RGBA.
+__attribute__((noinline)) bool WritePng(const uint8_t* pixels, int width, int height, int level,
+                                        const png_color* whitePalette, const png_byte* alphas,
                                         std::vector<uint8_t>* sink, PngWriteError* err) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, PngWriteFailed, PngWriteWarning);
     if (!png) return false;
@@ -88,10 +91,16 @@ __attribute__((noinline)) bool WritePng(const uint8_t* rgba, int width, int heig
     }
     png_set_write_fn(png, sink, PngAppend, nullptr);
     if (level >= 0) png_set_compression_level(png, level > 9 ? 9 : level);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 whitePalette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (whitePalette) {
+        png_set_PLTE(png, info, whitePalette, 256);
+        png_set_tRNS(png, info, alphas, 256, nullptr);
+    }
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, rgba + size_t(y) * size_t(width) * 4);
+    const size_t rowBytes = size_t(width) * (whitePalette ? 1 : 4);
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels + size_t(y) * rowBytes);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -260,7 +269,26 @@ bool Image::EncodePng(const uint8_t* rgba, int width, int height, std::vector<ui
     if (!rgba || !SideOk(width, height)) return false;
     std::vector<uint8_t> bytes;
     PngWriteError err{};
-    if (!WritePng(rgba, width, height, compressionLevel, &bytes, &err)) {
+    if (!WritePng(rgba, width, height, compressionLevel, nullptr, nullptr, &bytes, &err)) {
+        LogWarning("image", "could not encode png: %s", err.message);
+        return false;
+    }
+    out.swap(bytes);
+    return true;
+}
+
+bool Image::EncodeWhitePng(const uint8_t* alpha, int width, int height, std::vector<uint8_t>& out,
+                           int compressionLevel) {
+    if (!alpha || !SideOk(width, height)) return false;
+    png_color palette[256];
+    png_byte alphas[256];
+    for (int i = 0; i < 256; ++i) {
+        palette[i] = png_color{255, 255, 255};
+        alphas[i] = png_byte(i);
+    }
+    std::vector<uint8_t> bytes;
+    PngWriteError err{};
+    if (!WritePng(alpha, width, height, compressionLevel, palette, alphas, &bytes, &err)) {
         LogWarning("image", "could not encode png: %s", err.message);
         return false;
     }

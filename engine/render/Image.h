@@ -40,6 +40,11 @@ public:
     // for the files they commit. The same pixels and level always give the same bytes.
     static bool EncodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out,
                           int compressionLevel = -1);
+    // White with `alpha` (one byte a pixel) as its transparency, stored as one palette index a
+    // pixel: a quarter of the RGBA data to compress, for pictures such as font pages. Decodes to
+    // RGBA like any PNG.
+    static bool EncodeWhitePng(const uint8_t* alpha, int width, int height, std::vector<uint8_t>& out,
+                               int compressionLevel = -1);
     // Alpha is dropped: JPEG has none.
     static bool EncodeJpeg(const uint8_t* rgba, int width, int height, int quality, std::vector<uint8_t>& out);
 

@@ -41,6 +41,21 @@ TEST(ImageTest, PngRoundTripKeepsPixelsAndAlpha) {
     EXPECT_EQ(image.GetPixel(3, 0), 0u);
 }
 
+// Every level of transparency comes back as white with that alpha.
+TEST(ImageTest, WhitePngKeepsEveryAlphaLevel) {
+    std::vector<uint8_t> alpha(256 * 4);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t((i * 7) % 256);
+    std::vector<uint8_t> rgba, white;
+    for (uint8_t a : alpha) rgba.insert(rgba.end(), {255, 255, 255, a});
+    ASSERT_TRUE(Image::EncodeWhitePng(alpha.data(), 64, 16, white, 9));
+    Image image;
+    ASSERT_TRUE(image.InitWithData(white.data(), white.size()));
+    ASSERT_EQ(image.GetWidth(), 64);
+    EXPECT_TRUE(image.HasAlpha());
+    EXPECT_EQ(image.GetData(), rgba);
+    EXPECT_FALSE(Image::EncodeWhitePng(nullptr, 64, 16, white));
+}
+
 TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
     // A flat 16 × 16 colour survives JPEG almost exactly.
     std::vector<uint8_t> rgba(16 * 16 * 4);

@@ -254,16 +254,17 @@ std::string FntText(const Font& font) {
 bool EncodePng(const Bitmap& coverage, std::vector<uint8_t>& out, bool onDark) {
     out.clear();
     if (coverage.width <= 0 || coverage.height <= 0) return false;
+    // Best compression: these are the files the repository keeps.
+    if (!onDark) return engine::Image::EncodeWhitePng(coverage.alpha.data(), coverage.width, coverage.height, out, 9);
     std::vector<uint8_t> rgba(static_cast<size_t>(coverage.width) * static_cast<size_t>(coverage.height) * 4);
     uint8_t* p = rgba.data();
     for (int y = 0; y < coverage.height; ++y) {
         for (int x = 0; x < coverage.width; ++x, p += 4) {
             uint8_t a = coverage.At(x, y);
-            p[0] = p[1] = p[2] = onDark ? static_cast<uint8_t>(40 + (215 * a + 127) / 255) : 255;
-            p[3] = onDark ? 255 : a;
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(40 + (215 * a + 127) / 255);
+            p[3] = 255;
         }
     }
-    // Best compression: these are the files the repository keeps.
     return engine::Image::EncodePng(rgba.data(), coverage.width, coverage.height, out, 9);
 }
 
