@@ -13,6 +13,7 @@
 #include "game/board/GMGame.h"
 #include "game/board/GridRenderer.h"
 #include "game/menus/GMMainMenu.h"
+#include "game/menus/MenuPage.h"
 #include "game/menus/MsgBox.h"
 #include "game/menus/kvInterface.h"
 
@@ -41,10 +42,16 @@ engine::Rect SafeWindowRect() {
 
 bool Tag(engine::Node* node, kvInspectorNode& info, engine::Rect& clip) {
     engine::Node* parent = node->GetParent();
-    // The pack list and the pages of level tiles scroll in the safe area: what has scrolled past
-    // its edge is gone from view.
-    if ((node->GetName() == "packlist" || node->GetName() == "mnc") && GMMainMenu::Get != nullptr &&
-        kvGame::Get != nullptr && kvGame::Get->GetCurGameMode() == GMMainMenu::Get) {
+    // The pack list scrolls in its window, and the pages of level tiles in the safe area: what has
+    // scrolled past the edge is gone from view.
+    if (auto* window = dynamic_cast<MenuPage::ScrollWindow*>(node)) {
+        const engine::Rect area = window->WorldArea();
+        const float height = engine::Director::Get().GetView() != nullptr
+                                 ? engine::Director::Get().GetView()->GetFrameSize().height
+                                 : 0.0f;
+        clip = engine::Rect(area.GetMinX(), height - area.GetMaxY(), area.size.width, area.size.height);
+    } else if (node->GetName() == "mnc" && GMMainMenu::Get != nullptr && kvGame::Get != nullptr &&
+               kvGame::Get->GetCurGameMode() == GMMainMenu::Get) {
         clip = SafeWindowRect();
     }
     if (auto* button = dynamic_cast<StageButton*>(node)) {

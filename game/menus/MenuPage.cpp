@@ -1,9 +1,12 @@
 #include "game/menus/MenuPage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 #include "framework/core/kvLoc.h"
@@ -70,6 +73,54 @@ float PackTextSize() {
 
 void PlayTapSound() {
     if (Sounds::Get != nullptr) Sounds::Get->Play(SOUND_BTN_ADVANCE);
+}
+
+namespace {
+
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+    if (a.size.width <= 0 || a.size.height <= 0) return b;
+    if (b.size.width <= 0 || b.size.height <= 0) return a;
+    const float x0 = std::min(a.GetMinX(), b.GetMinX()), y0 = std::min(a.GetMinY(), b.GetMinY());
+    return engine::Rect(x0, y0, std::max(a.GetMaxX(), b.GetMaxX()) - x0, std::max(a.GetMaxY(), b.GetMaxY()) - y0);
+}
+
+engine::Rect BoxThrough(engine::Node* node, const engine::AffineTransform& toSpace) {
+    const engine::Size size = node->GetContentSize();
+    engine::Rect box;
+    if (size.width > 0 && size.height > 0) box = toSpace.ApplyRect(engine::Rect(0, 0, size.width, size.height));
+    for (engine::Node* child : node->GetChildren()) {
+        if (child->IsVisible()) box = Union(box, BoxThrough(child, toSpace.Concat(child->GetNodeToParentTransform())));
+    }
+    return box;
+}
+
+}  // namespace
+
+engine::Rect BoxIn(engine::Node* node, engine::Node* space) {
+    std::vector<engine::Node*> chain;
+    for (engine::Node* n = node; n != nullptr && n != space; n = n->GetParent()) chain.push_back(n);
+    engine::AffineTransform t = engine::AffineTransform::IDENTITY;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) t = t.Concat((*it)->GetNodeToParentTransform());
+    return BoxThrough(node, t);
+}
+
+ScrollWindow* ScrollWindow::Create(std::function<engine::Rect()> area) {
+    ScrollWindow* window = engine::Create<ScrollWindow>();
+    window->SetName(NAME);
+    window->SetCascadeOpacityEnabled(true);
+    window->area = std::move(area);
+    return window;
+}
+
+void ScrollWindow::Visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld) {
+    if (!IsVisible()) return;
+    renderer.PushScissor(parentToWorld.Concat(GetNodeToParentTransform()).ApplyRect(area ? area() : engine::Rect()));
+    engine::Node::Visit(renderer, parentToWorld);
+    renderer.PopScissor();
+}
+
+engine::Rect ScrollWindow::WorldArea() const {
+    return GetNodeToWorldTransform().ApplyRect(area ? area() : engine::Rect());
 }
 
 }  // namespace MenuPage

@@ -1,6 +1,7 @@
 #pragma once
 // What the main menu's pages build with: images from the game's sheet, labels, plain nodes that
 // fade with their children, the safe-area layouts, and the packs' colours and titles.
+#include <functional>
 #include <string>
 
 #include "engine/base/Types.h"
@@ -8,6 +9,7 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+class Renderer;
 class Sprite;
 }  // namespace engine
 class kvLabel;
@@ -36,5 +38,20 @@ std::string PackTitle(Pack& pack);
 // The scale of pack names, smaller for the languages whose names run long.
 float PackTextSize();
 void PlayTapSound();
+// The box of `node` and its visible descendants in the space of its ancestor `space`.
+engine::Rect BoxIn(engine::Node* node, engine::Node* space);
+
+// A window its children scroll in: what leaves its area (in the window's own space, asked for at
+// every draw, so that it follows the screen when the window turns) is not drawn.
+class ScrollWindow : public engine::Node {
+public:
+    static constexpr const char* NAME = "scroll_window";
+    static ScrollWindow* Create(std::function<engine::Rect()> area);
+    void Visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld) override;
+    // The area in world space (y up), as it is drawn now.
+    engine::Rect WorldArea() const;
+
+    std::function<engine::Rect()> area;
+};
 
 }  // namespace MenuPage

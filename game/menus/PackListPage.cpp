@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/platform/Director.h"
 #include "engine/scene/Sprite.h"
+#include "framework/core/kvGraphics.h"
 #include "framework/core/kvInput.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvStage2d.h"
@@ -26,9 +28,17 @@ void PackListPage::Build(engine::Node* main, int packToCentre) {
     main->RemoveChildByTag(GMMainMenu::PAGE_PACK_LIST, true);
     engine::Node* page = PlainNode("hey_packlist", GMMainMenu::PAGE_PACK_LIST);
     main->AddChild(page);
+    // The back button floats over the top of the list: the list scrolls in the window below its band.
+    GMMainMenu::AddBackButton(page, "openmainmenu", true);
+    const engine::Rect area = _WindowArea(page);
+    const float band = kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.height > 0
+                           ? kvGraphics::Get->_safeOrigin.y + kvGraphics::Get->_safeSize.height - area.GetMaxY()
+                           : 0.0f;
+    ScrollWindow* window = ScrollWindow::Create([page] { return _WindowArea(page); });
+    page->AddChild(window);
     auto* list = kvUILayoutableNode::create("packlist");
     list->SetCascadeOpacityEnabled(true);
-    page->AddChild(list);
+    window->AddChild(list);
     engine::Node* moving = PlainNode("moving_node", GMMainMenu::MOVING_NODE_TAG);
     list->AddChild(moving);
     engine::Node* sbn = PlainNode("sbn", GMMainMenu::SBN_TAG);
@@ -62,9 +72,8 @@ void PackListPage::Build(engine::Node* main, int packToCentre) {
             y -= 100;
         }
     }
-    _SetScrollBounds(list, moving, top, bottom, centre, centreY);
+    _SetScrollBounds(list, moving, top, bottom, centre, centreY, band);
     _highlightedPack = -1;
-    GMMainMenu::AddBackButton(page, "openmainmenu", true);
 }
 
 void PackListPage::_AddGroupHeader(Pack& first, float y, bool tall, engine::Node* buttons, engine::Node* labels) {
@@ -144,18 +153,34 @@ void PackListPage::_AddPackRow(Pack& pack, const engine::Vec2& p, engine::Node* 
     add(buttons, play);
 }
 
+engine::Rect PackListPage::_WindowArea(engine::Node* page) {
+    const engine::Size visible = Visible();
+    const engine::Rect safe = kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.width > 0
+                                  ? engine::Rect(kvGraphics::Get->_safeOrigin, kvGraphics::Get->_safeSize)
+                                  : engine::Rect(0, 0, visible.width, visible.height);
+    engine::Node* back = page != nullptr ? page->GetChildByName("backbutton") : nullptr;
+    const engine::Rect box = back != nullptr ? BoxIn(back, page) : engine::Rect();
+    const float top = box.size.height > 0 ? std::min(safe.GetMaxY(), box.GetMinY()) : safe.GetMaxY();
+    return engine::Rect(0, safe.GetMinY(), engine::Director::Get().GetWinSize().width, top - safe.GetMinY());
+}
+
 void PackListPage::_SetScrollBounds(kvUILayoutableNode* list, engine::Node* moving, float top, float bottom, bool centre,
-                                    float centreY) {
+                                    float centreY, float band) {
     const float H = Visible().height;
-    AddOnscreenLayout(list, engine::Vec2(0.5f, 1), engine::Vec2(0.5f, 1),
+    const float safeHeight = kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.height > 0
+                                 ? kvGraphics::Get->_safeSize.height
+                                 : H;
+    // The list hangs below the back button's band.
+    AddOnscreenLayout(list, engine::Vec2(0.5f, 1 - band / safeHeight), engine::Vec2(0.5f, 1),
                       engine::Size(1, -1), engine::Size(-1, -1));
     const float scale = list->GetScaleY() > 0 ? list->GetScaleY() : 1.0f;
     // The whole list can be brought on screen: its last row rises to the bottom margin.
     const float length = top - bottom;
     const float margin = 40 + (Ads::Get != nullptr ? Ads::Get->GetBannerTopAsRatio() : 0.0f) * H;
     _scrollMin = SCROLL_MINIMUM;
-    _scrollMax = std::max(0.0f, length - (H - margin) / scale);
-    const float target = centre ? (top - centreY) - H / (2 * scale) : 0.0f;
+    _scrollMax = std::max(0.0f, length - (H - margin - band) / scale);
+    // Centred on the screen, as before the list hung below the band.
+    const float target = centre ? (top - centreY) - H / (2 * scale) + band / scale : 0.0f;
     // Centring never opens the gap above the first group that a finger may pull.
     moving->SetPositionY(std::min(std::max(target, 0.0f), _scrollMax));
     _scrollStart = moving->GetPositionY();
@@ -168,7 +193,8 @@ void PackListPage::KeepScroll(engine::Node* moving, float y, float speed) {
 }
 
 engine::Node* PackListPage::FindMovingNode(engine::Node* page) {
-    engine::Node* list = page != nullptr ? page->GetChildByName("packlist") : nullptr;
+    engine::Node* window = page != nullptr ? page->GetChildByName(ScrollWindow::NAME) : nullptr;
+    engine::Node* list = window != nullptr ? window->GetChildByName("packlist") : nullptr;
     return list != nullptr ? list->GetChildByTag(GMMainMenu::MOVING_NODE_TAG) : nullptr;
 }
 
@@ -189,11 +215,16 @@ int PackListPage::Update(engine::Node* moving, float dt, float wheel) {
     kvInput* input = kvInput::Get;
     const int n = input != nullptr ? input->GetGestureCount() : 0;
     _highlightedPack = -1;
+    // moving node < list < window < page
+    engine::Node* window = moving->GetParent() != nullptr ? moving->GetParent()->GetParent() : nullptr;
+    auto* scroll = dynamic_cast<ScrollWindow*>(window);
+    const float windowTop = scroll != nullptr ? scroll->WorldArea().GetMaxY() : 1e9f;
     for (int i = 0; i < n; ++i) {
         kvGesture* gesture = input->GetGesture(i);
         if (gesture == nullptr) continue;
         if (gesture->_isNew && i == 0) _scrollStart = moving->GetPositionY();
-        if (gesture->_maxDisplacement.Length() < GMMainMenu::TAP_DISTANCE) {
+        // A finger on the back button's band is on no row: the rows there are out of the window.
+        if (gesture->_maxDisplacement.Length() < GMMainMenu::TAP_DISTANCE && gesture->GetLastPosition().y <= windowTop) {
             engine::Node* row = kvStage2d::FindChildrenContainingPoint(sbn, gesture->GetLastPosition(), true);
             if (row == nullptr) continue;
             _highlightedPack = row->GetTag();

@@ -36,7 +36,10 @@ private:
     static void _AddGroupHeader(Pack& first, float y, bool tall, engine::Node* buttons, engine::Node* labels);
     static void _AddPackRow(Pack& pack, const engine::Vec2& position, engine::Node* buttons, engine::Node* labels);
     void _SetScrollBounds(kvUILayoutableNode* list, engine::Node* moving, float top, float bottom, bool centre,
-                          float centreY);
+                          float centreY, float band);
+    // The window the list scrolls in, in the page's space: the safe area below the back button's
+    // band, the frame's whole width.
+    static engine::Rect _WindowArea(engine::Node* page);
     // Rows under a finger light their labels.
     void _HighlightRows(engine::Node* labels) const;
 

@@ -25,34 +25,6 @@ namespace {
 constexpr int ROWS = 5;
 constexpr int COLUMNS = 4;
 
-engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
-    if (a.size.width <= 0 || a.size.height <= 0) return b;
-    if (b.size.width <= 0 || b.size.height <= 0) return a;
-    const float x0 = std::min(a.GetMinX(), b.GetMinX()), y0 = std::min(a.GetMinY(), b.GetMinY());
-    return engine::Rect(x0, y0, std::max(a.GetMaxX(), b.GetMaxX()) - x0, std::max(a.GetMaxY(), b.GetMaxY()) - y0);
-}
-
-// The box of `node` and its visible descendants through `toSpace` (the node's transform into the
-// space wanted).
-engine::Rect BoxThrough(engine::Node* node, const engine::AffineTransform& toSpace) {
-    const engine::Size size = node->GetContentSize();
-    engine::Rect box = toSpace.ApplyRect(engine::Rect(0, 0, size.width, size.height));
-    if (size.width <= 0 || size.height <= 0) box = engine::Rect();
-    for (engine::Node* child : node->GetChildren()) {
-        if (child->IsVisible()) box = Union(box, BoxThrough(child, toSpace.Concat(child->GetNodeToParentTransform())));
-    }
-    return box;
-}
-
-// The box of `node` in the space of its ancestor `space`.
-engine::Rect BoxIn(engine::Node* node, engine::Node* space) {
-    std::vector<engine::Node*> chain;
-    for (engine::Node* n = node; n != nullptr && n != space; n = n->GetParent()) chain.push_back(n);
-    engine::AffineTransform t = engine::AffineTransform::IDENTITY;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) t = t.Concat((*it)->GetNodeToParentTransform());
-    return BoxThrough(node, t);
-}
-
 }  // namespace
 
 int PackViewPage::XPositionOfPage(int page) { return int(float(page) * GMMainMenu::PAGE_WIDTH); }
@@ -102,7 +74,7 @@ void PackViewPage::_FitPages(engine::Node* page) {
     engine::Node* first = moving != nullptr ? moving->GetChildByTag(0) : nullptr;
     engine::Node* title = page->GetChildByName("pack_title");
     if (first == nullptr || title == nullptr) return;
-    const engine::Rect content = BoxThrough(first, engine::AffineTransform::IDENTITY);
+    const engine::Rect content = BoxIn(first, first);
     const engine::Rect heading = BoxIn(title, page);
     if (content.size.height <= 0 || heading.size.height <= 0) return;
     const engine::Size visible = Visible();

@@ -63,24 +63,12 @@ struct KnownFault {
 };
 
 // Mend a fault, then remove its entry (or narrow it to the shapes that still fail).
-const char* const PACK_LIST_BACK =
-    "the floating back button covers the first header's \"Up to 2 bridges\" and the rows scrolled under it";
 const char* const COMPLETION = "the end-of-level \"Well done!\" letters are drawn across the solved board";
 const char* const COMPLETION_WIDE =
     "the end-of-level \"Well done!\" letters are drawn across the solved board, and the completion box with its "
     "Next button covers the board's top row";
 
 const std::vector<KnownFault> KNOWN_LAYOUT_FAULTS = {
-    {"pack list top", "540x960", "*", PACK_LIST_BACK},
-    {"pack list top", "720x1280", "*", PACK_LIST_BACK},
-    {"pack list top", "1080x2400+insets", "*", PACK_LIST_BACK},
-    {"pack list top", "1536x2048", "*", PACK_LIST_BACK},
-    {"pack list end", "540x960", "*", PACK_LIST_BACK},
-    {"pack list end", "720x1280", "*", PACK_LIST_BACK},
-    {"pack list end", "1080x2400+insets", "*", PACK_LIST_BACK},
-    {"pack list end", "1536x2048", "*", PACK_LIST_BACK},
-    {"pack list end", "2048x1536", "*", PACK_LIST_BACK},
-    {"pack list end", "1280x720", "*", PACK_LIST_BACK},
     {"completion box", "540x960", "*", COMPLETION},
     {"completion box", "720x1280", "*", COMPLETION},
     {"completion box", "1080x2400+insets", "*", COMPLETION},
