@@ -299,13 +299,16 @@ TEST_P(MenuJourneyTest, APackALevelSolvedNextAndThePackViewShowsIt) {
     Click(Button("mb:openpacklist"));
     Frames(30);
     ASSERT_EQ(Menu()->GetCurrentPage(), GMMainMenu::PAGE_PACK_LIST);
-    // The row nearest the top of the window.
+    // The pack row nearest the top of the window.
     engine::Node* rows = Menu()->GetMovingNode()->GetChildByTag(GMMainMenu::SBN_TAG);
     ASSERT_NE(rows, nullptr);
     engine::Node* row = nullptr;
     for (engine::Node* n : rows->GetChildren()) {
         const SDL_Point at = ToWindow(n->ConvertToWorldSpace(engine::Vec2(n->GetContentSize().width / 2, n->GetContentSize().height / 2)));
-        if (at.y > 150 && at.y < HEIGHT - 150 && (row == nullptr || n->GetPosition().y > row->GetPosition().y)) row = n;
+        // Rows are tagged with their pack; the group headers are not packs.
+        if (n->GetTag() >= 0 && at.y > 150 && at.y < HEIGHT - 150 &&
+            (row == nullptr || n->GetPosition().y > row->GetPosition().y))
+            row = n;
     }
     ASSERT_NE(row, nullptr);
     const int pack = row->GetTag();
