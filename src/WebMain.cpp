@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -130,6 +131,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_drawn_frames() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE double spanwise_texture_uploads() {
     return double(engine::Director::Get().GetRenderer().GetTotalStats().textureUploads);
+}
+
+// Sounds the audio engine holds as playing: one that ended by itself has left them.
+extern "C" EMSCRIPTEN_KEEPALIVE int spanwise_sounds_playing() {
+    return int(engine::AudioEngine::GetPlayingIds().size());
 }
 
 // Progress byte of a level (0 unsolved, 1 with a hint, 2 without); -1 for no such level.

@@ -194,6 +194,8 @@ try {
     const heard = await waitFor(page, () => window.spanwise.audioStats().audible > 0);
     const stats = await page.evaluate(() => window.spanwise.audioStats());
     check(heard, `the bridge's sound comes out of the worklet as non-silent samples (${stats.audible} of them)`);
+    const ended = await waitFor(page, () => window.spanwise.soundsPlaying() === 0);
+    check(ended, 'the bridge\'s sound ends by itself and the game is told so');
   });
   const audioAfter = await page.evaluate(() => window.spanwise.audioStats());
   console.log(`     audio: ${audioAfter.rate} Hz, ${(audioAfter.queued * 1000 / audioAfter.rate).toFixed(1)} ms queued in ` +
