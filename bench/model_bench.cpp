@@ -279,14 +279,9 @@ void BM_ResolveOneStepHintShippedLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveOneStepHintShippedLevels)->Unit(benchmark::kMicrosecond);
 
-// The full hint solver, one step at every position of the same runs: the play mode's hint.
-void BM_FindHintShippedLevels(benchmark::State& state) {
-    engine::SetLogToStderr(false);
-    std::vector<Grid> positions = RealPositions();
-    if (positions.empty()) {
-        state.SkipWithError("no level file packs/15");
-        return;
-    }
+// The full hint solver's step over the positions (copies, so the first call of each builds its
+// pairs and crossings, as a level's first hint does): the mean, the slowest and the slowest first.
+void MeasureFindHint(benchmark::State& state, std::vector<Grid>& positions) {
     HintStep step;
     bool solved = false;
     // The first hint of a level also builds the solver's pairs and crossings.
@@ -303,6 +298,17 @@ void BM_FindHintShippedLevels(benchmark::State& state) {
     state.counters["positions"] = static_cast<double>(positions.size());
     state.counters["worst_us"] = worst;
     state.counters["first_worst_us"] = firstWorst;
+}
+
+// The full hint solver, one step at every position of the same runs: the play mode's hint.
+void BM_FindHintShippedLevels(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    std::vector<Grid> positions = RealPositions();
+    if (positions.empty()) {
+        state.SkipWithError("no level file packs/15");
+        return;
+    }
+    MeasureFindHint(state, positions);
 }
 BENCHMARK(BM_FindHintShippedLevels)->Unit(benchmark::kMicrosecond);
 
@@ -335,22 +341,7 @@ std::vector<Grid> CollectionPositions() {
 
 void BM_FindHintCollectionPuzzles(benchmark::State& state) {
     std::vector<Grid> positions = CollectionPositions();
-    HintStep step;
-    bool solved = false;
-    // The first hint of a level also builds the solver's pairs and crossings.
-    double firstWorst = 0;
-    for (Grid& grid : positions) {
-        const auto start = std::chrono::steady_clock::now();
-        grid.FindHint(solved, step);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        firstWorst = std::max(firstWorst, took.count());
-    }
-    const double worst = WorstMicros(positions, [&](Grid& grid) { grid.FindHint(solved, step); });
-    size_t k = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(positions[k++ % positions.size()].FindHint(solved, step));
-    state.counters["positions"] = static_cast<double>(positions.size());
-    state.counters["worst_us"] = worst;
-    state.counters["first_worst_us"] = firstWorst;
+    MeasureFindHint(state, positions);
 }
 BENCHMARK(BM_FindHintCollectionPuzzles)->Unit(benchmark::kMicrosecond);
 
