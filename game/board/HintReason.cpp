@@ -18,13 +18,17 @@ void ShowHintReason(engine::Node* parent, EHintRule rule) {
     const std::string text = HintReasonText(rule);
     if (text.empty()) return;
     const std::string font = kvLoc::Get != nullptr ? kvLoc::GetLanguageFont(kvLoc::Get->GetLanguage()) : "fonts/eu.fnt";
-    kvUILayoutableLabel* label = kvUILayoutableLabel::createWithBMFont(font, text);
+    kvUILayoutableLabel* label = kvUILayoutableLabel::createWithBMFont(font, text, engine::ETextHAlignment::CENTER);
     if (label == nullptr) return;
+    // Two lines read larger than one long line fitted to the width.
+    const float width = label->GetContentSize().width;
+    if (width > 0) label->SetMaxLineWidth(width * 0.55f);
     label->SetTag(HINT_REASON_TAG);
     parent->AddChild(label, 90);
-    // Across the top of the safe area, 90% of its width, above the board.
-    label->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, 1.0f), engine::Vec2(0.5f, 0.97f),
-                                        engine::Size(0.9f, -1), engine::Size(-1, -1), 0, 255),
+    // Under the row of buttons (the top 13 % of the safe area), across 90 % of the width, and no
+    // taller than 7 % so that it stays above the board.
+    label->AddLayout(kvUILayout::create("onscreen", engine::Vec2(0.5f, 0.865f), engine::Vec2(0.5f, 1.0f),
+                                        engine::Size(0.9f, -1), engine::Size(-1, 0.07f), 0, 255),
                      KVORIENTATION_BOTH);
     label->RunAction(engine::Sequence::Create(engine::DelayTime::Create(5.0f), engine::FadeOut::Create(0.5f),
                                               engine::RemoveSelf::Create()));

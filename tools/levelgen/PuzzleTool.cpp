@@ -6,6 +6,8 @@
 
 #include "game/model/Grid.h"
 #include "game/model/HintSolver.h"
+#include "game/model/ExactSolver.h"
+#include "game/model/Generator.h"
 #include "tools/levelgen/Catalogue.h"
 
 namespace levelgen {
@@ -132,26 +134,15 @@ int PrintLevelId(const std::string& dir, const std::string& packLevel, FILE* out
     return 0;
 }
 
-int HintRunFile(const std::string& path, FILE* out) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(out, "cannot read %s\n", path.c_str());
-        return 1;
-    }
-    int puzzles = 0, unique = 0, finished = 0, classicFinished = 0, wrong = 0, steps = 0, refused = 0;
+namespace {
+
+// The figures of a run over many puzzles.
+struct Tally {
+    int puzzles = 0, unique = 0, refused = 0, finished = 0, classicFinished = 0, wrong = 0, steps = 0;
     double seconds = 0, slowest = 0;
     int byRule[HINT_RULE_COUNT] = {};
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        ++puzzles;
-        LevelSpec spec;
-        std::string error;
-        if (!ParsePuzzleId(line, spec, error)) {
-            ++refused;
-            std::fprintf(out, "%s: %s\n", line.c_str(), error.c_str());
-            continue;
-        }
+
+    void Add(const std::string& name, const LevelSpec& spec, FILE* out) {
         ++unique;
         const HintRun run = RunHintSolver(spec, spec.solution);
         const HintRun classic = RunHintSolver(spec, spec.solution, HINT_RULES_CLASSIC);
@@ -163,22 +154,84 @@ int HintRunFile(const std::string& path, FILE* out) {
         slowest = std::max(slowest, run.slowest);
         for (int r = 0; r < HINT_RULE_COUNT; ++r) byRule[r] += run.byRule[r];
         if (!run.finished || run.wrong) {
-            std::fprintf(out, "%s: stops after %d steps with %d of %d bridges, %d wrong\n", line.c_str(), run.steps,
+            std::fprintf(out, "%s: stops after %d steps with %d of %d bridges, %d wrong\n", name.c_str(), run.steps,
                          run.placed, run.total, run.wrong);
         }
     }
-    std::fprintf(out,
-                 "puzzles: %d, one solution: %d, refused: %d\n"
-                 "full hint solver: %d finished, %d wrong bridges, %d steps, %.1f us a step\n"
-                 "classic hint solver: %d finished\n",
-                 puzzles, unique, refused, finished, wrong, steps, steps ? 1e6 * seconds / steps : 0.0,
-                 classicFinished);
-    std::fprintf(out, "slowest step: %.1f us\nsteps by rule:", 1e6 * slowest);
-    for (int r = HINT_RULE_CLASSIC + 1; r < HINT_RULE_COUNT; ++r) {
-        std::fprintf(out, " %s %d", HintRuleTextId(static_cast<EHintRule>(r)), byRule[r]);
+
+    int Report(FILE* out) const {
+        std::fprintf(out,
+                     "puzzles: %d, one solution: %d, refused: %d\n"
+                     "full hint solver: %d finished, %d wrong bridges, %d steps, %.1f us a step\n"
+                     "classic hint solver: %d finished\n",
+                     puzzles, unique, refused, finished, wrong, steps, steps ? 1e6 * seconds / steps : 0.0,
+                     classicFinished);
+        std::fprintf(out, "slowest step: %.1f us\nsteps by rule:", 1e6 * slowest);
+        for (int r = HINT_RULE_CLASSIC + 1; r < HINT_RULE_COUNT; ++r) {
+            std::fprintf(out, " %s %d", HintRuleTextId(static_cast<EHintRule>(r)), byRule[r]);
+        }
+        std::fprintf(out, "\n");
+        return finished == unique && wrong == 0 ? 0 : 1;
     }
-    std::fprintf(out, "\n");
-    return finished == unique && wrong == 0 ? 0 : 1;
+};
+
+}  // namespace
+
+int HintRunFile(const std::string& path, FILE* out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(out, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    Tally tally;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        ++tally.puzzles;
+        LevelSpec spec;
+        std::string error;
+        if (!ParsePuzzleId(line, spec, error)) {
+            ++tally.refused;
+            std::fprintf(out, "%s: %s\n", line.c_str(), error.c_str());
+            continue;
+        }
+        tally.Add(line, spec, out);
+    }
+    return tally.Report(out);
+}
+
+int HintRunRandom(int count, uint64_t seed, FILE* out) {
+    static const int kSizes[][2] = {{7, 7}, {9, 9}, {10, 13}, {12, 15}, {15, 15}};
+    Tally tally;
+    Rng rng(seed);
+    for (long tries = 0; tally.unique < count && tries < 100L * count; ++tries) {
+        GenParams params;
+        const int* size = kSizes[rng.Below(5)];
+        params.w = size[0];
+        params.h = size[1];
+        params.maxBridges = 2 + rng.Below(2);
+        params.nbDirections = rng.Below(2) ? 8 : 4;
+        params.targetIslands = params.w * params.h / (4 + rng.Below(4));
+        params.extraBridgeRate = 0.1 + 0.3 * rng.Unit();
+        params.singleRate = 0.3 + 0.4 * rng.Unit();
+        params.seed = rng.Next();
+        Level level;
+        if (!GrowSolution(params, level)) continue;
+        const std::vector<int> values = level.Values();
+        const LevelConfig config(XY(level.w, level.h), level.maxBridges, level.nbDirections);
+        const SolutionCount solutions = CountPuzzleSolutions(config, values, 2);
+        ++tally.puzzles;
+        if (solutions.solutions != 1 || solutions.aborted) {
+            ++tally.refused;
+            continue;
+        }
+        LevelSpec spec;
+        spec.config = config;
+        spec.cellValues = values;
+        spec.solution = solutions.first;
+        tally.Add(FormatPuzzleId(config, values), spec, out);
+    }
+    return tally.Report(out);
 }
 
 }  // namespace levelgen

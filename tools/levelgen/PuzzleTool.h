@@ -1,5 +1,6 @@
 #pragma once
 // The level tool's puzzle-ID commands: solving an ID and writing a shipped level's ID.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -34,5 +35,10 @@ int PrintLevelId(const std::string& dir, const std::string& packLevel, FILE* out
 // line; prints the figures. Returns 0 when the full solver finishes every puzzle with one solution
 // and lays no wrong bridge.
 int HintRunFile(const std::string& path, FILE* out = stdout);
+
+// `spanwise-levels hintrun --random N [--seed S]`: the same over N random puzzles with one solution
+// (random grown solutions of every rule variant, 7x7 to 15x15, kept when the complete solver finds
+// no other), whatever the classic rules make of them.
+int HintRunRandom(int count, uint64_t seed, FILE* out = stdout);
 
 }  // namespace levelgen

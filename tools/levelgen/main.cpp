@@ -4,7 +4,7 @@
 //   spanwise-levels show DIR PACK LEVEL [--puzzle]
 //   spanwise-levels solve ID
 //   spanwise-levels id PACK:LEVEL [--dir DIR]
-//   spanwise-levels hintrun FILE
+//   spanwise-levels hintrun FILE | --random N [--seed S]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +22,7 @@ int Usage() {
                  "       spanwise-levels show DIR PACK LEVEL [--puzzle]\n"
                  "       spanwise-levels solve ID\n"
                  "       spanwise-levels id PACK:LEVEL [--dir DIR]\n"
-                 "       spanwise-levels hintrun FILE\n");
+                 "       spanwise-levels hintrun FILE | --random N [--seed S]\n");
     return 2;
 }
 }  // namespace
@@ -68,8 +68,11 @@ int main(int argc, char** argv) {
         return levelgen::PrintLevelId(argc == 5 ? argv[4] : "resources/packs", argv[2]);
     }
     if (cmd == "hintrun") {
-        if (argc != 3) return Usage();
-        return levelgen::HintRunFile(argv[2]);
+        if (argc == 3) return levelgen::HintRunFile(argv[2]);
+        if ((argc == 4 || (argc == 6 && std::strcmp(argv[4], "--seed") == 0)) && std::strcmp(argv[2], "--random") == 0) {
+            return levelgen::HintRunRandom(std::atoi(argv[3]), argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 1);
+        }
+        return Usage();
     }
     return Usage();
 }
