@@ -2,6 +2,8 @@
 // regenerating the catalogue.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
 #include "game/progress/Packs.h"
+#include "game/model/RandomPuzzle.h"
 #include "tools/levelgen/Catalogue.h"
 #include "game/model/PackTable.h"
 
@@ -82,6 +85,37 @@ void BM_GenerateLevel(benchmark::State& state) {
     state.counters["tries_per_level"] = accepted > 0 ? double(tries) / double(accepted) : 0;
 }
 BENCHMARK(BM_GenerateLevel)->Arg(9)->Arg(15)->Unit(benchmark::kMillisecond);
+
+// One 12 x 15 puzzle as the game's "Random puzzle" makes it (RandomPuzzle::Make: grown, finished
+// by the hint solver, proved unique by the complete solver), a new seed each time. Arguments:
+// bridges, directions, difficulty (0 easy, 1 medium, 2 hard).
+void BM_RandomPuzzle(benchmark::State& state) {
+    engine::SetLogToStderr(false);
+    PuzzleRequest r;
+    r.w = 12;
+    r.h = 15;
+    r.maxBridges = int(state.range(0));
+    r.nbDirections = int(state.range(1));
+    r.difficulty = EPuzzleDifficulty(state.range(2));
+    long tries = 0, made = 0;
+    double grades = 0, worst = 0;
+    for (auto _ : state) {
+        MadePuzzle out;
+        const auto start = std::chrono::steady_clock::now();
+        if (!RandomPuzzle::Make(r, out)) state.SkipWithError("no puzzle");
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        tries += out.tries;
+        grades += out.grade;
+        ++made;
+        ++r.seed;
+    }
+    state.counters["tries_per_puzzle"] = made > 0 ? double(tries) / double(made) : 0;
+    state.counters["hint_grade"] = made > 0 ? grades / double(made) : 0;
+    state.counters["slowest_ms"] = worst;
+}
+BENCHMARK(BM_RandomPuzzle)
+    ->ArgsProduct({{2, 3}, {4, 8}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

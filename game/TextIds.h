@@ -19,6 +19,18 @@ constexpr const char* NO = "no";
 constexpr const char* OK = "OK";
 constexpr const char* NEXT = "Next";
 constexpr const char* SIZE_RANGE = "SizeRange";
+// Puzzles outside the packs: the pack list's rows, the random puzzle's choices, the progress line.
+constexpr const char* RANDOM_PUZZLE = "RandomPuzzle";
+constexpr const char* DAILY_PUZZLE = "DailyPuzzle";
+constexpr const char* RANDOM_SOLVED = "RandomSolved";
+constexpr const char* DAILY_STREAK = "DailyStreak";
+constexpr const char* RANDOM_SIZE = "RandomSize";
+constexpr const char* RANDOM_RULES = "RandomRules";
+constexpr const char* RANDOM_EASY = "RandomEasy";
+constexpr const char* RANDOM_MEDIUM = "RandomMedium";
+constexpr const char* RANDOM_HARD = "RandomHard";
+constexpr const char* RANDOM_MAKE = "RandomMake";
+constexpr const char* PUZZLE_MAKING = "PuzzleMaking";
 constexpr const char* BRIDGES_2 = "Bridges2";
 constexpr const char* BRIDGES_3 = "Bridges3";
 constexpr const char* DIAGONALS = "Diago";
@@ -65,6 +77,17 @@ inline constexpr kvTextId ALL[] = {
     // Width and height of the pack's first grid size, then of its last: one text, so that each
     // language words the range in its own order.
     {SIZE_RANGE, "%d%d%d%d"},
+    {RANDOM_PUZZLE, ""},
+    {DAILY_PUZZLE, ""},
+    {RANDOM_SOLVED, "%d"},
+    {DAILY_STREAK, "%d"},
+    {RANDOM_SIZE, "%d%d"},
+    {RANDOM_RULES, ""},
+    {RANDOM_EASY, ""},
+    {RANDOM_MEDIUM, ""},
+    {RANDOM_HARD, ""},
+    {RANDOM_MAKE, ""},
+    {PUZZLE_MAKING, ""},
     {BRIDGES_2, ""},
     {BRIDGES_3, ""},
     {DIAGONALS, ""},

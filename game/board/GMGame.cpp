@@ -172,6 +172,7 @@ GMGame* GMGame::Get = nullptr;
 int GMGame::_id_pack = -1;
 int GMGame::_id_level = -1;
 InterstitialHook GMGame::interstitial;
+OutsidePuzzle GMGame::_outside;
 unsigned GMGame::_nextSerial = 1;
 
 GMGame::GMGame() : kvFSM<GameState>(GS_NONE), _serial(_nextSerial++) {
@@ -194,6 +195,11 @@ void GMGame::LaunchLevel(int pack, int level) {
     } else if (kvGame::Get != nullptr) {
         kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_GAME, nullptr);
     }
+}
+
+void GMGame::LaunchPuzzle(const OutsidePuzzle& puzzle) {
+    _outside = puzzle;
+    LaunchLevel(OUTSIDE_PACK, 0);
 }
 
 bool GMGame::_IsRecordableLevel(int pack, int level) {
@@ -316,7 +322,10 @@ void GMGame::_LaunchLevel() {
     _renderer.SetTutorialLayout(_IsTutorialLevel());
     // A save that failed when the last level was solved is tried again with the next one.
     if (SaveLegacy::Get != nullptr) SaveLegacy::Get->SaveIfPending();
-    if (_id_pack != -1 && _id_level != -1 && !_IsTutorialLevel()) {
+    if (_IsOutsidePuzzle()) {
+        _grid.ManualInit(_outside.config, _outside.records);
+        _ShowLevelStatus();
+    } else if (_id_pack != -1 && _id_level != -1 && !_IsTutorialLevel()) {
         Pack* pack = Packs::GetPack(_id_pack);
         if (pack == nullptr && !Packs::_packs.empty()) pack = Packs::_packs.front().get();
         if (pack != nullptr && !pack->IsLevelPlayable(_id_level)) {
@@ -422,7 +431,8 @@ void GMGame::_ShowLevelStatus() {
     addFrame("img/level_button.png", "state_" + std::to_string(state), LEVEL_STATUS_TAG);
     if (state >= LEVEL_SOLVED) addFrame("img/level_done.png", "done", engine::Node::INVALID_TAG);
     if (state >= LEVEL_SOLVED_NO_HINT) addFrame("img/level_star.png", "star", engine::Node::INVALID_TAG);
-    if (kvLabel* number = kvLabel::createWithBMFont("numbers.fnt", std::to_string(_id_level + 1))) {
+    kvLabel* number = _IsOutsidePuzzle() ? nullptr : kvLabel::createWithBMFont("numbers.fnt", std::to_string(_id_level + 1));
+    if (number != nullptr) {
         number->SetPosition(-55, -55);
         const engine::Size size = number->GetContentSize();
         if (size.width > 0 && size.height > 0) number->SetScale(std::min(1.0f, std::min(86.0f / size.width, 70.0f / size.height)));
@@ -488,6 +498,13 @@ void GMGame::Update(float dt) {
                     kvAnalytics::Get->LevelComplete(std::to_string(_id_pack) + "-" + std::to_string(_id_level + 1));
                 }
                 _ShowLevelStatus();
+            } else if (_IsOutsidePuzzle() && SaveLegacy::Get != nullptr) {
+                if (_outside.kind == PUZZLE_DAILY) {
+                    SaveLegacy::Get->RecordDailySolved(_outside.day);
+                } else {
+                    ++SaveLegacy::Get->randomSolved;
+                }
+                SaveLegacy::Get->SaveGame();
             }
         }
         break;

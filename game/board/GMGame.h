@@ -59,6 +59,15 @@ struct InterstitialHook {
     std::function<bool()> isShowing;
 };
 
+// A puzzle from outside the packs, played once: made on demand, the day's, or given by an ID.
+enum EPuzzleKind { PUZZLE_RANDOM = 0, PUZZLE_DAILY = 1, PUZZLE_GIVEN = 2 };
+struct OutsidePuzzle {
+    EPuzzleKind kind = PUZZLE_RANDOM;
+    LevelConfig config;
+    std::vector<int> records;  // as a level line: x1, y1, x2, y2, count, ...
+    int day = 0;               // the daily puzzle's day (RandomPuzzle::DayNumber)
+};
+
 class GMGame : public kvGameMode, public kvFSM<GameState>, public ProgressView {
 public:
     // Child tags inside the layer.
@@ -77,6 +86,12 @@ public:
 
     // Plays `level` of `pack`: on the live play mode at once, else by switching to the play mode.
     static void LaunchLevel(int pack, int level);
+    // Plays a puzzle from outside the packs (_id_pack becomes OUTSIDE_PACK). Finishing it counts
+    // in the progress record's puzzle figures, never in a pack.
+    static void LaunchPuzzle(const OutsidePuzzle& puzzle);
+    static constexpr int OUTSIDE_PACK = -3;
+    static OutsidePuzzle _outside;
+    bool _IsOutsidePuzzle() const { return _id_pack == OUTSIDE_PACK; }
 
     void Install() override;
     void Uninstall() override;

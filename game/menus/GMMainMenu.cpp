@@ -1,6 +1,8 @@
 #include "game/menus/GMMainMenu.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +66,15 @@ void GMMainMenu::Install() {
     _main = PlainNode("main");
     AddChild(_main);
     const int pack = GMGame::_id_pack;
+    if (pack == GMGame::OUTSIDE_PACK) {
+        // Back from a puzzle outside the packs: where another one is asked for.
+        if (GMGame::_outside.kind == PUZZLE_RANDOM) {
+            _SetupRandom();
+        } else {
+            _SetupPackList(-1);
+        }
+        return;
+    }
     Pack* played = pack >= 0 ? Packs::GetPack(pack) : nullptr;
     if (played == nullptr) {
         _SetupMainMenu();
@@ -78,6 +89,7 @@ void GMMainMenu::Install() {
 }
 
 void GMMainMenu::Uninstall() {
+    _job.Cancel();
     kvGameMode::Uninstall();
     _gpgui.ClearNodePointers();
     _soundOffButton = _soundOnButton = nullptr;
@@ -214,8 +226,74 @@ engine::Node* GMMainMenu::GetMovingNode() const {
 // ---- selections ----
 
 void GMMainMenu::_PackSelected(int pack) {
+    if (pack == PackListPage::RANDOM_ROW) {
+        _SetupRandom();
+        _Hide(PAGE_PACK_LIST);
+        return;
+    }
+    if (pack == PackListPage::DAILY_ROW) {
+        const int today = PackListPage::TodayNumber();
+        _MakePuzzle(RandomPuzzle::DailyOfDay(today), PUZZLE_DAILY, today);
+        return;
+    }
     _SetupPack(pack, -1);
     _Hide(PAGE_PACK_LIST);
+}
+
+void GMMainMenu::_SetupRandom() {
+    if (_main == nullptr) return;
+    _randomPage.Build(_main);
+    _Show(PAGE_RANDOM);
+}
+
+void GMMainMenu::_MakePuzzle(const PuzzleRequest& request, EPuzzleKind kind, int day) {
+    if (IsMakingPuzzle()) return;
+    _jobKind = kind;
+    _jobDay = day;
+    _jobSeconds = 0;
+    KV_LOG(TAG, "making a %dx%d puzzle (%d bridges, %d directions, difficulty %d)", request.w, request.h,
+           request.maxBridges, request.nbDirections, int(request.difficulty));
+    _job.Start(request);
+}
+
+void GMMainMenu::_UpdatePuzzleJob(float dt) {
+    if (!IsMakingPuzzle()) return;
+    _jobSeconds += dt;
+    engine::Node* line = _main != nullptr ? _main->GetChildByTag(PUZZLE_PROGRESS_TAG) : nullptr;
+    if (_job.IsRunning()) {
+        if (_jobSeconds < PROGRESS_AFTER_SECONDS || _main == nullptr) return;
+        // The dots run while the worker works: the screen is alive.
+        const int dots = int(_jobSeconds * 3) % 4;
+        std::string text = MenuWidgets::Text(TextIds::PUZZLE_MAKING);
+        while (!text.empty() && text.back() == '.') text.pop_back();
+        text += std::string(size_t(dots), '.');
+        if (auto* label = dynamic_cast<kvLabel*>(line)) {
+            label->setString(text);
+        } else if (kvLabel* made = Label(text, 0.4f, engine::Vec2(0.5f, 0.5f),
+                                         engine::Vec2(Visible().width / 2, Visible().height * 0.12f))) {
+            made->SetName("puzzle_progress");
+            _main->AddChild(made, 20, PUZZLE_PROGRESS_TAG);
+        }
+        return;
+    }
+    if (line != nullptr) _main->RemoveChild(line, true);
+    const PuzzleRequest request = _job.GetRequest();
+    MadePuzzle made;
+    if (!_job.Take(made)) {
+        engine::LogLevelled(engine::LogLevel::Warning, TAG, "no puzzle could be made");
+        return;
+    }
+    engine::LogLevelled(engine::LogLevel::Debug, TAG, "puzzle made in %.0f ms after %d tries", _jobSeconds * 1000.0f,
+                        made.tries);
+    OutsidePuzzle puzzle;
+    puzzle.kind = _jobKind;
+    puzzle.day = _jobDay;
+    puzzle.config = LevelConfig(XY(request.w, request.h), request.maxBridges, request.nbDirections);
+    puzzle.records = made.Records();
+    const int page = _currentPage;
+    _currentPage = 0;
+    _Hide(page);
+    GMGame::LaunchPuzzle(puzzle);
 }
 
 void GMMainMenu::_LevelSelected(int level) {
@@ -258,7 +336,8 @@ void GMMainMenu::Update(float dt) {
         kvInput::Get->_mouseScroll = engine::Vec2::ZERO;
     }
     _wheel = wheel.y;
-    if (!MenuWidgets::IsBoxOpen()) {
+    _UpdatePuzzleJob(dt);
+    if (!MenuWidgets::IsBoxOpen() && !IsMakingPuzzle()) {
         if (_currentPage == PAGE_PACK_VIEW) {
             const int level = _packView.Update(GetMovingNode());
             if (level >= 0) {
@@ -305,7 +384,7 @@ bool GMMainMenu::_PassBoxGate(const std::string& original, bool boxOpen, std::st
 }
 
 bool GMMainMenu::_OnBack(bool boxOpen) {
-    if (_currentPage == PAGE_PACK_VIEW) return UICallback("openpacklist");
+    if (_currentPage == PAGE_PACK_VIEW || _currentPage == PAGE_RANDOM) return UICallback("openpacklist");
     if (_currentPage == PAGE_PACK_LIST) return UICallback("openmainmenu");
     if (_currentPage == PAGE_MAIN_MENU) {
         if (boxOpen) {
@@ -337,8 +416,22 @@ bool GMMainMenu::_OnNavigation(const std::string& message) {
         MenuWidgets::ShowBox(ask, yes.c_str(), "mb:howtoplay", no.c_str(), "mb:openpacklist", false, true, 0);
         return true;
     }
+    if (message == "rnd:make") {
+        if (_currentPage == PAGE_RANDOM) {
+            // A new puzzle each time: the clock's nanoseconds seed it.
+            const uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                  uint64_t(std::time(nullptr)) * 0x9E3779B97F4A7C15ull;
+            _MakePuzzle(RandomPuzzlePage::Request(seed), PUZZLE_RANDOM, 0);
+        }
+        return true;
+    }
+    if (message.rfind("rnd:", 0) == 0) return _randomPage.Step(_main, message);
     if (message == "openpacklist") {
+        _job.Cancel();
+        if (engine::Node* line = _main != nullptr ? _main->GetChildByTag(PUZZLE_PROGRESS_TAG) : nullptr)
+            _main->RemoveChild(line, true);
         _SetupPackList(_PackToCentre());
+        _Hide(PAGE_RANDOM);
         _Hide(PAGE_PACK_VIEW);
         _Hide(PAGE_MAIN_MENU);
         return true;
@@ -412,6 +505,8 @@ void GMMainMenu::_Rebuild() {
         _packList.KeepScroll(GetMovingNode(), y, speed);
     } else if (page == PAGE_PACK_VIEW) {
         _SetupPack(_packView.GetPack(), _packView.GetLevelPage());
+    } else if (page == PAGE_RANDOM) {
+        _randomPage.Build(_main);
     } else {
         return;
     }

@@ -12,6 +12,8 @@
 #include "game/online/GPGUI.h"
 #include "game/menus/PackListPage.h"
 #include "game/menus/PackViewPage.h"
+#include "game/menus/RandomPuzzlePage.h"
+#include "game/board/GMGame.h"
 #include "game/progress/ProgressView.h"
 
 namespace engine {
@@ -23,6 +25,10 @@ public:
     static constexpr int PAGE_MAIN_MENU = 100;
     static constexpr int PAGE_PACK_LIST = 101;
     static constexpr int PAGE_PACK_VIEW = 102;
+    static constexpr int PAGE_RANDOM = 109;
+    static constexpr int PUZZLE_PROGRESS_TAG = 110;
+    // A puzzle still being made after this long shows the progress line.
+    static constexpr float PROGRESS_AFTER_SECONDS = 0.2f;
     static constexpr int TILES_TAG = 103;
     static constexpr int MOVING_NODE_TAG = 104;
     static constexpr int MNC_TAG = 105;
@@ -57,6 +63,10 @@ public:
     void _PackSelected(int pack);
     void _LevelSelected(int level);
     void _StartTuto();
+    void _SetupRandom();
+    // Makes the puzzle on the worker thread; it opens in the play mode once made.
+    void _MakePuzzle(const PuzzleRequest& request, EPuzzleKind kind, int day);
+    bool IsMakingPuzzle() const { return _job.IsRunning() || _job.IsDone(); }
     void _Show(int tag);
     void _Hide(int tag);
     void _AddSocialButtons(const engine::Vec2& position, engine::Node* parent, bool inMessageBox);
@@ -100,6 +110,13 @@ private:
     int _pageOfLastFrame = -1;
     PackListPage _packList;
     PackViewPage _packView;
+    RandomPuzzlePage _randomPage;
+    PuzzleJob _job;
+    EPuzzleKind _jobKind = PUZZLE_RANDOM;
+    int _jobDay = 0;
+    float _jobSeconds = 0;
+    // The job's frame: the progress line once it takes more than a moment, the puzzle once made.
+    void _UpdatePuzzleJob(float dt);
     engine::Node* _soundOffButton = nullptr;
     engine::Node* _soundOnButton = nullptr;
     GPGUI _gpgui;

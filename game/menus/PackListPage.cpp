@@ -1,6 +1,7 @@
 #include "game/menus/PackListPage.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -17,7 +18,9 @@
 #include "game/menus/MenuPage.h"
 #include "game/menus/MenuWidgets.h"
 #include "game/online/Ads.h"
+#include "game/model/RandomPuzzle.h"
 #include "game/progress/Packs.h"
+#include "game/progress/SaveLegacy.h"
 
 using namespace MenuPage;
 
@@ -55,6 +58,24 @@ void PackListPage::Build(engine::Node* main, int packToCentre) {
     float bottom = y;
     float centreY = 0;
     bool centre = false;
+    {
+        // The list's layout hangs it by the top of what it holds: this keeps that top where the
+        // first group's header has it, above the puzzle rows.
+        engine::Node* topMark = PlainNode("list_top");
+        topMark->SetContentSize(engine::Size(1, 1));
+        topMark->SetPosition(W / 2, top - 1);
+        moving->AddChild(topMark);
+        const SaveLegacy* progress = SaveLegacy::Get;
+        const int solved = progress != nullptr ? progress->randomSolved : 0;
+        const int streak = progress != nullptr ? progress->DailyStreakOn(TodayNumber()) : 0;
+        _AddPuzzleRow(RANDOM_ROW, MenuWidgets::Text(TextIds::RANDOM_PUZZLE),
+                      GameTexts::FormatInts(MenuWidgets::Text(TextIds::RANDOM_SOLVED), {solved}),
+                      GlobalsCommon::GetNiceColor(NICE_LIGHT_GREY), engine::Vec2(W / 2, y - 50), sbn, text);
+        _AddPuzzleRow(DAILY_ROW, MenuWidgets::Text(TextIds::DAILY_PUZZLE),
+                      GameTexts::FormatInts(MenuWidgets::Text(TextIds::DAILY_STREAK), {streak}),
+                      GlobalsCommon::GetNiceColor(NICE_YELLOW), engine::Vec2(W / 2, y - 150), sbn, text);
+        y -= 220;
+    }
     for (size_t g = 0; g < 4; ++g) {
         Pack* first = Packs::GetPackByMenuOrder(groups[g].first);
         if (first == nullptr) continue;
@@ -104,6 +125,38 @@ void PackListPage::_AddGroupHeader(Pack& first, float y, bool tall, engine::Node
                                engine::Vec2(0, 0.5f), engine::Vec2(W / 2 + 20 + 50, iconY))) {
         labels->AddChild(label);
     }
+}
+
+int PackListPage::TodayNumber() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return RandomPuzzle::DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+void PackListPage::_AddPuzzleRow(int tag, const std::string& title, const std::string& figures,
+                                 const engine::Color3B& color, const engine::Vec2& p, engine::Node* buttons,
+                                 engine::Node* labels) {
+    auto add = [&](engine::Node* parent, engine::Node* node) {
+        if (node == nullptr) return;
+        node->SetTag(tag);
+        parent->AddChild(node);
+    };
+    engine::Sprite* button = FrameSprite("img/menu_button.png");
+    button->SetColor(color);
+    button->SetPosition(p);
+    add(buttons, button);
+    const float m = Visible().width / 2 - 270;
+    add(labels, Label(title, PackTextSize(), engine::Vec2(0, 0.5f),
+                      engine::Vec2(p.x - 0.34f * button->GetContentSize().width, p.y)));
+    add(labels, Label(figures, 0.29f, engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y)));
+    engine::Sprite* playBg = FrameSprite("img/btn_bg.png");
+    playBg->SetColor(color);
+    playBg->SetPosition(Visible().width - m, p.y);
+    add(buttons, playBg);
+    engine::Sprite* play = FrameSprite("img/play.png");
+    play->SetPosition(Visible().width - m, p.y);
+    add(buttons, play);
 }
 
 void PackListPage::_AddPackRow(Pack& pack, const engine::Vec2& p, engine::Node* buttons, engine::Node* labels) {

@@ -3,6 +3,8 @@
 // variant), each row with its completion count, a star once every level is solved without a hint,
 // and its size range. The list scrolls vertically with inertia under a finger or the wheel; a tap
 // on a row opens the pack.
+#include <string>
+
 #include "engine/base/Types.h"
 
 namespace engine {
@@ -15,6 +17,9 @@ class PackListPage {
 public:
     // A finger may pull the list this far above its top.
     static constexpr float SCROLL_MINIMUM = -100.0f;
+    // The rows above the packs, tagged apart from the pack ids: Update returns these for them.
+    static constexpr int RANDOM_ROW = 1000;
+    static constexpr int DAILY_ROW = 1001;
 
     // Builds the page (tag GMMainMenu::PAGE_PACK_LIST, replacing the one there) under `main`,
     // scrolled so that pack `packToCentre` is centred (-1: the top).
@@ -23,6 +28,9 @@ public:
     void KeepScroll(engine::Node* moving, float y, float speed);
     // One frame of gestures and wheel on the list; the pack tapped, else -1.
     int Update(engine::Node* moving, float dt, float wheel);
+
+    // Today's day number (RandomPuzzle::DayNumber) by the device's calendar.
+    static int TodayNumber();
 
     // The list's moving node inside the page, or null.
     static engine::Node* FindMovingNode(engine::Node* page);
@@ -34,6 +42,9 @@ public:
 private:
     // A group's header at `y`: its first pack's colour and rule variant (`tall` for the first two).
     static void _AddGroupHeader(Pack& first, float y, bool tall, engine::Node* buttons, engine::Node* labels);
+    // A row of a puzzle outside the packs: its title and one line of figures.
+    static void _AddPuzzleRow(int tag, const std::string& title, const std::string& figures, const engine::Color3B& color,
+                              const engine::Vec2& position, engine::Node* buttons, engine::Node* labels);
     static void _AddPackRow(Pack& pack, const engine::Vec2& position, engine::Node* buttons, engine::Node* labels);
     void _SetScrollBounds(kvUILayoutableNode* list, engine::Node* moving, float top, float bottom, bool centre,
                           float centreY, float band);

@@ -170,6 +170,16 @@ double Grade(const StepStats& s, int islands) {
     return double(s.steps) + 4.0 * s.plusOneSteps + 3.0 * s.twoOnesGuards + 0.5 * islands;
 }
 
+void DensityRange(int maxBridges, int nbDirections, double& lo, double& hi) {
+    if (nbDirections == 4) {
+        lo = maxBridges == 2 ? 0.20 : 0.19;
+        hi = maxBridges == 2 ? 0.29 : 0.27;
+    } else {
+        lo = maxBridges == 2 ? 0.16 : 0.15;
+        hi = maxBridges == 2 ? 0.21 : 0.20;
+    }
+}
+
 int IslandCount(const Level& level) {
     int n = 0;
     for (int v : level.Values()) n += v > 0;

@@ -57,6 +57,10 @@ bool Accept(const Level& level, Candidate& out, std::string* reason = nullptr);
 // could not finish (up to `repairs` times). True with the candidate when it is accepted.
 bool GrowAccepted(const GenParams& params, int repairs, Candidate& out);
 
+// Rule-variant dependent density range (islands per cell): the weaker the hint solver is on a
+// variant, the sparser its grids must stay for it to finish them.
+void DensityRange(int maxBridges, int nbDirections, double& lo, double& hi);
+
 int IslandCount(const Level& level);
 bool SpansGrid(const Level& level);
 // Whether every quarter of the grid, and every third of its rows and of its columns, holds a fair

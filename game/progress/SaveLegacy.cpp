@@ -90,6 +90,10 @@ bool SaveLegacy::_ReadFrom(kvSaveRWWrapperLegacy* stream, bool checkSignature, b
     adsData.rewardedViewedToday = load.ReadInt("ASRAVT", 0);
     adsData.levelsSinceLastAd = load.ReadInt("ASLSLA", 0);
     tutorialDone = load.ReadBool("TUTO", false);
+    randomSolved = std::max(0, load.ReadInt("RNDS", 0));
+    dailyLastDay = load.ReadInt("DLYL", NO_DAY);
+    dailyStreak = std::max(0, load.ReadInt("DLYS", 0));
+    dailyBest = std::max(dailyStreak, load.ReadInt("DLYB", 0));
     _ReadKeptBoards(load);
     load.EndLoad();
     return true;
@@ -259,6 +263,10 @@ bool SaveLegacy::WriteTo(kvSaveRWWrapperLegacy* stream) {
     save.WriteInt("ASRAVT", adsData.rewardedViewedToday);
     save.WriteInt("ASLSLA", adsData.levelsSinceLastAd);
     save.WriteBool("TUTO", tutorialDone);
+    save.WriteInt("RNDS", randomSolved);
+    save.WriteInt("DLYL", dailyLastDay);
+    save.WriteInt("DLYS", dailyStreak);
+    save.WriteInt("DLYB", dailyBest);
     _WriteKeptBoards(save);
     return save.EndSave();
 }
@@ -291,8 +299,26 @@ bool SaveLegacy::SaveGame() {
     return true;
 }
 
+void SaveLegacy::RecordDailySolved(int day) {
+    if (day == dailyLastDay) return;
+    dailyStreak = day == dailyLastDay + 1 ? dailyStreak + 1 : 1;
+    dailyLastDay = day;
+    dailyBest = std::max(dailyBest, dailyStreak);
+}
+
+int SaveLegacy::DailyStreakOn(int today) const {
+    return dailyLastDay == today || dailyLastDay == today - 1 ? dailyStreak : 0;
+}
+
 void SaveLegacy::Merge(SaveLegacy& other) {
     sfx = sfx && other.sfx;
+    randomSolved = std::max(randomSolved, other.randomSolved);
+    // The copy whose run reached the later day, or the longer run of the same day, holds the run.
+    if (other.dailyLastDay > dailyLastDay || (other.dailyLastDay == dailyLastDay && other.dailyStreak > dailyStreak)) {
+        dailyLastDay = other.dailyLastDay;
+        dailyStreak = other.dailyStreak;
+    }
+    dailyBest = std::max(dailyBest, other.dailyBest);
     playTime = std::max(playTime, other.playTime);
     tutorialDone = tutorialDone || other.tutorialDone;
     // A board comes from the other copy only for a level this one has not touched: none kept

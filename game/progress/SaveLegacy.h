@@ -81,6 +81,17 @@ public:
     // Boards of levels left unfinished (records "KBN" and "KB0".. after the others, which older
     // readers skip). A level leaves it when it is finished.
     std::map<LevelKey, KeptBoard> keptBoards;
+    // Puzzles outside the packs (records "RNDS", "DLYL", "DLYS", "DLYB"): random puzzles finished,
+    // and the day (RandomPuzzle::DayNumber) of the last daily puzzle finished, the run of
+    // consecutive days that ended with it and the longest run.
+    int randomSolved = 0;
+    int dailyLastDay = NO_DAY;
+    int dailyStreak = 0;
+    int dailyBest = 0;
+    static constexpr int NO_DAY = -1000000;
+    void RecordDailySolved(int day);
+    // The run of days still alive on `today`: it ended today or yesterday.
+    int DailyStreakOn(int today) const;
     bool loaded = false;
     // The last LoadGame found a record it could not read whole: a bad signature, or a pack whose
     // levels are damaged. A cloud copy like that is set aside before it is replaced.

@@ -305,8 +305,8 @@ TEST_P(MenuJourneyTest, APackALevelSolvedNextAndThePackViewShowsIt) {
     engine::Node* row = nullptr;
     for (engine::Node* n : rows->GetChildren()) {
         const SDL_Point at = ToWindow(n->ConvertToWorldSpace(engine::Vec2(n->GetContentSize().width / 2, n->GetContentSize().height / 2)));
-        // Rows are tagged with their pack; the group headers are not packs.
-        if (n->GetTag() >= 0 && at.y > 150 && at.y < HEIGHT - 150 &&
+        // Rows are tagged with their pack; the group headers are not packs, nor are the puzzle rows.
+        if (n->GetTag() >= 0 && n->GetTag() < PackListPage::RANDOM_ROW && at.y > 150 && at.y < HEIGHT - 150 &&
             (row == nullptr || n->GetPosition().y > row->GetPosition().y))
             row = n;
     }

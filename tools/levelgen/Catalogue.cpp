@@ -61,17 +61,6 @@ struct Block {
     double seconds = 0;
 };
 
-// Rule-variant dependent density range (islands per cell): the weaker the hint solver is on a
-// variant, the sparser its grids must stay for it to finish them.
-void DensityRange(int maxBridges, int nbDirections, double& lo, double& hi) {
-    if (nbDirections == 4) {
-        lo = maxBridges == 2 ? 0.20 : 0.19;
-        hi = maxBridges == 2 ? 0.29 : 0.27;
-    } else {
-        lo = maxBridges == 2 ? 0.16 : 0.15;
-        hi = maxBridges == 2 ? 0.21 : 0.20;
-    }
-}
 
 }  // namespace
 

@@ -515,3 +515,177 @@ TEST_F(GMMainMenuTest, APageFollowsTheScreenWhenItTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays the open board's solution by the developer's solve (the same completion as the last drag).
+void SolveOpenBoard(GMGame* game) {
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->DEBUG_Solve());
+}
+
+class PuzzleMenuTest : public GMMainMenuTest {
+protected:
+    // The worker takes wall-clock time, which headless frames hardly do: frames with short sleeps,
+    // at most ten seconds, until the play mode shows. Whether the progress line showed meanwhile.
+    bool RunToBoard(bool* progressShown = nullptr) {
+        for (int i = 0; i < 5000; ++i) {
+            if (MainMenu() != nullptr && progressShown != nullptr &&
+                MainMenu()->GetMainNode()->GetChildByTag(GMMainMenu::PUZZLE_PROGRESS_TAG) != nullptr)
+                *progressShown = true;
+            if (game->GetCurGameModeId() == SpanGame::GAMEMODE_GAME && Play() != nullptr) return true;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+};
+
+// The pack list's first row makes a puzzle of the size, rules and difficulty the player picks, on
+// a worker thread; it plays in the play mode and, once finished, counts as a random puzzle solved
+// and in no pack. Back from it leads to the page again.
+TEST_F(PuzzleMenuTest, ARandomPuzzleOfTheChosenKindIsMadeAndCountedApartFromThePacks) {
+    RandomPuzzlePage::sizeIndex = 2;
+    RandomPuzzlePage::variant = 0;
+    RandomPuzzlePage::difficulty = PUZZLE_MEDIUM;
+    Start();
+    Progress().tutorialDone = true;
+    OpenPackList();
+    ASSERT_NE(PackRow(PackListPage::RANDOM_ROW), nullptr);
+    ScrollTo(PackRow(PackListPage::RANDOM_ROW));
+    Tap(WorldCentre(PackRow(PackListPage::RANDOM_ROW)));
+    Settle();
+    ASSERT_EQ(Page(), GMMainMenu::PAGE_RANDOM);
+    auto caption = [&](const char* message) {
+        auto* button = dynamic_cast<StageButton*>(FindButton(message) ? FindButton(message)->GetParent()->GetParent() : nullptr);
+        return button != nullptr && button->GetCaption() != nullptr ? button->GetCaption()->rawText : std::string("?");
+    };
+    EXPECT_EQ(caption("rnd:size"), GameTexts::FormatInts(Text(TextIds::RANDOM_SIZE), {7, 8}));
+    Press("rnd:size");
+    Settle();
+    EXPECT_EQ(caption("rnd:size"), GameTexts::FormatInts(Text(TextIds::RANDOM_SIZE), {8, 9}));
+    Press("rnd:rules");
+    Settle();
+    EXPECT_EQ(caption("rnd:rules"), Text(TextIds::RANDOM_RULES) + " " + LevelConfig(XY(8, 9), 3, 4).GetName());
+    Press("rnd:level");
+    Press("rnd:level");
+    Settle();
+    EXPECT_EQ(caption("rnd:level"), Text(TextIds::RANDOM_EASY));
+
+    const std::vector<std::vector<uint8_t>> packsBefore = Progress().levelStates;
+    Press("rnd:make");
+    ASSERT_TRUE(RunToBoard());
+    EXPECT_EQ(GMGame::_id_pack, GMGame::OUTSIDE_PACK);
+    const LevelConfig& config = Play()->GetGrid().GetConfig();
+    EXPECT_EQ(config.size, XY(8, 9));
+    EXPECT_EQ(config.maxBridges, 3);
+    EXPECT_EQ(config.nbDirections, 4);
+    EXPECT_FALSE(Play()->GetGrid().GetSolutionMoves().empty());
+    SolveOpenBoard(Play());
+    Settle(5);
+    EXPECT_EQ(Play()->GetState(), GS_COMPLETED);
+    EXPECT_EQ(Progress().randomSolved, 1);
+    EXPECT_EQ(Progress().levelStates, packsBefore);
+    EXPECT_EQ(ReadSaveFile()->randomSolved, 1);
+    Play()->UICallback("quit");
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_MAINMENU));
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_RANDOM);
+    BackKey();
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+}
+
+// The daily row opens today's puzzle (the date's request); finishing it starts a streak, which the
+// row then shows.
+TEST_F(PuzzleMenuTest, TheDailyPuzzleIsTodaysAndFinishingItStartsAStreak) {
+    Start();
+    Progress().tutorialDone = true;
+    OpenPackList();
+    ScrollTo(PackRow(PackListPage::DAILY_ROW));
+    Tap(WorldCentre(PackRow(PackListPage::DAILY_ROW)));
+    ASSERT_TRUE(RunToBoard());
+    const int today = PackListPage::TodayNumber();
+    EXPECT_EQ(GMGame::_outside.kind, PUZZLE_DAILY);
+    EXPECT_EQ(GMGame::_outside.day, today);
+    const PuzzleRequest request = RandomPuzzle::DailyOfDay(today);
+    MadePuzzle expected;
+    ASSERT_TRUE(RandomPuzzle::Make(request, expected));
+    EXPECT_EQ(GMGame::_outside.records, expected.Records());
+    SolveOpenBoard(Play());
+    Settle(5);
+    EXPECT_EQ(Progress().dailyLastDay, today);
+    EXPECT_EQ(Progress().DailyStreakOn(today), 1);
+    EXPECT_EQ(Progress().randomSolved, 0);
+    Play()->UICallback("quit");
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_MAINMENU));
+    Settle();
+    ASSERT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+    engine::Node* moving = MainMenu()->GetMovingNode();
+    bool shown = false;
+    for (engine::Node* n : moving->GetChildByTag(GMMainMenu::TEXT_TAG)->GetChildren()) {
+        auto* label = dynamic_cast<kvLabel*>(n);
+        if (label != nullptr && n->GetTag() == PackListPage::DAILY_ROW)
+            shown = shown || label->rawText == GameTexts::FormatInts(Text(TextIds::DAILY_STREAK), {1});
+    }
+    EXPECT_TRUE(shown);
+}
+
+// A puzzle that takes more than a moment shows the progress line while the screen goes on; back
+// cancels it and nothing opens.
+TEST_F(PuzzleMenuTest, ALongerPuzzleShowsItsProgressAndBackCancelsIt) {
+    RandomPuzzlePage::sizeIndex = int(RandomPuzzle::Sizes().size()) - 1;
+    RandomPuzzlePage::variant = 3;
+    RandomPuzzlePage::difficulty = PUZZLE_HARD;
+    Start();
+    Progress().tutorialDone = true;
+    OpenPackList();
+    ScrollTo(PackRow(PackListPage::RANDOM_ROW));
+    Tap(WorldCentre(PackRow(PackListPage::RANDOM_ROW)));
+    Settle();
+    ASSERT_EQ(Page(), GMMainMenu::PAGE_RANDOM);
+    Press("rnd:make");
+    Settle(15);  // a quarter of a second of frames, far less of the worker's time
+    ASSERT_TRUE(MainMenu()->IsMakingPuzzle());
+    auto* line = dynamic_cast<kvLabel*>(MainMenu()->GetMainNode()->GetChildByTag(GMMainMenu::PUZZLE_PROGRESS_TAG));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->rawText.rfind("Making a puzzle", 0), 0u);
+    BackKey();
+    EXPECT_FALSE(MainMenu()->IsMakingPuzzle());
+    EXPECT_EQ(MainMenu()->GetMainNode()->GetChildByTag(GMMainMenu::PUZZLE_PROGRESS_TAG), nullptr);
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+    // Made again and let finish: the progress line went once the puzzle opened.
+    Tap(WorldCentre(PackRow(PackListPage::RANDOM_ROW)));
+    Settle();
+    Press("rnd:make");
+    bool shown = false;
+    ASSERT_TRUE(RunToBoard(&shown));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Play()->GetGrid().GetConfig().size, XY(12, 15));
+}
+
+TEST(DailyStreakTest, ConsecutiveDaysGrowTheRunAGapStartsAnotherAndTheCloudsLaterRunWins) {
+    Packs::Init();
+    {
+        SaveLegacy s(false);
+        for (int day : {100, 101, 101, 102}) s.RecordDailySolved(day);
+        EXPECT_EQ(s.dailyStreak, 3);
+        EXPECT_EQ(s.DailyStreakOn(103), 3);
+        EXPECT_EQ(s.DailyStreakOn(104), 0);
+        s.RecordDailySolved(110);
+        EXPECT_EQ(s.dailyStreak, 1);
+        EXPECT_EQ(s.dailyBest, 3);
+        SaveLegacy cloud(false);
+        cloud.RecordDailySolved(111);
+        cloud.randomSolved = 4;
+        s.Merge(cloud);
+        EXPECT_EQ(s.dailyLastDay, 111);
+        EXPECT_EQ(s.dailyStreak, 1);
+        EXPECT_EQ(s.dailyBest, 3);
+        EXPECT_EQ(s.randomSolved, 4);
+    }
+    Packs::Term();
+}
+
+}  // namespace
