@@ -1,6 +1,7 @@
 #include "game/model/RandomPuzzle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 std::vector<int> MadePuzzle::Records() const {
@@ -106,6 +107,8 @@ PuzzleRequest DailyOfDay(int n) {
 
 }  // namespace RandomPuzzle
 
+std::atomic<bool> PuzzleJob::holdForTests{false};
+
 PuzzleJob::~PuzzleJob() { Cancel(); }
 
 void PuzzleJob::Start(const PuzzleRequest& request) {
@@ -117,6 +120,7 @@ void PuzzleJob::Start(const PuzzleRequest& request) {
     // The worker touches only its own copy of the request and _made until it sets _done, which
     // the main thread reads before it looks at _made (release / acquire).
     _thread = std::thread([this, request]() {
+        while (holdForTests.load() && !_cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         MadePuzzle made;
         const bool ok = RandomPuzzle::Make(request, made, &_cancel);
         _made = std::move(made);

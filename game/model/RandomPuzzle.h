@@ -63,6 +63,10 @@ public:
     bool Take(MadePuzzle& out);
     const PuzzleRequest& GetRequest() const { return _request; }
 
+    // While set, a worker waits before making its puzzle (until cleared or cancelled): tests
+    // hold a job as long as a slow device would take.
+    static std::atomic<bool> holdForTests;
+
 private:
     PuzzleRequest _request;
     MadePuzzle _made;

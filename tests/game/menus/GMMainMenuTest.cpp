@@ -526,6 +526,10 @@ void SolveOpenBoard(GMGame* game) {
 
 class PuzzleMenuTest : public GMMainMenuTest {
 protected:
+    void TearDown() override {
+        PuzzleJob::holdForTests = false;  // a test that stopped half way lets its worker go
+        GMMainMenuTest::TearDown();
+    }
     // The worker takes wall-clock time, which headless frames hardly do: frames with short sleeps,
     // at most ten seconds, until the play mode shows. Whether the progress line showed meanwhile.
     bool RunToBoard(bool* progressShown = nullptr) {
@@ -644,13 +648,15 @@ TEST_F(PuzzleMenuTest, ALongerPuzzleShowsItsProgressAndBackCancelsIt) {
     Tap(WorldCentre(PackRow(PackListPage::RANDOM_ROW)));
     Settle();
     ASSERT_EQ(Page(), GMMainMenu::PAGE_RANDOM);
+    PuzzleJob::holdForTests = true;  // as slow as a slow phone
     Press("rnd:make");
-    Settle(15);  // a quarter of a second of frames, far less of the worker's time
+    Settle(15);  // a quarter of a second
     ASSERT_TRUE(MainMenu()->IsMakingPuzzle());
     auto* line = dynamic_cast<kvLabel*>(MainMenu()->GetMainNode()->GetChildByTag(GMMainMenu::PUZZLE_PROGRESS_TAG));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->rawText.rfind("Making a puzzle", 0), 0u);
     BackKey();
+    PuzzleJob::holdForTests = false;
     EXPECT_FALSE(MainMenu()->IsMakingPuzzle());
     EXPECT_EQ(MainMenu()->GetMainNode()->GetChildByTag(GMMainMenu::PUZZLE_PROGRESS_TAG), nullptr);
     Settle();
@@ -658,7 +664,10 @@ TEST_F(PuzzleMenuTest, ALongerPuzzleShowsItsProgressAndBackCancelsIt) {
     // Made again and let finish: the progress line went once the puzzle opened.
     Tap(WorldCentre(PackRow(PackListPage::RANDOM_ROW)));
     Settle();
+    PuzzleJob::holdForTests = true;
     Press("rnd:make");
+    Settle(15);
+    PuzzleJob::holdForTests = false;
     bool shown = false;
     ASSERT_TRUE(RunToBoard(&shown));
     EXPECT_TRUE(shown);
