@@ -6,7 +6,7 @@
 # another folder as an ordinary user (headless, and in a window when a display is given), removes the
 # package and checks that the player's progress is still there.
 #   bash scripts/test-package.sh [BUILD_DIR]     (default: build; must be configured and built)
-# Needs root (the chroot); part of scripts/test.sh.
+# Runs as root (the chroot), through sudo when started by another user; part of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -16,7 +16,11 @@ SUITE=bookworm
 BASE="$CACHE/$SUITE-minbase.tar"
 fail() { echo "test-package: $*" >&2; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || fail "needs root to install into a clean Debian tree (run under sudo)"
+# The clean tree is a chroot: as another user the script runs itself again through sudo.
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || fail "needs root (or sudo) to install into a clean Debian tree"
+  exec sudo --preserve-env=DISPLAY,CI,XDG_CACHE_HOME bash "$0" "$@"
+fi
 for tool in cpack lintian appstreamcli desktop-file-validate debootstrap; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Spanwise and runs every test: the normal build with its unit tests
 # (each test alone under ctest, then each test program whole in shuffled order) and the level files
-# check, then five stages: the autoplay of every level on all cores, then four side by side, the
+# check, then six stages: the autoplay of every level on all cores, the Debian package checked and
+# installed on a clean Debian tree, then four side by side, the
 # fuzz targets (bounded runs), the whole suite under AddressSanitizer + UBSan, the engine,
 # framework, model and game suites under ThreadSanitizer, and the browser build with its test in
 # headless Chromium. Any stage that cannot run (a tool missing, a target not built) fails the
@@ -240,6 +241,10 @@ stage_tsan() {
      ctest --output-on-failure -j"$STAGE_JOBS" --timeout 900 -L '^(engine|framework|model|game)_tests$')
 }
 
+stage_package() {
+  bash scripts/test-package.sh build
+}
+
 # The browser page built with Emscripten and played in headless Chromium.
 stage_web() {
   JOBS="$STAGE_JOBS" bash scripts/test-web.sh
@@ -274,6 +279,13 @@ echo "== autoplay of every level (logs in build/stage-logs)"
 rc=0
 run stage autoplay "$JOBS" >build/stage-logs/autoplay.log 2>&1 || rc=$?
 report autoplay "$rc"
+
+# The Debian package, built from the normal build, checked and installed on a clean Debian tree:
+# half a minute of one core (the tree is made once and kept in ~/.cache/spanwise).
+echo "== the Debian package (logs in build/stage-logs)"
+rc=0
+run stage package 1 >build/stage-logs/package.log 2>&1 || rc=$?
+report package "$rc"
 
 # The four others side by side, sharing the cores by the work each has (its time by its jobs in one
 # run on 8 jobs split 1, 4, 2, 1: ASan 166 s x 4, TSan 185 s x 2, fuzz 338 s, browser 135 s): about
