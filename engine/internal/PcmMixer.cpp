@@ -14,7 +14,9 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<u
               "the worklet reads the ring's counters as plain 32-bit words");
 }  // namespace
 
-PcmMixer::PcmMixer(int outputRate) : _rate(std::clamp(outputRate, 1, MAX_RATE)) {}
+PcmMixer::PcmMixer(int outputRate, float rampSeconds)
+    : _rate(std::clamp(outputRate, 1, MAX_RATE)),
+      _rampStep(rampSeconds > 0.0f ? std::min(1.0f, 1.0f / (rampSeconds * float(_rate))) : 1.0f) {}
 
 bool PcmMixer::AddClip(const std::string& key, const float* samples, size_t frames, int channels, int rate) {
     if (!samples || frames == 0 || channels < 1 || channels > MAX_CHANNELS || rate < 1 || rate > MAX_RATE)
@@ -65,25 +67,41 @@ bool PcmMixer::Play(int id, const std::string& key, bool loop, float volume) {
     v.key = key;
     v.loop = loop;
     v.volume = std::clamp(volume, 0.0f, 1.0f);
+    v.gain = v.volume;  // a sound starts at its own first frame: nothing to glide from
     return true;
+}
+
+bool PcmMixer::IsPlaying(int id) const {
+    auto it = _voices.find(id);
+    return it != _voices.end() && !it->second.stopping;
 }
 
 void PcmMixer::SetVolume(int id, float volume) {
     auto it = _voices.find(id);
-    if (it != _voices.end()) it->second.volume = std::clamp(volume, 0.0f, 1.0f);
+    if (it != _voices.end() && !it->second.stopping) it->second.volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void PcmMixer::Pause(int id) {
     auto it = _voices.find(id);
-    if (it != _voices.end()) it->second.paused = true;
+    if (it != _voices.end() && !it->second.stopping) it->second.paused = true;
 }
 
 void PcmMixer::Resume(int id) {
     auto it = _voices.find(id);
-    if (it != _voices.end()) it->second.paused = false;
+    if (it != _voices.end() && !it->second.stopping) it->second.paused = false;
 }
 
-void PcmMixer::Stop(int id) { _voices.erase(id); }
+void PcmMixer::Stop(int id) {
+    auto it = _voices.find(id);
+    if (it == _voices.end()) return;
+    // A paused voice is silent already; a playing one fades out in the next frames.
+    if (it->second.paused || _rampStep >= 1.0f) {
+        _voices.erase(it);
+        return;
+    }
+    it->second.stopping = true;
+    it->second.volume = 0.0f;
+}
 
 void PcmMixer::Mix(float* out, size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
@@ -96,9 +114,15 @@ void PcmMixer::Mix(float* out, size_t frames) {
             const size_t run = std::min(frames - done, length - v.position);
             const float* from = src.data() + v.position * 2;
             float* to = out + done * 2;
-            for (size_t i = 0; i < run * 2; ++i) to[i] += from[i] * v.volume;
+            for (size_t f = 0; f < run; ++f) {
+                if (v.gain < v.volume) v.gain = std::min(v.volume, v.gain + _rampStep);
+                else if (v.gain > v.volume) v.gain = std::max(v.volume, v.gain - _rampStep);
+                to[f * 2] += from[f * 2] * v.gain;
+                to[f * 2 + 1] += from[f * 2 + 1] * v.gain;
+            }
             done += run;
             v.position += run;
+            if (v.stopping && v.gain == 0.0f) break;
             if (v.position < length) continue;
             v.position = 0;
             if (!v.loop) {
@@ -106,7 +130,9 @@ void PcmMixer::Mix(float* out, size_t frames) {
                 break;
             }
         }
-        if (ended) {
+        if (v.stopping && (ended || v.gain == 0.0f)) {
+            it = _voices.erase(it);  // stopped, not ended: nobody is told
+        } else if (ended) {
             _finished.push_back(it->first);
             it = _voices.erase(it);
         } else {

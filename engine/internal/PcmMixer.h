@@ -19,7 +19,9 @@ namespace engine {
 // Not thread-safe: the owner serialises the calls (the browser backend holds one lock around them).
 class PcmMixer {
 public:
-    explicit PcmMixer(int outputRate);
+    // Volume changes and stops glide over `rampSeconds` instead of jumping, which would click;
+    // 0 makes them take effect on the next frame.
+    explicit PcmMixer(int outputRate, float rampSeconds = 0.005f);
 
     int GetOutputRate() const { return _rate; }
 
@@ -38,10 +40,13 @@ public:
     // already playing is replaced.
     bool Play(int id, const std::string& key, bool loop, float volume);
     void SetVolume(int id, float volume);
+    // Pausing is immediate (the voice holds its place); stopping fades the voice out over the ramp,
+    // and from the call on the id counts as not playing.
     void Pause(int id);
     void Resume(int id);
     void Stop(int id);
-    bool IsPlaying(int id) const { return _voices.count(id) > 0; }
+    bool IsPlaying(int id) const;
+    // Voices still sounding, those fading out after a stop included.
     size_t GetVoiceCount() const { return _voices.size(); }
 
     // Writes `frames` stereo frames (interleaved, overwriting `out`): every unpaused voice at its
@@ -62,10 +67,13 @@ private:
         size_t position = 0;  // in frames
         bool loop = false;
         bool paused = false;
-        float volume = 1.0f;
+        bool stopping = false;
+        float volume = 1.0f;  // where the gain is going
+        float gain = 1.0f;    // what the frames are multiplied by now
     };
 
     int _rate;
+    float _rampStep;  // gain change per frame
     std::map<std::string, std::shared_ptr<const Clip>> _clips;
     std::map<int, Voice> _voices;
     std::vector<int> _finished;

@@ -36,7 +36,7 @@ std::vector<float> Left(const std::vector<float>& stereo) {
 }
 
 TEST(PcmMixerTest, VoicesSumAtTheirVolumeAndMonoPlaysOnBothSides) {
-    PcmMixer mixer(RATE);
+    PcmMixer mixer(RATE, 0.0f);  // changes at once: the sums below are exact
     const std::vector<float> mono = {0.5f, 0.25f, -0.5f, 0.1f};
     ASSERT_TRUE(mixer.AddClip("mono", mono.data(), 4, 1, RATE));
     ASSERT_TRUE(mixer.AddClip("ramp", Ramp(4).data(), 4, 2, RATE));
@@ -75,7 +75,7 @@ TEST(PcmMixerTest, VoicesSumAtTheirVolumeAndMonoPlaysOnBothSides) {
 }
 
 TEST(PcmMixerTest, LoopWrapsAcrossBlocksAndANaturalEndIsReportedOnce) {
-    PcmMixer mixer(RATE);
+    PcmMixer mixer(RATE, 0.0f);  // changes at once: the sums below are exact
     ASSERT_TRUE(mixer.AddClip("ramp", Ramp(3).data(), 3, 2, RATE));
     mixer.Play(10, "ramp", true, 1.0f);
     mixer.Play(11, "ramp", false, 1.0f);
@@ -97,7 +97,7 @@ TEST(PcmMixerTest, LoopWrapsAcrossBlocksAndANaturalEndIsReportedOnce) {
 }
 
 TEST(PcmMixerTest, StopIsSilentAndUnreportedPauseHoldsThePlace) {
-    PcmMixer mixer(RATE);
+    PcmMixer mixer(RATE, 0.0f);  // changes at once: the sums below are exact
     ASSERT_TRUE(mixer.AddClip("ramp", Ramp(6).data(), 6, 2, RATE));
     mixer.Play(1, "ramp", false, 1.0f);
     mixer.Play(2, "ramp", false, 1.0f);
@@ -124,7 +124,7 @@ TEST(PcmMixerTest, StopIsSilentAndUnreportedPauseHoldsThePlace) {
 }
 
 TEST(PcmMixerTest, ClipsAreConvertedToTheOutputRateAndBadOnesRefused) {
-    PcmMixer mixer(RATE);
+    PcmMixer mixer(RATE, 0.0f);  // changes at once: the sums below are exact
     // Half the output rate: twice the frames, the new ones halfway between their neighbours.
     const std::vector<float> mono = {0.0f, 0.4f, 0.8f};
     ASSERT_TRUE(mixer.AddClip("slow", mono.data(), 3, 1, RATE / 2));
@@ -151,6 +151,41 @@ TEST(PcmMixerTest, ClipsAreConvertedToTheOutputRateAndBadOnesRefused) {
     }
     EXPECT_FALSE(mixer.Play(3, "never added", false, 1.0f));
     EXPECT_EQ(mixer.GetVoiceCount(), 0u);
+}
+
+TEST(PcmMixerTest, VolumeChangesAndStopsGlideInsteadOfJumping) {
+    PcmMixer mixer(1000, 0.004f);  // a quarter of full scale per frame
+    const std::vector<float> full(100, 1.0f);
+    ASSERT_TRUE(mixer.AddClip("full", full.data(), full.size(), 1, 1000));
+    mixer.Play(1, "full", true, 1.0f);
+    EXPECT_EQ(Left(MixFrames(mixer, 2)), std::vector<float>({1.0f, 1.0f})) << "a sound starts at its volume";
+    mixer.SetVolume(1, 0.0f);
+    EXPECT_EQ(Left(MixFrames(mixer, 5)), std::vector<float>({0.75f, 0.5f, 0.25f, 0.0f, 0.0f}));
+    mixer.SetVolume(1, 0.5f);
+    EXPECT_EQ(Left(MixFrames(mixer, 4)), std::vector<float>({0.25f, 0.5f, 0.5f, 0.5f}));
+
+    mixer.SetVolume(1, 1.0f);
+    MixFrames(mixer, 4);
+    mixer.Stop(1);
+    EXPECT_FALSE(mixer.IsPlaying(1)) << "stopped from the call on, though it still fades";
+    EXPECT_EQ(mixer.GetVoiceCount(), 1u);
+    mixer.SetVolume(1, 1.0f);  // a stopping voice takes no new volume
+    EXPECT_EQ(Left(MixFrames(mixer, 5)), std::vector<float>({0.75f, 0.5f, 0.25f, 0.0f, 0.0f}));
+    EXPECT_EQ(mixer.GetVoiceCount(), 0u);
+
+    // A paused voice is silent already and goes at once; one whose clip ends while it fades is
+    // stopped, not ended.
+    mixer.Play(2, "full", true, 1.0f);
+    mixer.Pause(2);
+    mixer.Stop(2);
+    EXPECT_EQ(mixer.GetVoiceCount(), 0u);
+    const std::vector<float> two = {1.0f, 1.0f};
+    ASSERT_TRUE(mixer.AddClip("two", two.data(), 2, 1, 1000));
+    mixer.Play(3, "two", false, 1.0f);
+    mixer.Stop(3);
+    EXPECT_EQ(Left(MixFrames(mixer, 3)), std::vector<float>({0.75f, 0.5f, 0.0f}));
+    EXPECT_EQ(mixer.GetVoiceCount(), 0u);
+    EXPECT_TRUE(mixer.TakeFinished().empty());
 }
 
 TEST(AudioRingTest, WritesWhatFitsAndReadsInOrderAcrossTheWrap) {
