@@ -37,6 +37,7 @@
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
 #include "game/Sounds.h"
+#include "game/menus/MenuPage.h"
 #include "game/menus/MsgBox.h"
 #include "game/menus/kvInterface.h"
 
@@ -583,7 +584,30 @@ void GMGame::_ShowCompletionBox() {
         text = kvLoc::Get->GetText("LevelCompletedPopup");
         next = kvLoc::Get->GetText("Next");
     }
-    MsgBox::Show(text.c_str(), next.c_str(), "mb:next", nullptr, nullptr, false, false, 0);
+    engine::Node* box = MsgBox::Show(text.c_str(), next.c_str(), "mb:next", nullptr, nullptr, false, false, 0);
+    _MakeRoomBelow(box);
+}
+
+void GMGame::_MakeRoomBelow(engine::Node* box) {
+    engine::Node* root = _renderer.GetRootNode();
+    engine::Node* space = root != nullptr ? root->GetParent() : nullptr;
+    if (box == nullptr || space == nullptr || kvGraphics::Get == nullptr) return;
+    // The box rests against the top of the frame; the board keeps its bottom and shrinks into the
+    // room below the box where it reaches higher.
+    const float frameHeight = kvGraphics::Get->_frameSize.height;
+    const float limit = frameHeight - box->GetContentSize().height - 0.02f * frameHeight;
+    const engine::Rect board = MenuPage::BoxIn(root, space);
+    if (board.size.height <= 0 || board.GetMaxY() <= limit) return;
+    const float k = (limit - board.GetMinY()) / board.size.height;
+    // Too little room left: a board shrunk that far could not be read; the box covers it instead.
+    if (k < 0.3f) return;
+    const engine::Vec2 fixed(board.GetMinX() + board.size.width / 2, board.GetMinY());
+    const engine::Vec2 to = fixed + (root->GetPosition() - fixed) * k;
+    root->StopAllActions();
+    root->RunAction(engine::EaseInOut::Create(
+        engine::Spawn::Create(engine::MoveTo::Create(MsgBox::ANIM_DURATION, to),
+                              engine::ScaleTo::Create(MsgBox::ANIM_DURATION, root->GetScaleX() * k)),
+        2.0f));
 }
 
 void GMGame::_HideCompletionBox() {

@@ -186,6 +186,8 @@ private:
     void _Next();
     void _PreviousLevel();
     void _ShowCompletionBox();
+    // Shrinks the board, its bottom kept, into the room below a box resting at the top.
+    void _MakeRoomBelow(engine::Node* box);
     void _HideCompletionBox();
     void _CreateTopSection();
     void _PlaySound(SoundType type);
