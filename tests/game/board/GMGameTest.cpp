@@ -3,11 +3,13 @@
 #include "game/TextIds.h"
 #include "game/board/BoardCommands.h"
 #include "game/board/GMGame.h"
+#include "game/board/HintReason.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,15 @@ TEST_F(GMGameTest, HintsBlinkTheMistakeOrTheSolversStepAndCountAgainstThePerfect
         EXPECT_EQ(info.mark, MARK_DOTS);
     }
     EXPECT_TRUE(Game()->IsHintUsed());
+    // The sentence of the step's rule, in the game's language.
+    const engine::Label* reason = Game()->GetChildByTag<engine::Label>(HINT_REASON_TAG);
+    ASSERT_NE(reason, nullptr);
+    std::set<std::string> sentences;
+    for (int rule = HINT_RULE_NONE + 1; rule < HINT_RULE_COUNT; ++rule) {
+        sentences.insert(HintReasonText(EHintRule(rule)));
+        EXPECT_NE(HintReasonText(EHintRule(rule)), HintRuleTextId(EHintRule(rule)));
+    }
+    EXPECT_EQ(sentences.count(reason->GetString()), 1u) << reason->GetString();
     // Three bridges between (0,0) and (2,0) cannot be: two then wrap... use the solver's step to
     // reach a wrong count instead: (0,0)-(0,2) doubled holds more than the solution's one.
     DragCells(XY(0, 0), XY(0, 2));
@@ -361,6 +372,7 @@ TEST_F(GMGameTest, HintsBlinkTheMistakeOrTheSolversStepAndCountAgainstThePerfect
         red.push_back(info.island);
     }
     EXPECT_EQ(red, (std::vector<XY>{XY(0, 0), XY(0, 2)}));
+    EXPECT_EQ(Game()->GetChildByTag(HINT_REASON_TAG), nullptr) << "a mistake has no sentence";
     // A toggle clears the hint. Finished after a hint, the level records 1.
     DragCells(XY(0, 0), XY(0, 2));
     EXPECT_TRUE(R().GetBlinkingInfos().empty());
