@@ -279,18 +279,24 @@ void BM_ResolveOneStepHintShippedLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveOneStepHintShippedLevels)->Unit(benchmark::kMicrosecond);
 
-// The full hint solver's step over the positions (copies, so the first call of each builds its
-// pairs and crossings, as a level's first hint does): the mean, the slowest and the slowest first.
+// The full hint solver's step over the positions: the mean, the slowest, and the slowest first step
+// of a level (which builds the solver's pairs and crossings).
 void MeasureFindHint(benchmark::State& state, std::vector<Grid>& positions) {
     HintStep step;
     bool solved = false;
-    // The first hint of a level also builds the solver's pairs and crossings.
+    // The first hint of a level also builds the solver's pairs and crossings: a fresh copy each
+    // time, the best of a few.
     double firstWorst = 0;
-    for (Grid& grid : positions) {
-        const auto start = std::chrono::steady_clock::now();
-        grid.FindHint(solved, step);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        firstWorst = std::max(firstWorst, took.count());
+    for (const Grid& grid : positions) {
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            Grid fresh(grid);
+            const auto start = std::chrono::steady_clock::now();
+            fresh.FindHint(solved, step);
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            best = std::min(best, took.count());
+        }
+        firstWorst = std::max(firstWorst, best);
     }
     const double worst = WorstMicros(positions, [&](Grid& grid) { grid.FindHint(solved, step); });
     size_t k = 0;
