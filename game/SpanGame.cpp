@@ -110,6 +110,11 @@ void SpanGame::StartAtLevel(int pack, int level) {
     _startingGameMode = GAMEMODE_GAME;
 }
 
+void SpanGame::StartAtPuzzle(const OutsidePuzzle& puzzle) {
+    GMGame::_outside = puzzle;
+    StartAtLevel(GMGame::OUTSIDE_PACK, 0);
+}
+
 void SpanGame::Term() {
     _FinishCloudSave();
     kvGame::Term();

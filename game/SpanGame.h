@@ -17,6 +17,7 @@
 class kvInterface;
 class LoadingAnimation;
 class SaveLegacy;
+struct OutsidePuzzle;
 
 class SpanGame : public kvGame, public kvGPGCbk {
 public:
@@ -47,6 +48,8 @@ public:
     void _AddLocReplacements();
     // Opens on `level` of `pack` (both from 0) instead of the main menu; before Init.
     void StartAtLevel(int pack, int level);
+    // Starts on a puzzle from outside the packs (a puzzle ID's) instead of the main menu.
+    void StartAtPuzzle(const OutsidePuzzle& puzzle);
 
     std::string GetGameShortName() override { return "spw"; }
     std::string GetGameNameLocId() override { return "store_gamename"; }

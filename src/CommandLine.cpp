@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/model/PackTable.h"
+#include "game/model/PuzzleId.h"
 #include "src/OnlineSwitches.h"
 
 namespace CommandLine {
@@ -68,6 +69,21 @@ bool ReadInsets(const char* text, float insets[4]) {
     return true;
 }
 
+// A puzzle ID that reads and has exactly one solution; refused with the reason, never opened as an
+// empty or ambiguous board.
+bool ReadPuzzle(const char* text, Options& o) {
+    LevelSpec spec;
+    std::string error;
+    if (!ParsePuzzleId(text, spec, error)) {
+        std::fprintf(stderr, "puzzle ID refused: %s\n", error.c_str());
+        return false;
+    }
+    o.puzzleGiven = true;
+    o.puzzleConfig = spec.config;
+    o.puzzleSolution = spec.solution;
+    return true;
+}
+
 // A game option's value (null for a switch) into the options; false when it is bad.
 bool ReadGameOption(const std::string& name, const char* value, Options& o) {
     if (name == "--headless") {
@@ -91,6 +107,8 @@ bool ReadGameOption(const std::string& name, const char* value, Options& o) {
         o.instant = true;
     } else if (name == "--level") {
         return ReadLevel(value, o.levelPack, o.level);
+    } else if (name == "--puzzle") {
+        return ReadPuzzle(value, o);
     } else if (name == "--report-frames") {
         o.reportFrames = true;
     } else if (name == "--draw-every-frame") {
@@ -161,6 +179,9 @@ const std::vector<Option>& Table() {
          R::GAME, nullptr},
         {"--instant", nullptr, nullptr, "run as the instant application", R::GAME, nullptr},
         {"--level", nullptr, "PACK:LEVEL", "start on this level (both counted from 0) instead of the main menu",
+         R::GAME, nullptr},
+        {"--puzzle", nullptr, "ID",
+         "start on the puzzle of this puzzle ID (the Bridges form of the open puzzle collection, such as 7x7m2:...)",
          R::GAME, nullptr},
         {"--report-frames", nullptr, nullptr,
          "print, once a second, the frames drawn and skipped and the CPU time used", R::GAME, nullptr},

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/model/LevelConfig.h"
+
 namespace CommandLine {
 
 struct Options {
@@ -28,6 +30,10 @@ struct Options {
     // Starts on this level instead of the main menu (-1: not asked for).
     int levelPack = -1;
     int level = -1;
+    // Starts on the puzzle of a puzzle ID (--puzzle), read and proved unique while parsing.
+    bool puzzleGiven = false;
+    LevelConfig puzzleConfig;
+    std::vector<int> puzzleSolution;
 };
 
 // Who reads an option.
@@ -53,7 +59,8 @@ const std::vector<Option>& Table();
 const Option* Find(const std::string& arg);
 
 // Reads the game's and the online stand-ins' options. Prints "unknown option %s" or "bad value
-// for %s" (and for a level outside the catalogue, which one) to stderr and returns false.
+// for %s" (and for a level outside the catalogue, which one; for a puzzle ID, why it is refused)
+// to stderr and returns false.
 bool Parse(int argc, char** argv, Options& options);
 
 // "usage: spanwise [--headless] ...", wrapped, with the autoplay's form on a line of its own.

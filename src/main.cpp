@@ -17,6 +17,7 @@
 #include "framework/core/kvDebug.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/SpanGame.h"
+#include "game/board/GMGame.h"
 #include "src/Autoplay.h"
 #include "src/CommandLine.h"
 #include "src/CrashReport.h"
@@ -213,6 +214,13 @@ int RunSpanGame(const Options& options, const engine::BackendOptions& backend) {
     kvDebug::ShowAtStart = options.debugOverlay;
     SpanGame game(nullptr);
     if (options.levelPack >= 0) game.StartAtLevel(options.levelPack, options.level);
+    if (options.puzzleGiven) {
+        OutsidePuzzle puzzle;
+        puzzle.kind = PUZZLE_GIVEN;
+        puzzle.config = options.puzzleConfig;
+        puzzle.records = options.puzzleSolution;
+        game.StartAtPuzzle(puzzle);
+    }
     std::unique_ptr<DesktopHost> host = StartDesktopHost(options);
     const bool scripted = !options.script.empty() || !options.uiDump.empty();
     int code = scripted ? RunScripted(game, options, backend) : engine::RunApplication(game, backend);

@@ -27,7 +27,7 @@ std::string SampleValue(const Option& option) {
     static const std::map<std::string, std::string> samples = {
         {"N", "3"},        {"WxH", "10x20"},  {"L,T,R,B", "1,2,3,4"}, {"PACK:LEVEL", "17:59"},
         {"CODE", "NoFill"}, {"SECONDS", "0.5"}, {"DIR", "/tmp/cloud"},  {"MS", "5"},
-        {"ok|fail|cancel", "cancel"}, {"FILE", "journey.txt"},
+        {"ok|fail|cancel", "cancel"}, {"FILE", "journey.txt"}, {"ID", "3x3m2:2a2c2a2"},
     };
     if (std::string(option.name) == "--online") return SPANWISE_TEST_DATA_DIR "/online/ads-nofill.json";
     if (std::string(option.name) == "--screenshot") return "frame.png";
@@ -81,8 +81,13 @@ TEST(CommandLineTest, GameOptionsReadTheirValuesAndRefuseBadOnes) {
     Options o;
     ASSERT_TRUE(ParseArgs({"--headless", "--frames", "12", "--size", "300x400", "--safe-insets", "1,2,3,4.5",
                            "--level", "3:7", "--instant", "--screenshot", "a.png", "--bench-frames", "9",
-                           "--script", "journey.txt", "--ui-dump", "scene.json"},
+                           "--script", "journey.txt", "--ui-dump", "scene.json", "--puzzle", "3x3m2:2a2c2a2"},
                           o));
+    // The ID's puzzle, with its one solution: the ring of four 2s.
+    EXPECT_TRUE(o.puzzleGiven);
+    EXPECT_EQ(o.puzzleConfig.size, XY(3, 3));
+    EXPECT_EQ(o.puzzleConfig.maxBridges, 2);
+    EXPECT_EQ(o.puzzleSolution.size(), 20u);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 12);
     EXPECT_TRUE(o.sizeGiven);
@@ -102,7 +107,7 @@ TEST(CommandLineTest, GameOptionsReadTheirValuesAndRefuseBadOnes) {
         {"--size", "5x5x"},   {"--screenshot", ""},   {"--bench-frames", "0"}, {"--safe-insets", "1,2,3"},
         {"--level", "18:0"},  {"--level", "17:60"},   {"--level", "3"},        {"--ads-fail", "Sometimes"},
         {"--ads-delay", "-1"}, {"--cloud-sign-in", "maybe"}, {"--online", "no-such-file.json"},
-        {"--packs", "1-2"},
+        {"--packs", "1-2"},   {"--puzzle", "7x7m2"}, {"--puzzle", "3x3m2:3a3c3a3"},
     };
     for (const std::vector<std::string>& args : refused) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
