@@ -285,6 +285,28 @@ try {
   check(olderPath === 'mixer', `without AudioWorklet sounds go through SDL's mixer (the page says '${olderPath}')`);
   await older.close();
 
+  // A worklet module that does not load: a warning, and sounds still end when they should (the
+  // mixing thread then drains the ring itself).
+  const broken = await browser.newContext({ viewport: { width: 450, height: 800 } });
+  await broken.addInitScript(() => {
+    AudioWorklet.prototype.addModule = () => Promise.reject(new Error('the module is blocked'));
+  });
+  const brokenPage = await broken.newPage();
+  const workletWarnings = [];
+  brokenPage.on('console', (m) => {
+    if (m.text().includes('the audio worklet did not start')) workletWarnings.push(m.text());
+    else if (/^[WE]\//.test(m.text())) problems.push(`broken worklet ${m.type()}: ${m.text()}`);
+  });
+  brokenPage.on('pageerror', (e) => problems.push(`broken worklet page error: ${e.message}`));
+  await brokenPage.goto(`${base}?level=${PACK}:${LEVEL}`);
+  await brokenPage.waitForFunction(() => window.spanwise.ready && window.spanwise.mode() === 2 &&
+                                   window.spanwise.solution().length > 0, null, { timeout: 60000 });
+  await solve(brokenPage, [(await brokenPage.evaluate(() => window.spanwise.solution()))[0]], mouseDrag(brokenPage));
+  const brokenEnded = await waitFor(brokenPage, () => window.spanwise.soundsPlaying() === 0);
+  check(workletWarnings.length === 1 && brokenEnded,
+        `a worklet that does not load is a warning (${workletWarnings.length}) and sounds still end`);
+  await broken.close();
+
   // A new build takes over at the next visit, never under a page in play: a copy of the page whose
   // worker and page change while it is open.
   const copy = path.join(out, 'update-site');

@@ -191,7 +191,9 @@ size_t AudioRing::Read(float* stereo, size_t frames) {
     }
     std::fill(stereo + n * 2, stereo + frames * 2, 0.0f);
     _header[READ].store(read + uint32_t(n), std::memory_order_release);
-    _header[RUNNING].store(1, std::memory_order_relaxed);
+    // A consumer that failed to start is marked so by its owner, and stays marked while the producer drains.
+    uint32_t idle = 0;
+    _header[RUNNING].compare_exchange_strong(idle, 1, std::memory_order_relaxed);
     _header[AUDIBLE].fetch_add(audible, std::memory_order_relaxed);
     _header[UNDERRUNS].fetch_add(uint32_t(frames - n), std::memory_order_relaxed);
     _header[PLAYED].fetch_add(uint32_t(frames), std::memory_order_relaxed);

@@ -89,7 +89,7 @@ public:
         WRITE = 0,       // frames written since the start (the producer's)
         READ = 1,        // frames read since the start (the consumer's)
         CAPACITY = 2,    // frames the ring holds, a power of two
-        RUNNING = 3,     // set by the consumer once it reads
+        RUNNING = 3,     // 1 once the consumer reads; 2 when it never will (then the producer drains)
         AUDIBLE = 4,     // samples the consumer played that were not zero
         UNDERRUNS = 5,   // frames the consumer had to play as silence, the ring being empty
         PLAYED = 6,      // frames the consumer played, silent or not
