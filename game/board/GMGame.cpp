@@ -218,7 +218,11 @@ void GMGame::Install() {
     GlobalsCommon::AddBackground(this, false);
     _layer = engine::Node::Create();
     AddChild(_layer);
-    _layer->AddChild(_renderer.SetupNode(_grid, false));
+    // The board sits in a frame of its own, which a box resting at the top shrinks into the room
+    // below it while the renderer keeps placing the board in the frame as before.
+    _boardFrame = engine::Node::Create();
+    _layer->AddChild(_boardFrame);
+    _boardFrame->AddChild(_renderer.SetupNode(_grid, false));
     _CreateTopSection();
 
     // Ctrl+Z and Ctrl+Shift+Z on the desktop, as the undo and redo buttons.
@@ -248,6 +252,7 @@ void GMGame::Uninstall() {
     if (_layer != nullptr) {
         RemoveChild(_layer, true);
         _layer = nullptr;
+        _boardFrame = nullptr;
     }
     // The box lives over the whole scene: it must not outlive the level it was about.
     _HideCompletionBox();
@@ -349,6 +354,7 @@ void GMGame::_LaunchLevel() {
     _boardUnsaved = false;
     _RestoreKeptBoard();
     _renderer.ClearBlinkingInfos(BLINK_ALL);
+    _RestoreBoardFrame();
     _renderer.SetupNode(_grid, false);
     if (_IsTutorialLevel()) _tutorial.Start(_grid, _renderer);
 }
@@ -468,8 +474,12 @@ void GMGame::OnResolutionChange() {
     if (!IsInstalled() || _layer == nullptr) return;
     // Same level, same bridges and highlights; the cell size and the corners follow the new safe area.
     GlobalsCommon::AddBackground(this, false);
+    _RestoreBoardFrame();
     _renderer.SetupNode(_grid, false);
     if (_layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
+    // The box open at the top was laid out again for the new shape: make room below it again.
+    if (kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr)
+        MakeRoomBelow(kvGame::Get->GetScene()->GetChildByName(MsgBox::NODE_NAME));
 }
 
 void GMGame::Update(float dt) {
@@ -585,13 +595,23 @@ void GMGame::_ShowCompletionBox() {
         next = kvLoc::Get->GetText("Next");
     }
     engine::Node* box = MsgBox::Show(text.c_str(), next.c_str(), "mb:next", nullptr, nullptr, false, false, 0);
-    _MakeRoomBelow(box);
+    MakeRoomBelow(box);
 }
 
-void GMGame::_MakeRoomBelow(engine::Node* box) {
-    engine::Node* root = _renderer.GetRootNode();
+void GMGame::_RestoreBoardFrame() {
+    if (_boardFrame == nullptr) return;
+    _boardFrame->StopAllActions();
+    _boardFrame->SetScale(1);
+    _boardFrame->SetPosition(engine::Vec2::ZERO);
+}
+
+void GMGame::MakeRoomBelow(engine::Node* box) {
+    engine::Node* root = _boardFrame;
     engine::Node* space = root != nullptr ? root->GetParent() : nullptr;
-    if (box == nullptr || space == nullptr || kvGraphics::Get == nullptr) return;
+    // A full-screen box is a page of its own: nothing to make room beside.
+    if (box == nullptr || space == nullptr || kvGraphics::Get == nullptr ||
+        box->GetContentSize().height >= kvGraphics::Get->_frameSize.height)
+        return;
     // The box rests against the top of the frame; the board keeps its bottom and shrinks into the
     // room below the box where it reaches higher.
     const float frameHeight = kvGraphics::Get->_frameSize.height;

@@ -111,6 +111,9 @@ public:
     GridRenderer& GetRenderer() { return _renderer; }
     engine::Node* GetLayer() const { return _layer; }
     const EOLAnim& GetEOLAnim() const { return _eolAnim; }
+    // Shrinks the board, its bottom kept, into the room below a box resting at the top (the
+    // completion box, the tutorial's steps); nothing when it fits or when too little room is left.
+    void MakeRoomBelow(engine::Node* box);
     bool IsHintUsed() const { return _hintUsed; }
     bool IsMessageBoxOpen() const;
     Tutorial& GetTutorial() { return _tutorial; }
@@ -186,8 +189,8 @@ private:
     void _Next();
     void _PreviousLevel();
     void _ShowCompletionBox();
-    // Shrinks the board, its bottom kept, into the room below a box resting at the top.
-    void _MakeRoomBelow(engine::Node* box);
+    // The board frame back at full size, where the renderer places the board.
+    void _RestoreBoardFrame();
     void _HideCompletionBox();
     void _CreateTopSection();
     void _PlaySound(SoundType type);
@@ -201,6 +204,7 @@ private:
     EOLAnim _eolAnim;
     Tutorial _tutorial;
     engine::Node* _layer = nullptr;
+    engine::Node* _boardFrame = nullptr;  // holds the renderer's root node
     Grid _grid;
     GridRenderer _renderer;
     bool _hintUsed = false;

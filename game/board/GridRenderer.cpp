@@ -257,9 +257,6 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
         _labelsNode->RemoveAllChildrenWithCleanup(true);
     }
     // The positions below are measured from the safe area's corner, so insets move the whole board.
-    // A board shrunk under the last level's completion box comes back to its full size.
-    _rootNode->StopAllActions();
-    _rootNode->SetScale(1);
     if (kvGraphics::Get != nullptr && kvGraphics::Get->_safeSize.width > 0) {
         _rootNode->SetPosition(kvGraphics::Get->_safeOrigin);
     } else {

@@ -136,8 +136,12 @@ void Tutorial::BeginState(ETutoState state) {
     if (Play() != nullptr) Play()->SetInteractions(true);
     if (_renderer != nullptr) _renderer->ClearBlinkingInfos(BLINK_TUTORIAL);
     const std::string next = MenuWidgets::Text(TextIds::NEXT), ok = MenuWidgets::Text(TextIds::OK);
+    // A step's box rests at the top: the board moves into the room below it, so that the islands
+    // the box names are not under it.
     auto box = [](const char* id, const char* button, const char* message, float delay = 0) {
-        MenuWidgets::ShowBox(MenuWidgets::Text(id), button, message, nullptr, nullptr, false, false, delay);
+        engine::Node* shown =
+            MenuWidgets::ShowBox(MenuWidgets::Text(id), button, message, nullptr, nullptr, false, false, delay);
+        if (Play() != nullptr) Play()->MakeRoomBelow(shown);
     };
     switch (state) {
         case TUTO_INTRO_1:

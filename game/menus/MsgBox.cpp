@@ -116,6 +116,8 @@ public:
         node->_shape = shape;
         return node;
     }
+    // Before the game modes: the board makes room below the box as it is laid out for the new shape.
+    int GetRCLPriority() override { return 1; }
     void OnResolutionChange() override {
         auto* box = dynamic_cast<engine::Sprite*>(GetParent());
         // A box on its way out is left to leave.

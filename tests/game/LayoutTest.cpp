@@ -1,4 +1,8 @@
-// Every screen holds on every screen shape: a player's journey through the game's screens, run by
+// Every screen holds on every screen shape: a player's journey through the game's screens (the
+// main menu, the cloud dialog, the quit question before and after a turn, the tutorial question,
+// the pack list at its top and end, the pack view's first and last page, a small level of each
+// rule variant, the completion box, the largest level, the tutorial's intro pages and its first
+// guided step, before and after a turn), run by
 // the scripted driver on the headless backend at phone and tablet shapes in both orientations,
 // in English and French, each screen read through the UI inspector and held to the layout rule:
 //   - every visible text and button lies inside the safe area;
@@ -284,6 +288,7 @@ private:
         _Check("completion box");
 
         MenuWidgets::HideBox();
+        _Variants();
         int pack = 0, level = 0;
         LargestLevel(pack, level);
         if (_Do("level largest", "frames 30\nlevel " + std::to_string(pack) + ":" + std::to_string(level) +
@@ -293,7 +298,30 @@ private:
         GMGame::LaunchLevel(-99, -99);
         if (!_Do("tutorial first page", "until mode 2\nframes 60")) return;
         _Check("tutorial first page");
-        if (_Do("tutorial second page", "tap mb:tuto:next\nframes 40")) _Check("tutorial second page");
+        if (!_Do("tutorial second page", "tap mb:tuto:next\nframes 40")) return;
+        _Check("tutorial second page");
+        // The intro pages end where the guided steps begin: a box naming islands on the board.
+        for (int page = 0; page < 6 && kvInspector::Inspect().Find("mb:tuto:next", true) != nullptr; ++page) {
+            if (!_Do("tutorial first guided step", "tap mb:tuto:next\nframes 40")) return;
+        }
+        _Check("tutorial first guided step");
+        if (_Do("tutorial guided step after turning", "size " + turned + "\nframes 40"))
+            _Check("tutorial guided step after turning");
+    }
+
+    // The smallest level of each rule variant but the first (the small level above is Classic).
+    void _Variants() {
+        const char* const names[] = {"", "level more bridges", "level more directions", "level extreme"};
+        for (int variant = 1; variant < 4; ++variant) {
+            const int bridges = variant % 2 == 1 ? 3 : 2, directions = variant >= 2 ? 8 : 4;
+            for (int id = 0; id < PackTable::NB_PACKS; ++id) {
+                const PackTable::Entry& e = PackTable::Get(id);
+                if (e.maxBridges != bridges || e.nbDirections != directions) continue;
+                if (_Do(names[variant], "level " + std::to_string(id) + ":0\nuntil mode 2\nframes 60"))
+                    _Check(names[variant]);
+                break;
+            }
+        }
     }
 
     // Every solution bridge dragged as a finger drags it, then frames until the box rests.
@@ -355,7 +383,9 @@ TEST(Layout, EveryScreenHoldsOnEveryShapeInEnglishAndFrench) {
     for (const char* screen :
          {"main menu", "cloud dialog", "quit question", "quit question after turning", "main menu after turning",
           "tutorial question", "pack list top", "pack list end", "pack view first page", "pack view last page",
-          "level small", "completion box", "level largest", "tutorial first page", "tutorial second page"}) {
+          "level small", "completion box", "level more bridges", "level more directions", "level extreme",
+          "level largest", "tutorial first page", "tutorial second page", "tutorial first guided step",
+          "tutorial guided step after turning"}) {
         EXPECT_EQ(screensSeen.count(screen), 1u) << screen;
     }
 }
