@@ -134,22 +134,16 @@ int PackListPage::TodayNumber() {
     return RandomPuzzle::DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-void PackListPage::_AddPuzzleRow(int tag, const std::string& title, const std::string& figures,
-                                 const engine::Color3B& color, const engine::Vec2& p, engine::Node* buttons,
-                                 engine::Node* labels) {
-    auto add = [&](engine::Node* parent, engine::Node* node) {
-        if (node == nullptr) return;
-        node->SetTag(tag);
-        parent->AddChild(node);
-    };
+void PackListPage::_AddRow(int tag, const std::string& title, const engine::Color3B& color, const engine::Vec2& p,
+                           engine::Node* buttons, engine::Node* labels) {
+    auto add = [&](engine::Node* parent, engine::Node* node) { _AddTagged(tag, parent, node); };
     engine::Sprite* button = FrameSprite("img/menu_button.png");
     button->SetColor(color);
     button->SetPosition(p);
     add(buttons, button);
-    const float m = Visible().width / 2 - 270;
     add(labels, Label(title, PackTextSize(), engine::Vec2(0, 0.5f),
                       engine::Vec2(p.x - 0.34f * button->GetContentSize().width, p.y)));
-    add(labels, Label(figures, 0.29f, engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y)));
+    const float m = Visible().width / 2 - 270;
     engine::Sprite* playBg = FrameSprite("img/btn_bg.png");
     playBg->SetColor(color);
     playBg->SetPosition(Visible().width - m, p.y);
@@ -159,20 +153,25 @@ void PackListPage::_AddPuzzleRow(int tag, const std::string& title, const std::s
     add(buttons, play);
 }
 
+void PackListPage::_AddTagged(int tag, engine::Node* parent, engine::Node* node) {
+    if (node == nullptr) return;
+    node->SetTag(tag);
+    parent->AddChild(node);
+}
+
+void PackListPage::_AddPuzzleRow(int tag, const std::string& title, const std::string& figures,
+                                 const engine::Color3B& color, const engine::Vec2& p, engine::Node* buttons,
+                                 engine::Node* labels) {
+    _AddRow(tag, title, color, p, buttons, labels);
+    _AddTagged(tag, labels, Label(figures, 0.29f, engine::Vec2(1, 0.5f), engine::Vec2(p.x + 218, p.y),
+                                  engine::ETextHAlignment::RIGHT));
+}
+
 void PackListPage::_AddPackRow(Pack& pack, const engine::Vec2& p, engine::Node* buttons, engine::Node* labels) {
     const engine::Color3B c = PackColor(pack);
     // Every node of the row carries the pack's id: a tap finds the row by it.
-    auto add = [&](engine::Node* parent, engine::Node* node) {
-        if (node == nullptr) return;
-        node->SetTag(pack.id);
-        parent->AddChild(node);
-    };
-    engine::Sprite* button = FrameSprite("img/menu_button.png");
-    button->SetColor(c);
-    button->SetPosition(p);
-    add(buttons, button);
-    add(labels, Label(PackTitle(pack), PackTextSize(), engine::Vec2(0, 0.5f),
-                      engine::Vec2(p.x - 0.34f * button->GetContentSize().width, p.y)));
+    auto add = [&](engine::Node* parent, engine::Node* node) { _AddTagged(pack.id, parent, node); };
+    _AddRow(pack.id, PackTitle(pack), c, p, buttons, labels);
 
     if (!pack.sizes.empty()) {
         const XY from = pack.sizes.front(), to = pack.sizes.back();
@@ -196,14 +195,6 @@ void PackListPage::_AddPackRow(Pack& pack, const engine::Vec2& p, engine::Node* 
         star->SetName("pack_star");
         add(buttons, star);
     }
-
-    engine::Sprite* playBg = FrameSprite("img/btn_bg.png");
-    playBg->SetColor(c);
-    playBg->SetPosition(Visible().width - m, p.y);
-    add(buttons, playBg);
-    engine::Sprite* play = FrameSprite("img/play.png");
-    play->SetPosition(Visible().width - m, p.y);
-    add(buttons, play);
 }
 
 engine::Rect PackListPage::_WindowArea(engine::Node* page) {

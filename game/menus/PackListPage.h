@@ -42,6 +42,11 @@ public:
 private:
     // A group's header at `y`: its first pack's colour and rule variant (`tall` for the first two).
     static void _AddGroupHeader(Pack& first, float y, bool tall, engine::Node* buttons, engine::Node* labels);
+    // What every row has: its button in `color` with the title, and the play button; each node
+    // tagged `tag`, which a tap finds the row by.
+    static void _AddRow(int tag, const std::string& title, const engine::Color3B& color, const engine::Vec2& position,
+                        engine::Node* buttons, engine::Node* labels);
+    static void _AddTagged(int tag, engine::Node* parent, engine::Node* node);
     // A row of a puzzle outside the packs: its title and one line of figures.
     static void _AddPuzzleRow(int tag, const std::string& title, const std::string& figures, const engine::Color3B& color,
                               const engine::Vec2& position, engine::Node* buttons, engine::Node* labels);
