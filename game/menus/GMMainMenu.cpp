@@ -517,7 +517,11 @@ void GMMainMenu::_Rebuild() {
     }
 }
 
-void GMMainMenu::OnResolutionChange() { _Rebuild(); }
+void GMMainMenu::OnResolutionChange() {
+    // The background is cut to the frame: a turned screen needs it cut again.
+    GlobalsCommon::AddBackground(this, true);
+    _Rebuild();
+}
 
 // The main menu shows no progress: rebuilding it would only cut short a press under way.
 void GMMainMenu::OnProgressChanged() {

@@ -109,6 +109,18 @@ TEST_F(InspectorTest, ABoxsButtonsAreItsChildrenAndWhatScrolledOutOfTheListIsNot
     }
 }
 
+TEST_F(InspectorTest, AfterATurnTheMenusBackgroundCoversTheNewWindow) {
+    ASSERT_EQ(Run("until mode 1\nframes 20\nsize 1280x720\nframes 20"), 0) << _runner->Error();
+    const kvInspectorScene scene = kvInspector::Inspect();
+    ASSERT_EQ(scene.window.width, 1280);
+    bool covered = false;
+    for (const kvInspectorNode& n : scene.nodes) {
+        covered = covered || (n.kind == "sprite" && n.rect.GetMinX() <= 0 && n.rect.GetMinY() <= 0 &&
+                              n.rect.GetMaxX() >= 1280 && n.rect.GetMaxY() >= 720);
+    }
+    EXPECT_TRUE(covered) << "no sprite covers the turned window";
+}
+
 TEST_F(InspectorTest, AStepThatFindsNothingNamesWhatItLookedFor) {
     EXPECT_EQ(Run("until mode 1\nframes 10\ntap \"Nowhere to be seen\"\nframes 10"), 1);
     EXPECT_EQ(_runner->Error(), "script line 3: no node with the text, name or tag \"Nowhere to be seen\" on the screen");
