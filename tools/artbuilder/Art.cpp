@@ -815,7 +815,8 @@ const std::vector<ArtImage>& AllArt() {
         a.push_back(tuto("img/tuto2.png", Tuto2));
         a.push_back(tuto("img/tuto_cross.png", TutoCross));
         a.push_back(tuto("img/tuto_isolated.png", TutoIsolated));
-        ArtImage logo = Frame("img/game_logo.png", 720, 300, GameLogo);
+        // Trimmed: the drawing fills only the lowest third of its box, the rest is room for the title.
+        ArtImage logo = Frame("img/game_logo.png", 720, 300, GameLogo, true);
         logo.scalable = true;
         a.push_back(logo);
         a.push_back(Frame("popup_bg.png", 160, 160, [](cairo_t* cr) {

@@ -25,12 +25,73 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+// One clear texel kept around a trimmed box: linear filtering reaches one texel past the opaque
+// edge, so the pixels it tints there keep their centres inside the frame's quad and still draw.
+Box Grown(const Box& box, const Box& whole) {
+    const int x0 = std::max(whole.x, box.x - 1), y0 = std::max(whole.y, box.y - 1);
+    const int x1 = std::min(whole.x + whole.w, box.x + box.w + 1), y1 = std::min(whole.y + whole.h, box.y + box.h + 1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 struct Item {
     std::string name;
     Picture picture;
     Box source;
     int sourceWidth, sourceHeight;
 };
+
+struct Packing {
+    std::vector<std::pair<Item*, Box>> placed;
+    std::vector<Item*> later;  // did not fit on this page
+    int usedWidth = 0, usedHeight = 0;
+    int PageWidth() const { return (usedWidth + 3) / 4 * 4; }
+    int PageHeight() const { return (usedHeight + 3) / 4 * 4; }
+    long Area() const { return long(PageWidth()) * PageHeight(); }
+};
+
+// Skyline packing: each frame, in the order given, goes where its top ends lowest (then leftmost)
+// on the outline of the frames placed before it, so short frames fill the room beside tall ones.
+Packing Pack(const std::vector<Item*>& items, int width, int maxHeight, int padding) {
+    struct Span {
+        int x, y, w;
+    };
+    Packing out;
+    std::vector<Span> skyline{{0, 0, width}};
+    for (Item* item : items) {
+        const int w = item->picture.width + 2 * padding, h = item->picture.height + 2 * padding;
+        int bestTop = maxHeight + 1, bestX = 0;
+        size_t bestSpan = 0;
+        for (size_t i = 0; i < skyline.size(); ++i) {
+            const int x = skyline[i].x;
+            if (x + w > width) break;
+            int y = 0;
+            for (size_t j = i; j < skyline.size() && skyline[j].x < x + w; ++j) y = std::max(y, skyline[j].y);
+            if (y + h < bestTop) {
+                bestTop = y + h;
+                bestX = x;
+                bestSpan = i;
+            }
+        }
+        if (bestTop > maxHeight) {
+            out.later.push_back(item);
+            continue;
+        }
+        out.placed.push_back({item, {bestX + padding, bestTop - h + padding, item->picture.width, item->picture.height}});
+        out.usedWidth = std::max(out.usedWidth, bestX + w);
+        out.usedHeight = std::max(out.usedHeight, bestTop);
+        // The new frame's top replaces the outline under it; a span it covers in part keeps its rest.
+        std::vector<Span> next(skyline.begin(), skyline.begin() + long(bestSpan));
+        next.push_back({bestX, bestTop, w});
+        for (size_t j = bestSpan; j < skyline.size(); ++j) {
+            const Span& s = skyline[j];
+            if (s.x + s.w <= bestX + w) continue;
+            const int from = std::max(s.x, bestX + w);
+            next.push_back({from, s.y, s.x + s.w - from});
+        }
+        skyline.swap(next);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -42,6 +103,7 @@ bool PackSheets(std::vector<SheetInput> inputs, const std::string& prefix, int m
         Box whole{0, 0, in.picture.width, in.picture.height};
         Box box = in.trim ? OpaqueBox(in.picture) : whole;
         if (box.w == 0 || box.h == 0) box = {0, 0, std::min(1, whole.w), std::min(1, whole.h)};
+        else if (in.trim) box = Grown(box, whole);
         if (box.w + 2 * padding > maxSide || box.h + 2 * padding > maxSide) {
             error = in.name + " is larger than a sheet page";
             return false;
@@ -50,42 +112,33 @@ bool PackSheets(std::vector<SheetInput> inputs, const std::string& prefix, int m
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.picture.height != b.picture.height) return a.picture.height > b.picture.height;
+        if (a.picture.width != b.picture.width) return a.picture.width > b.picture.width;
         return a.name < b.name;
     });
     std::vector<Item*> left;
     for (Item& item : items) left.push_back(&item);
     while (!left.empty()) {
+        // Every page width from the widest frame's up is tried, and the one whose page is smallest
+        // while holding every frame left wins; when none holds them all, the page is filled at full width.
+        int widest = 0;
+        for (const Item* item : left) widest = std::max(widest, item->picture.width + 2 * padding);
+        Packing best = Pack(left, maxSide, maxSide, padding);
+        for (int width = widest; width < maxSide && best.later.empty(); width += 4) {
+            Packing p = Pack(left, width, maxSide, padding);
+            if (p.later.empty() && p.Area() < best.Area()) best = std::move(p);
+        }
         Sheet sheet;
         sheet.textureFile = prefix + "_" + std::to_string(sheets.size()) + ".png";
-        std::vector<Item*> later;
-        int x = 0, y = 0, shelf = 0, usedWidth = 0;
-        std::vector<std::pair<Item*, Box>> placed;
-        for (Item* item : left) {
-            int w = item->picture.width + 2 * padding, h = item->picture.height + 2 * padding;
-            if (x + w > maxSide) {
-                x = 0;
-                y += shelf;
-                shelf = 0;
-            }
-            if (y + h > maxSide) {
-                later.push_back(item);
-                continue;
-            }
-            placed.push_back({item, {x + padding, y + padding, item->picture.width, item->picture.height}});
-            x += w;
-            usedWidth = std::max(usedWidth, x);
-            shelf = std::max(shelf, h);
-        }
         // Sides rounded up to a multiple of 4 keep every row of the page aligned for uploads.
-        sheet.page = Picture((usedWidth + 3) / 4 * 4, (y + shelf + 3) / 4 * 4);
-        for (auto& p : placed) {
+        sheet.page = Picture(best.PageWidth(), best.PageHeight());
+        for (auto& p : best.placed) {
             Blit(sheet.page, p.first->picture, p.second.x, p.second.y);
             sheet.frames.push_back({p.first->name, p.second, p.first->source, p.first->sourceWidth, p.first->sourceHeight});
         }
         std::sort(sheet.frames.begin(), sheet.frames.end(),
                   [](const PlacedFrame& a, const PlacedFrame& b) { return a.name < b.name; });
         sheets.push_back(std::move(sheet));
-        left = later;
+        left = best.later;
     }
     return true;
 }
