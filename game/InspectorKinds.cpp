@@ -1,7 +1,5 @@
 #include "game/InspectorKinds.h"
 
-#include <algorithm>
-
 #include "engine/platform/Director.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Menu.h"
@@ -19,18 +17,6 @@
 
 namespace InspectorKinds {
 namespace {
-
-engine::Rect WorldBox(engine::Node* node) {
-    const engine::Size s = node->GetContentSize();
-    return node->GetNodeToWorldTransform().ApplyRect(engine::Rect(0, 0, s.width, s.height));
-}
-
-engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
-    if (a.size.width <= 0 || a.size.height <= 0) return b;
-    if (b.size.width <= 0 || b.size.height <= 0) return a;
-    const float x0 = std::min(a.GetMinX(), b.GetMinX()), y0 = std::min(a.GetMinY(), b.GetMinY());
-    return engine::Rect(x0, y0, std::max(a.GetMaxX(), b.GetMaxX()) - x0, std::max(a.GetMaxY(), b.GetMaxY()) - y0);
-}
 
 // The safe area in window pixels (y down).
 engine::Rect SafeWindowRect() {
@@ -59,14 +45,12 @@ bool Tag(engine::Node* node, kvInspectorNode& info, engine::Rect& clip) {
         info.name = button->message;
         kvLabel* caption = button->GetCaption();
         info.text = caption != nullptr ? caption->GetString() : "";
-        engine::Rect box;
         if (button->item != nullptr) {
-            box = WorldBox(button->item);
             info.enabled = button->item->IsEnabled();
             info.input = info.enabled && (button->menu == nullptr || button->menu->IsEnabled());
         }
-        if (caption != nullptr && caption->IsVisible()) box = Union(box, WorldBox(caption));
-        info.rect = box;
+        // The image, its icon and its caption: the whole button as drawn.
+        info.rect = MenuPage::BoxIn(button, nullptr);
         return true;
     }
     if (parent != nullptr && kvGame::Get != nullptr && parent == kvGame::Get->GetScene() &&
