@@ -28,6 +28,7 @@
 #include "framework/online/kvGPG.h"
 #include "framework/save/kvSaveLegacy.h"
 #include "game/board/GMGame.h"
+#include "game/model/PlayerBoard.h"
 #include "game/GlobalsCommon.h"
 #include "game/menus/LoadingAnimation.h"
 #include "game/progress/Packs.h"
@@ -207,6 +208,37 @@ TEST_F(SpanGameTest, ProgressIsSavedInTheBackgroundAndOnQuit) {
     game->Quit();
     EXPECT_TRUE(log.Contains("no progress record to save in the background"));
     EXPECT_TRUE(log.Contains("no progress record to save on quit"));
+}
+
+// A board being built is in the progress the background and the quit write, even right after a
+// bridge whose own save was held back (they come at most once a second).
+TEST_F(SpanGameTest, TheBoardBeingBuiltIsSavedInTheBackgroundAndOnQuit) {
+    Launch();
+    ASSERT_TRUE(RunToGameMode());
+    GMGame::LaunchLevel(0, 0);
+    for (int i = 0; i < 300 && (GMGame::Get == nullptr || !GMGame::Get->IsInstalled()); ++i) Frame();
+    ASSERT_NE(GMGame::Get, nullptr);
+    for (int i = 0; i < 10; ++i) Frame();
+    const std::vector<SolutionMove> moves = GMGame::Get->GetGrid().GetSolutionMoves();
+    ASSERT_GE(moves.size(), 3u);
+    auto keptOnDisk = [&]() {
+        auto it = ReadSaveFile()->keptBoards.find({0, 0});
+        return it == ReadSaveFile()->keptBoards.end() ? std::string("none") : it->second.bridges;
+    };
+    _run.DragCells(moves[0].from, moves[0].to, 3);
+    _run.DragCells(moves[1].from, moves[1].to, 3);  // within the second: held back
+    ASSERT_TRUE(GMGame::Get->IsKeptBoardUnsaved());
+    const std::string built = PlayerBoard::Encode(GMGame::Get->GetGrid());
+    EXPECT_NE(keptOnDisk(), built);
+    _backend->EnterBackground();
+    _backend->FlushEvents();
+    EXPECT_EQ(keptOnDisk(), built);
+    _backend->EnterForeground();
+    _backend->FlushEvents();
+    _run.DragCells(moves[2].from, moves[2].to, 3);
+    const std::string more = PlayerBoard::Encode(GMGame::Get->GetGrid());
+    game->Quit();
+    EXPECT_EQ(keptOnDisk(), more);
 }
 
 TEST_F(SpanGameTest, TheLastCloudSaveCompletesBeforeTheProgramEnds) {
