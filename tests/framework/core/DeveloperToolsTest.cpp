@@ -2,6 +2,7 @@
 // last lines, the figures, the node under the pointer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,12 @@ TEST_F(DeveloperToolsTest, OverlayIsOffUntilItsKeyAndTakesTheKeysWhileShown) {
     Press(Key::KEY_ENTER);
     EXPECT_TRUE(ran);
     EXPECT_EQ(kvDebug::Get->GetPrompt(), "");
+    // The console's line and its answer, in order; the cloud stand-in's worker may log between
+    // or after them from its own thread.
     std::vector<std::string> lines = kvDebug::Get->GetLines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "I/kvConsole: > ping 42");
-    EXPECT_EQ(lines.back(), "I/kvConsole: pong");
+    auto asked = std::find(lines.begin(), lines.end(), "I/kvConsole: > ping 42");
+    ASSERT_NE(asked, lines.end());
+    EXPECT_NE(std::find(asked, lines.end(), "I/kvConsole: pong"), lines.end());
 
     // Escape hides the panel and does not reach the game (where it would go back, or quit).
     Press(Key::KEY_ESCAPE);
