@@ -172,6 +172,7 @@ void EOLAnim::Clear() {
 GMGame* GMGame::Get = nullptr;
 int GMGame::_id_pack = -1;
 int GMGame::_id_level = -1;
+bool GMGame::_packSolvedAtLaunch = false;
 InterstitialHook GMGame::interstitial;
 OutsidePuzzle GMGame::_outside;
 unsigned GMGame::_nextSerial = 1;
@@ -191,6 +192,12 @@ GMGame::~GMGame() {
 void GMGame::LaunchLevel(int pack, int level) {
     _id_pack = pack;
     _id_level = level;
+    _packSolvedAtLaunch = false;
+    if (pack >= 0 && pack < int(Packs::_packs.size()) && Packs::_packs[size_t(pack)] != nullptr) {
+        bool perfect = false;
+        Pack& played = *Packs::_packs[size_t(pack)];
+        _packSolvedAtLaunch = played.GetNbCompletedLevels(perfect) >= played.nbLevels;
+    }
     if (Get != nullptr && Get->IsInstalled()) {
         Get->_LaunchLevel();
     } else if (kvGame::Get != nullptr) {

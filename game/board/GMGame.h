@@ -140,6 +140,9 @@ public:
     // -1 until a level was played; the tutorial level is (Tutorial::LEVEL_ID, Tutorial::LEVEL_ID).
     static int _id_pack;
     static int _id_level;
+    // Whether every level of the pack was solved when its level was launched: coming back, only
+    // the solve that finishes the pack moves the menu on to the next pack.
+    static bool _packSolvedAtLaunch;
     // When set, used instead of the game's ad manager.
     static InterstitialHook interstitial;
 

@@ -81,7 +81,7 @@ void GMMainMenu::Install() {
         return;
     }
     bool perfect = false;
-    if (played->GetNbCompletedLevels(perfect) >= played->nbLevels) {
+    if (played->GetNbCompletedLevels(perfect) >= played->nbLevels && !GMGame::_packSolvedAtLaunch) {
         _SetupPackList(_NextPackInMenuOrder(pack));
     } else {
         _SetupPack(pack, GMGame::_id_level / LEVELS_PER_PAGE);
@@ -100,8 +100,9 @@ int GMMainMenu::_NextPackInMenuOrder(int pack) {
     Pack* current = Packs::GetPack(pack);
     const int last = int(Packs::_packs.size()) - 1;
     if (current == nullptr || last < 0) return -1;
+    // The last pack of the menu has no next one: the list stays on it.
+    if (current->menuOrder >= last) return current->id;
     Pack* next = Packs::GetPackByMenuOrder(current->menuOrder + 1);
-    if (current->menuOrder + 1 > last || next == nullptr) next = Packs::GetPackByMenuOrder(last);
     return next != nullptr ? next->id : -1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -12,6 +14,7 @@
 #include "framework/core/kvLoc.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUILayout.h"
+#include "game/GlobalsCommon.h"
 #include "game/Sounds.h"
 #include "game/progress/Packs.h"
 
@@ -56,11 +59,25 @@ engine::Color3B TowardsWhite(const engine::Color3B& c, float t) {
     return engine::Color3B(mix(c.r), mix(c.g), mix(c.b));
 }
 
-engine::Color3B PackColor(Pack& pack) { return pack.GetLevelColor(0); }
+engine::Color3B PackColor(Pack& pack) {
+    // The menu runs from easy to hard, so its position picks the difficulty colour.
+    const int last = int(Packs::_packs.size()) - 1;
+    const float difficulty = last > 0 ? 1.0f + 9.0f * float(pack.menuOrder) / float(last) : 1.0f;
+    return GlobalsCommon::GetColorFromDifficulty(difficulty);
+}
 
 std::string PackTitle(Pack& pack) {
+    // A variant can hold three series of one title (Classic's Discovery packs): each is numbered by
+    // its place among them in the menu, the first one bare, so that no two rows read alike.
+    int series = 1;
+    for (const std::unique_ptr<Pack>& other : Packs::_packs) {
+        if (other && other.get() != &pack && other->nameKey == pack.nameKey && other->menuOrder < pack.menuOrder &&
+            other->config.maxBridges == pack.config.maxBridges && other->config.nbDirections == pack.config.nbDirections) {
+            ++series;
+        }
+    }
     std::string name = pack.GenerateFullName();
-    if (pack.id >= 8) name += " 2";
+    if (series > 1) name += " " + std::to_string(series);
     return name;
 }
 

@@ -15,6 +15,7 @@
 #include "framework/online/kvGPG.h"
 #include "framework/ui/kvLabel.h"
 #include "game/GameTexts.h"
+#include "game/GlobalsCommon.h"
 #include "game/TextIds.h"
 
 namespace {
@@ -315,6 +316,84 @@ TEST_F(GMMainMenuTest, AfterAPacksLastLevelTheListCentresTheNextPackInMenuOrder)
     bool star = false;
     for (engine::Node* n : PackRow(11)->GetParent()->GetChildren()) star |= n->GetTag() == 11 && n->GetName() == "pack_star";
     EXPECT_TRUE(star);
+}
+
+TEST_F(GMMainMenuTest, RowsRunFromDarkBlueToRedAndNoTwoReadAlike) {
+    Start();
+    Progress().tutorialDone = true;
+    OpenPackList();
+    // The row's title: its first label in "text".
+    auto title = [this](int pack) {
+        engine::Node* text = MainMenu()->GetMovingNode()->GetChildByTag(GMMainMenu::TEXT_TAG);
+        for (engine::Node* n : text->GetChildren()) {
+            auto* label = dynamic_cast<kvLabel*>(n);
+            if (label != nullptr && n->GetTag() == pack) return label->rawText;
+        }
+        return std::string("?");
+    };
+    const std::string discovery = Text("FreePack"), challenge = Text("PremiumPack");
+    struct Case {
+        int pack;
+        engine::Color3B colour;
+        std::string title;
+    } cases[] = {{0, engine::Color3B(69, 85, 163), discovery},       // first in the menu: dark blue
+                 {8, GlobalsCommon::GetColorFromDifficulty(1 + 9.0f / 17), discovery + " 2"},
+                 {16, GlobalsCommon::GetColorFromDifficulty(1 + 18.0f / 17), discovery + " 3"},
+                 {9, GlobalsCommon::GetColorFromDifficulty(1 + 36.0f / 17), challenge + " 2"},
+                 {17, GlobalsCommon::GetColorFromDifficulty(1 + 63.0f / 17), discovery + " 3"},
+                 {6, GlobalsCommon::GetColorFromDifficulty(1 + 126.0f / 17), discovery},
+                 {15, engine::Color3B(212, 0, 0), challenge + " 2"}};  // last: red
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        ASSERT_NE(PackRow(c.pack), nullptr);
+        EXPECT_EQ(PackRow(c.pack)->GetColor(), c.colour);
+        EXPECT_EQ(title(c.pack), c.title);
+    }
+    // Within each variant (packs of one rule set) every row has its own title.
+    for (const std::unique_ptr<Pack>& a : Packs::_packs) {
+        for (const std::unique_ptr<Pack>& b : Packs::_packs) {
+            if (a->id < b->id && a->config.maxBridges == b->config.maxBridges &&
+                a->config.nbDirections == b->config.nbDirections) {
+                EXPECT_NE(title(a->id), title(b->id)) << a->id << " and " << b->id;
+            }
+        }
+    }
+}
+
+TEST_F(GMMainMenuTest, BackFromAReplayedLevelOfAFinishedPackReturnsToItsLevelPage) {
+    Start();
+    Progress().tutorialDone = true;
+    Solve(2, 0, Packs::GetPack(2)->nbLevels);
+    OpenPack(2);
+    Drag(engine::Vec2(500, 300), engine::Vec2(200, 300), 6);
+    Settle(130);
+    ASSERT_EQ(MainMenu()->GetLevelPage(), 1);
+    Tap(WorldCentre(Tile(25)));
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
+    BackKey();
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_MAINMENU));
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_VIEW);
+    EXPECT_EQ(MainMenu()->GetCurrentPack(), 2);
+    EXPECT_EQ(MainMenu()->GetLevelPage(), 1);
+}
+
+TEST_F(GMMainMenuTest, FinishingTheLastPackOfTheMenuCentresIt) {
+    Start();
+    Progress().tutorialDone = true;
+    Solve(15, 0, 99);  // menu position 17, the last
+    GMGame::LaunchLevel(15, 99);
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_GAME));
+    Progress().levelStates[15][99] = 2;
+    BackKey();
+    ASSERT_TRUE(RunToMode(SpanGame::GAMEMODE_MAINMENU));
+    Settle();
+    EXPECT_EQ(Page(), GMMainMenu::PAGE_PACK_LIST);
+    EXPECT_FALSE(log.Contains("should not go here"));
+    ASSERT_NE(PackRow(15), nullptr);
+    const float height = engine::Director::Get().GetView()->GetFrameSize().height;
+    EXPECT_GT(WorldCentre(PackRow(15)).y, 0);
+    EXPECT_LT(WorldCentre(PackRow(15)).y, height);
 }
 
 TEST_F(GMMainMenuTest, APacksRowHasItsStarOnlyWhenEveryLevelIsSolvedWithoutAHint) {
