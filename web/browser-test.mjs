@@ -198,6 +198,16 @@ try {
     check(ended, 'the bridge\'s sound ends by itself and the game is told so');
   });
   const audioAfter = await page.evaluate(() => window.spanwise.audioStats());
+  // Hidden, the page's audio thread rests; shown again, it plays on without a gesture.
+  const showPage = (state) => page.evaluate((state) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  await showPage('hidden');
+  const rested = await waitFor(page, () => window.spanwise.audioState() === 'suspended');
+  await showPage('visible');
+  const backOn = await waitFor(page, () => window.spanwise.audioState() === 'running');
+  check(rested && backOn, 'the audio context rests while the page is hidden and runs again when it shows');
   console.log(`     audio: ${audioAfter.rate} Hz, ${(audioAfter.queued * 1000 / audioAfter.rate).toFixed(1)} ms queued in ` +
               `the ring and ${(audioAfter.outputLatency * 1000).toFixed(1)} ms in the browser after it, ${audioAfter.underruns - audioRunning.underruns} of ` +
               `${audioAfter.played - audioRunning.played} frames short while the level was played`);

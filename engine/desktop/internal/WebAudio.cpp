@@ -42,7 +42,7 @@ EM_JS(int, spanwise_audio_open, (), {
 
 // Loads the worklet, hands it the ring (`block`, in the shared memory) and connects it. The context
 // starts suspended until the player's first gesture (the browsers' autoplay rule): every
-// activating event resumes it while it is not running.
+// activating event resumes it while it is not running. It rests while the page is hidden.
 EM_JS(void, spanwise_audio_connect, (const void* block, int failedWord, int failedValue), {
     var audio = Module.spanwiseAudio;
     var context = audio.context;
@@ -64,6 +64,19 @@ EM_JS(void, spanwise_audio_connect, (const void* block, int failedWord, int fail
     };
     ['pointerdown', 'pointerup', 'mousedown', 'touchend', 'keydown'].forEach(function(type) {
         window.addEventListener(type, resume, true);
+    });
+    // A hidden page plays nothing (the game stops its sounds in the background): the audio thread
+    // rests until the page shows again, instead of playing silence on a phone's battery.
+    document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') {
+            if (context.state === 'running') {
+                audio.heldWhileHidden = true;
+                context.suspend();
+            }
+        } else if (audio.heldWhileHidden) {
+            audio.heldWhileHidden = false;
+            context.resume().catch(function() {});
+        }
     });
 });
 
