@@ -82,7 +82,7 @@ inline constexpr kvTextId ALL[] = {
     {RANDOM_SOLVED, "%d"},
     {DAILY_STREAK, "%d"},
     {RANDOM_SIZE, "%d%d"},
-    {RANDOM_RULES, ""},
+    {RANDOM_RULES, "%s"},  // the rule variant's name, placed where the language puts it
     {RANDOM_EASY, ""},
     {RANDOM_MEDIUM, ""},
     {RANDOM_HARD, ""},

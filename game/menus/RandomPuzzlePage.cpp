@@ -1,6 +1,7 @@
 #include "game/menus/RandomPuzzlePage.h"
 
 #include "engine/scene/Node.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUILayout.h"
 #include "game/GameTexts.h"
@@ -41,8 +42,8 @@ std::string RandomPuzzlePage::_Caption(const std::string& message) {
     const PuzzleRequest r = Request(0);
     if (message == "rnd:size") return GameTexts::FormatInts(MenuWidgets::Text(TextIds::RANDOM_SIZE), {r.w, r.h});
     if (message == "rnd:rules")
-        return MenuWidgets::Text(TextIds::RANDOM_RULES) + " " +
-               LevelConfig(XY(r.w, r.h), r.maxBridges, r.nbDirections).GetName();
+        return kvGenerics::Replace(MenuWidgets::Text(TextIds::RANDOM_RULES), "%s",
+                                   LevelConfig(XY(r.w, r.h), r.maxBridges, r.nbDirections).GetName());
     const char* levels[] = {TextIds::RANDOM_EASY, TextIds::RANDOM_MEDIUM, TextIds::RANDOM_HARD};
     return MenuWidgets::Text(levels[r.difficulty]);
 }

@@ -11,6 +11,7 @@
 
 #include "game/MenuTestUtil.h"
 #include "engine/platform/Director.h"
+#include "framework/core/kvGenerics.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/online/kvGPG.h"
 #include "framework/ui/kvLabel.h"
@@ -649,7 +650,9 @@ TEST_F(PuzzleMenuTest, ARandomPuzzleOfTheChosenKindIsMadeAndCountedApartFromTheP
     EXPECT_EQ(caption("rnd:size"), GameTexts::FormatInts(Text(TextIds::RANDOM_SIZE), {8, 9}));
     Press("rnd:rules");
     Settle();
-    EXPECT_EQ(caption("rnd:rules"), Text(TextIds::RANDOM_RULES) + " " + LevelConfig(XY(8, 9), 3, 4).GetName());
+    EXPECT_EQ(caption("rnd:rules"),
+              kvGenerics::Replace(Text(TextIds::RANDOM_RULES), "%s", LevelConfig(XY(8, 9), 3, 4).GetName()));
+    EXPECT_NE(caption("rnd:rules").find(LevelConfig(XY(8, 9), 3, 4).GetName()), std::string::npos);
     Press("rnd:level");
     Press("rnd:level");
     Settle();
