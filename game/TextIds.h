@@ -40,6 +40,7 @@ constexpr const char* GPG_CONNECTING = "gpgconnecting";
 constexpr const char* GPG_DISCONNECT = "gpgdisconnect";
 constexpr const char* LOADING = "Loading";
 constexpr const char* LEVEL_DAMAGED = "LevelDamaged";
+constexpr const char* ASK_RESTART = "AskRestart";
 
 // Play mode and the progress record.
 constexpr const char* LEVEL_COMPLETED = "LevelCompleted";
@@ -64,6 +65,7 @@ constexpr const char* TUTO_DONE = "TutoDone";
 inline constexpr kvTextId ALL[] = {
     {GAME_NAME, ""},
     {LEVEL_DAMAGED, ""},
+    {ASK_RESTART, ""},
     {PLAY, ""},
     {HOW_TO_PLAY, ""},
     {MORE_GAMES, ""},

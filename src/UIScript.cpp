@@ -63,6 +63,7 @@ const std::map<std::string, EKeyCode>& KeyNames() {
         {"up", EKeyCode::KEY_UP_ARROW},   {"down", EKeyCode::KEY_DOWN_ARROW}, {"home", EKeyCode::KEY_HOME},
         {"end", EKeyCode::KEY_END},       {"menu", EKeyCode::KEY_MENU},       {"minus", EKeyCode::KEY_MINUS},
         {"equal", EKeyCode::KEY_EQUAL},   {"period", EKeyCode::KEY_PERIOD},
+        {"pageup", EKeyCode::KEY_PG_UP},  {"pagedown", EKeyCode::KEY_PG_DOWN},
     };
     return names;
 }
@@ -72,39 +73,62 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// "ctrl+z" into the modifiers held and the key; false for a name no key has.
-bool ReadKey(const std::string& text, std::vector<EKeyCode>& modifiers, EKeyCode& key) {
-    std::string rest = Lower(text);
-    for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
-        const std::string mod = rest.substr(0, plus);
-        if (mod == "ctrl" || mod == "control") {
-            modifiers.push_back(EKeyCode::KEY_CTRL);
-        } else if (mod == "shift") {
-            modifiers.push_back(EKeyCode::KEY_SHIFT);
-        } else if (mod == "alt") {
-            modifiers.push_back(EKeyCode::KEY_ALT);
-        } else {
-            return false;
-        }
-        rest = rest.substr(plus + 1);
-    }
-    if (rest.size() == 1 && rest[0] >= 'a' && rest[0] <= 'z') {
-        key = EKeyCode(int(EKeyCode::KEY_A) + (rest[0] - 'a'));
+// One key by its name: a letter, a digit, "kp1" to "kp9" (the keypad), "f1" to "f12", or a name of
+// KeyNames (with "ctrl", "shift" and "alt").
+bool ReadOneKey(const std::string& name, EKeyCode& key) {
+    if (name == "ctrl" || name == "control") {
+        key = EKeyCode::KEY_CTRL;
         return true;
     }
-    if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') {
-        key = EKeyCode(int(EKeyCode::KEY_0) + (rest[0] - '0'));
+    if (name == "shift" || name == "alt") {
+        key = name == "shift" ? EKeyCode::KEY_SHIFT : EKeyCode::KEY_ALT;
+        return true;
+    }
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
+        key = EKeyCode(int(EKeyCode::KEY_A) + (name[0] - 'a'));
+        return true;
+    }
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+        key = EKeyCode(int(EKeyCode::KEY_0) + (name[0] - '0'));
+        return true;
+    }
+    if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '0' && name[2] <= '9') {
+        key = EKeyCode(int(EKeyCode::KEY_KP_0) + (name[2] - '0'));
         return true;
     }
     int f = 0;
-    if (rest.size() >= 2 && rest[0] == 'f' && ReadInt(rest.substr(1), f) && f >= 1 && f <= 12) {
+    if (name.size() >= 2 && name[0] == 'f' && ReadInt(name.substr(1), f) && f >= 1 && f <= 12) {
         key = EKeyCode(int(EKeyCode::KEY_F1) + f - 1);
         return true;
     }
-    auto it = KeyNames().find(rest);
+    auto it = KeyNames().find(name);
     if (it == KeyNames().end()) return false;
     key = it->second;
     return true;
+}
+
+// "ctrl+z" or "up+left" into the keys held, in order, and the key pressed last; false for a name
+// no key has.
+bool ReadKey(const std::string& text, std::vector<EKeyCode>& held, EKeyCode& key) {
+    std::string rest = Lower(text);
+    for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+        EKeyCode k = EKeyCode::KEY_NONE;
+        if (!ReadOneKey(rest.substr(0, plus), k)) return false;
+        held.push_back(k);
+        rest = rest.substr(plus + 1);
+    }
+    return ReadOneKey(rest, key);
+}
+
+// The modifier bits of the keys held.
+int ModifiersOf(const std::vector<EKeyCode>& held) {
+    int modifiers = engine::KEY_MOD_NONE;
+    for (EKeyCode k : held) {
+        if (k == EKeyCode::KEY_SHIFT) modifiers |= engine::KEY_MOD_SHIFT;
+        if (k == EKeyCode::KEY_CTRL) modifiers |= engine::KEY_MOD_CTRL;
+        if (k == EKeyCode::KEY_ALT) modifiers |= engine::KEY_MOD_ALT;
+    }
+    return modifiers;
 }
 
 // The arguments each step takes, and whether they read.
@@ -257,11 +281,20 @@ bool Runner::_Step(const Step& s) {
         std::vector<EKeyCode> mods;
         EKeyCode key = EKeyCode::KEY_NONE;
         ReadKey(a[0], mods, key);
-        for (EKeyCode m : mods) _backend.DeliverKey(m, true);
-        _backend.DeliverKey(key, true);
+        // Each held key goes down with the modifiers held before it, as a keyboard sends them.
+        std::vector<EKeyCode> down;
+        for (EKeyCode m : mods) {
+            _backend.DeliverKey(m, true, ModifiersOf(down));
+            down.push_back(m);
+        }
+        const int modifiers = ModifiersOf(mods);
+        _backend.DeliverKey(key, true, modifiers);
         _Frames(1);
-        _backend.DeliverKey(key, false);
-        for (auto it = mods.rbegin(); it != mods.rend(); ++it) _backend.DeliverKey(*it, false);
+        _backend.DeliverKey(key, false, modifiers);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
+            down.pop_back();
+            _backend.DeliverKey(*it, false, ModifiersOf(down));
+        }
         _Frames(1);
     } else if (s.verb == "wait") {
         const float seconds = std::stof(a[0]);

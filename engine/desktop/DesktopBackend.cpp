@@ -51,6 +51,10 @@ void WakeLoop() {
 // names (developer shortcuts); the rest are not delivered.
 EKeyCode ToEngineKey(SDL_Keycode sym, SDL_Scancode scancode) {
     if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK || scancode == SDL_SCANCODE_AC_BACK) return EKeyCode::KEY_BACK;
+    // By place, so that the keypad points with Num Lock off as well as on.
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return EKeyCode(int(EKeyCode::KEY_KP_1) + (scancode - SDL_SCANCODE_KP_1));
+    if (scancode == SDL_SCANCODE_KP_0) return EKeyCode::KEY_KP_0;
     if (sym >= SDLK_a && sym <= SDLK_z) return EKeyCode(int(EKeyCode::KEY_A) + (sym - SDLK_a));
     if (sym >= SDLK_0 && sym <= SDLK_9) return EKeyCode(int(EKeyCode::KEY_0) + (sym - SDLK_0));
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return EKeyCode(int(EKeyCode::KEY_F1) + (sym - SDLK_F1));
@@ -319,7 +323,11 @@ void DesktopBackend::_HandleEvent(const SDL_Event& e) {
                 break;
             }
             EKeyCode key = ToEngineKey(e.key.keysym.sym, e.key.keysym.scancode);
-            if (key != EKeyCode::KEY_NONE && !e.key.repeat) DeliverKey(key, e.type == SDL_KEYDOWN);
+            int modifiers = KEY_MOD_NONE;
+            if ((e.key.keysym.mod & KMOD_SHIFT) != 0) modifiers |= KEY_MOD_SHIFT;
+            if ((e.key.keysym.mod & KMOD_CTRL) != 0) modifiers |= KEY_MOD_CTRL;
+            if ((e.key.keysym.mod & KMOD_ALT) != 0) modifiers |= KEY_MOD_ALT;
+            if (key != EKeyCode::KEY_NONE && !e.key.repeat) DeliverKey(key, e.type == SDL_KEYDOWN, modifiers);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

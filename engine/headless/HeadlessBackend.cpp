@@ -56,8 +56,8 @@ void HeadlessBackend::InjectTouchEnded(int id, float x, float y) {
 void HeadlessBackend::InjectTouchCancelled(int id, float x, float y) {
     _Queue([this, id, x, y] { DeliverTouchesCancelled(1, &id, &x, &y); });
 }
-void HeadlessBackend::InjectKey(EKeyCode key, bool pressed) {
-    _Queue([this, key, pressed] { DeliverKey(key, pressed); });
+void HeadlessBackend::InjectKey(EKeyCode key, bool pressed, int modifiers) {
+    _Queue([this, key, pressed, modifiers] { DeliverKey(key, pressed, modifiers); });
 }
 void HeadlessBackend::InjectMouseMove(float x, float y) {
     _Queue([this, x, y] { DeliverMouseMove(x, y); });

@@ -37,7 +37,7 @@ public:
     void InjectTouchMoved(int id, float x, float y);
     void InjectTouchEnded(int id, float x, float y);
     void InjectTouchCancelled(int id, float x, float y);
-    void InjectKey(EKeyCode key, bool pressed);
+    void InjectKey(EKeyCode key, bool pressed, int modifiers = KEY_MOD_NONE);
     void InjectMouseMove(float x, float y);
     void InjectMouseScroll(float x, float y, float scrollX, float scrollY);
     void SetFrameSize(int width, int height);

@@ -157,8 +157,8 @@ void Backend::DeliverTouchesEnded(int count, const int ids[], const float xs[], 
 void Backend::DeliverTouchesCancelled(int count, const int ids[], const float xs[], const float ys[]) {
     if (View* v = CurrentView()) v->HandleTouchesCancel(count, ids, xs, ys);
 }
-void Backend::DeliverKey(EKeyCode key, bool pressed) {
-    if (View* v = CurrentView()) v->HandleKey(key, pressed);
+void Backend::DeliverKey(EKeyCode key, bool pressed, int modifiers) {
+    if (View* v = CurrentView()) v->HandleKey(key, pressed, modifiers);
 }
 void Backend::DeliverMouseMove(float x, float y) {
     if (View* v = CurrentView()) v->HandleMouseMove(x, y);

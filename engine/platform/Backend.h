@@ -77,7 +77,7 @@ public:
     void DeliverTouchesMoved(int count, const int ids[], const float xs[], const float ys[]);
     void DeliverTouchesEnded(int count, const int ids[], const float xs[], const float ys[]);
     void DeliverTouchesCancelled(int count, const int ids[], const float xs[], const float ys[]);
-    void DeliverKey(EKeyCode key, bool pressed);
+    void DeliverKey(EKeyCode key, bool pressed, int modifiers = KEY_MOD_NONE);
     void DeliverMouseMove(float x, float y);
     void DeliverMouseButton(float x, float y, EventMouse::EMouseButton button, bool pressed);
     void DeliverMouseScroll(float x, float y, float scrollX, float scrollY);

@@ -39,6 +39,16 @@ enum class EKeyCode : int {
     KEY_EQUAL = 61,
     KEY_A = 65, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
     KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
+    // The numeric keypad's digits, told apart from the row above the letters: they point.
+    KEY_KP_0 = 100, KEY_KP_1, KEY_KP_2, KEY_KP_3, KEY_KP_4, KEY_KP_5, KEY_KP_6, KEY_KP_7, KEY_KP_8, KEY_KP_9,
+};
+
+// The modifier keys held when a key event happened, as bits.
+enum EKeyModifier : int {
+    KEY_MOD_NONE = 0,
+    KEY_MOD_SHIFT = 1,
+    KEY_MOD_CTRL = 2,
+    KEY_MOD_ALT = 4,
 };
 
 class Event {
@@ -74,13 +84,18 @@ private:
 
 class EventKeyboard : public Event {
 public:
-    EventKeyboard(EKeyCode key, bool pressed) : Event(EType::KEYBOARD), _key(key), _pressed(pressed) {}
+    EventKeyboard(EKeyCode key, bool pressed, int modifiers = KEY_MOD_NONE)
+        : Event(EType::KEYBOARD), _key(key), _pressed(pressed), _modifiers(modifiers) {}
     EKeyCode GetKeyCode() const { return _key; }
     bool IsPressed() const { return _pressed; }
+    // EKeyModifier bits.
+    int GetModifiers() const { return _modifiers; }
+    bool HasModifier(EKeyModifier modifier) const { return (_modifiers & modifier) != 0; }
 
 private:
     EKeyCode _key;
     bool _pressed;
+    int _modifiers;
 };
 
 class EventMouse : public Event {

@@ -181,8 +181,8 @@ std::vector<Touch*> View::GetAllTouches() const {
     return out;
 }
 
-void View::HandleKey(EKeyCode key, bool pressed) {
-    EventKeyboard e(key, pressed);
+void View::HandleKey(EKeyCode key, bool pressed, int modifiers) {
+    EventKeyboard e(key, pressed, modifiers);
     Director::Get().GetEventDispatcher().DispatchEvent(&e);
 }
 

@@ -71,7 +71,7 @@ public:
     void HandleTouchesMove(int count, const int ids[], const float xs[], const float ys[]);
     void HandleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]);
     void HandleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]);
-    void HandleKey(EKeyCode key, bool pressed);
+    void HandleKey(EKeyCode key, bool pressed, int modifiers = KEY_MOD_NONE);
     void HandleMouseMove(float x, float y);
     void HandleMouseButton(float x, float y, EventMouse::EMouseButton button, bool pressed);
     void HandleMouseScroll(float x, float y, float scrollX, float scrollY);

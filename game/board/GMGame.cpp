@@ -1,4 +1,5 @@
 #include "game/board/GMGame.h"
+#include "game/board/BoardKeys.h"
 #include "game/board/HintReason.h"
 
 #include <algorithm>
@@ -232,17 +233,18 @@ void GMGame::Install() {
     _boardFrame->AddChild(_renderer.SetupNode(_grid, false));
     _CreateTopSection();
 
-    // Ctrl+Z and Ctrl+Shift+Z on the desktop, as the undo and redo buttons.
+    // Keyboard play: the cursor, bridges from it, and the buttons' keys.
     auto* keys = engine::EventListenerKeyboard::Create();
     _keys.Reset(keys);
-    keys->onKeyPressed = [this](engine::EKeyCode key, engine::Event*) {
-        if (key == engine::EKeyCode::KEY_CTRL) _ctrlDown = true;
-        if (key == engine::EKeyCode::KEY_SHIFT) _shiftDown = true;
-        if (key == engine::EKeyCode::KEY_Z && _ctrlDown) SendUIMessage(_shiftDown ? "redo" : "undo", KVUI_BUTTON);
+    auto modifiersOf = [](engine::Event* event) {
+        auto* keyboard = dynamic_cast<engine::EventKeyboard*>(event);
+        return keyboard != nullptr ? keyboard->GetModifiers() : 0;
     };
-    keys->onKeyReleased = [this](engine::EKeyCode key, engine::Event*) {
-        if (key == engine::EKeyCode::KEY_CTRL) _ctrlDown = false;
-        if (key == engine::EKeyCode::KEY_SHIFT) _shiftDown = false;
+    keys->onKeyPressed = [this, modifiersOf](engine::EKeyCode key, engine::Event* event) {
+        _OnKey(key, true, modifiersOf(event));
+    };
+    keys->onKeyReleased = [this, modifiersOf](engine::EKeyCode key, engine::Event* event) {
+        _OnKey(key, false, modifiersOf(event));
     };
     engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(keys, 1);
 
@@ -362,6 +364,10 @@ void GMGame::_LaunchLevel() {
     _RestoreKeptBoard();
     _renderer.ClearBlinkingInfos(BLINK_ALL);
     _RestoreBoardFrame();
+    // A player on the keyboard keeps the cursor, on the new board's first island.
+    _boardKeys.Reset();
+    Island* first = BoardCursor::First(_grid);
+    _renderer.SetCursor(first != nullptr ? first->pos : XY(-1, -1), first != nullptr && _renderer.IsCursorShown());
     _renderer.SetupNode(_grid, false);
     if (_IsTutorialLevel()) _tutorial.Start(_grid, _renderer);
 }
@@ -641,7 +647,86 @@ void GMGame::_HideCompletionBox() {
     if (MsgBox::IsOpen()) MsgBox::Hide();
 }
 
+void GMGame::_OnKey(engine::EKeyCode key, bool pressed, int modifiers) {
+    if (!IsInstalled()) return;
+    if (MsgBox::IsOpen()) {
+        _boardKeys.Reset();
+        if (!pressed) return;
+        // Enter or Space answers a box with its first button; N takes "Next" on the completion box.
+        const bool next = key == engine::EKeyCode::KEY_N && GetState() == GS_LEVEL_POPUP;
+        if (key == engine::EKeyCode::KEY_ENTER || key == engine::EKeyCode::KEY_SPACE || next) {
+            if (auto* item = dynamic_cast<engine::MenuItem*>(MsgBox::RestingButton(0))) item->Activate();
+        }
+        return;
+    }
+    const BoardKeyAction action = _boardKeys.OnKey(key, pressed, modifiers, _grid.GetConfig().nbDirections);
+    const bool playing = GetState() == GS_PLAYING && _interactionsEnabled;
+    switch (action.kind) {
+        case BOARD_KEY_MOVE:
+        case BOARD_KEY_LAY:
+        case BOARD_KEY_JUMP:
+            if (playing) _CursorAction(action);
+            break;
+        case BOARD_KEY_HINT:
+            if (playing) SendUIMessage("hint", KVUI_BUTTON);
+            break;
+        case BOARD_KEY_RESTART:
+            if (playing) _AskRestart();
+            break;
+        case BOARD_KEY_UNDO:
+            if (playing) SendUIMessage("undo", KVUI_BUTTON);
+            break;
+        case BOARD_KEY_REDO:
+            if (playing) SendUIMessage("redo", KVUI_BUTTON);
+            break;
+        default: break;
+    }
+}
+
+void GMGame::_CursorAction(const BoardKeyAction& action) {
+    const XY cursor = _renderer.GetCursor(), size = _grid.GetConfig().size;
+    const bool inside = cursor.x >= 0 && cursor.y >= 0 && cursor.x < size.x && cursor.y < size.y;
+    Island* at = inside ? _grid.GetIsland(cursor) : nullptr;
+    if (at == nullptr || at->value <= 0) at = BoardCursor::First(_grid);
+    if (at == nullptr) return;
+    // The first key only shows where the cursor is.
+    if (!_renderer.IsCursorShown() && action.kind != BOARD_KEY_JUMP) {
+        _renderer.SetCursor(at->pos, true);
+        return;
+    }
+    if (action.kind == BOARD_KEY_MOVE || action.kind == BOARD_KEY_JUMP) {
+        Island* to = action.kind == BOARD_KEY_MOVE ? BoardCursor::Step(_grid, at->pos, action.direction)
+                                                   : BoardCursor::Nearest(_grid, at->pos, action.number);
+        if (to == nullptr && action.kind == BOARD_KEY_JUMP && at->value == action.number) to = at;
+        if (to != nullptr) _renderer.SetCursor(to->pos, true);
+        return;
+    }
+    _renderer.SetCursor(at->pos, true);
+    const LevelConfig& config = _grid.GetConfig();
+    bool known = false;
+    for (int k = 0; k < config.nbDirections; ++k) known = known || config.DirFromIndex(k) == action.direction;
+    if (!known) return;
+    Island* to = _grid.FindFirstExistingIslandInDirection(at->pos, action.direction);
+    if (to == nullptr || !_TutorialAllows(*at, *to)) return;
+    const int possibility = _grid.GetConnectionPossibility(at, to, true);
+    if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) return;
+    _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+    _Toggle(at, to);
+}
+
+void GMGame::_AskRestart() {
+    if (MsgBox::IsOpen()) return;
+    auto text = [](const char* id) { return kvLoc::Get != nullptr ? kvLoc::Get->GetText(id) : std::string(id); };
+    const std::string question = text(TextIds::ASK_RESTART), yes = text("yes"), no = text("no");
+    MsgBox::Show(question.c_str(), yes.c_str(), "mb:retry", no.c_str(), "mb:close", false, true, 0);
+}
+
 bool GMGame::UICallback(const std::string& message) {
+    // The back key on the restart question is its "no".
+    if (message == "kvgame:back" && MsgBox::IsOpen() && GetState() == GS_PLAYING && !_IsTutorialLevel()) {
+        _HideCompletionBox();
+        return true;
+    }
     if (message == "quit" || message == "kvgame:back") {
         if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_MAINMENU);
         return true;
@@ -671,6 +756,8 @@ bool GMGame::UICallback(const std::string& message) {
         if (GetState() == GS_PLAYING) _Undo();
     } else if (rest == "redo") {
         if (GetState() == GS_PLAYING) _Redo();
+    } else if (rest == "close") {
+        // The box is already gone.
     } else if (rest == "prevlevel") {
         _PreviousLevel();
     } else if (rest == "gridtype") {
@@ -795,6 +882,8 @@ void GMGame::_CheckInputs(float dt) {
         if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) continue;
         if (gesture->_ended) {
             _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+            // A hand on the mouse or the screen: the keyboard's cursor steps aside.
+            _renderer.SetCursor(_renderer.GetCursor(), false);
             _Toggle(from, to);
         } else {
             preview = _PreviewOf(*from, *to);

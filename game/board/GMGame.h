@@ -18,6 +18,7 @@
 #include "game/progress/ProgressView.h"
 #include "game/Sounds.h"
 #include "game/board/Tutorial.h"
+#include "game/board/BoardKeys.h"
 
 namespace engine {
 class EventListener;
@@ -198,6 +199,10 @@ private:
     void _CreateTopSection();
     void _PlaySound(SoundType type);
     void _RemoveKeys();
+    void _OnKey(engine::EKeyCode key, bool pressed, int modifiers);
+    void _CursorAction(const BoardKeyAction& action);
+    // "Start this level again?" with yes and no.
+    void _AskRestart();
     void _OnAdClosed(unsigned serial);
     bool _HasIslands();
     bool _WantInterstitial();
@@ -222,8 +227,7 @@ private:
     bool _boardUnsaved = false;
     float _sinceBoardSave = 1e9f;
     engine::RefPtr<engine::EventListener> _keys;
-    bool _ctrlDown = false;
-    bool _shiftDown = false;
+    BoardKeys _boardKeys;
     // Tells an ad's close callback whether the play mode that asked for it is still the live one.
     unsigned _serial = 0;
     static unsigned _nextSerial;

@@ -7,6 +7,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/platform/Director.h"
 #include "engine/base/Log.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -189,7 +190,7 @@ GridRenderer::~GridRenderer() {
 }
 
 void GridRenderer::_OnRootDestroyed() {
-    _rootNode = _islandsNode = _bridgesNode = _labelsNode = _patternNode = nullptr;
+    _rootNode = _islandsNode = _bridgesNode = _labelsNode = _patternNode = _cursorNode = nullptr;
 }
 
 engine::Size GridRenderer::_SafeSize() {
@@ -251,6 +252,9 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
         _rootNode->AddChild(_bridgesNode);
         _rootNode->AddChild(_islandsNode);
         _rootNode->AddChild(_labelsNode);
+        _cursorNode = engine::Node::Create();
+        _cursorNode->SetName("cursor");
+        _rootNode->AddChild(_cursorNode, 5);
     } else {
         _bridgesNode->RemoveAllChildrenWithCleanup(true);
         _islandsNode->RemoveAllChildrenWithCleanup(true);
@@ -284,7 +288,50 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
         }
     }
     _CreateGridNode();
+    _PlaceCursor();
     return _rootNode;
+}
+
+void GridRenderer::SetCursor(const XY& cell, bool shown) {
+    if (cell == _cursor && shown == _cursorShown) return;
+    _cursor = cell;
+    _cursorShown = shown;
+    _PlaceCursor();
+}
+
+void GridRenderer::_PlaceCursor() {
+    if (_cursorNode == nullptr) return;
+    _cursorNode->RemoveAllChildrenWithCleanup(true);
+    const bool inside = _grid != nullptr && _cursor.x >= 0 && _cursor.y >= 0 && _cursor.x < _grid->GetConfig().size.x &&
+                        _cursor.y < _grid->GetConfig().size.y;
+    _cursorNode->SetVisible(_cursorShown && inside && _cellSize >= 1.0f);
+    if (!_cursorNode->IsVisible()) return;
+    _cursorNode->SetPosition(GetPositionFromIsland(_cursor.x, _cursor.y));
+    // Four corner brackets, each two bars: black under white, so the shape shows whatever the
+    // colours around it.
+    const float c = float(_GetVerticalSpacing());
+    const float half = 0.5f * c, arm = 0.3f * c, thick = std::max(3.0f, 0.07f * c), edge = std::max(2.0f, 0.035f * c);
+    auto bar = [&](float x, float y, float w, float h, const engine::Color4B& color) {
+        auto* layer = engine::LayerColor::Create(color, w, h);
+        layer->SetPosition(x, y);
+        _cursorNode->AddChild(layer);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const float grow = pass == 0 ? edge : 0;
+        const engine::Color4B color = pass == 0 ? engine::Color4B(0, 0, 0, 230) : engine::Color4B(255, 255, 255, 255);
+        for (int sx = -1; sx <= 1; sx += 2) {
+            for (int sy = -1; sy <= 1; sy += 2) {
+                // The corner's outer point, then its horizontal and vertical arms inwards.
+                const float px = float(sx) * half, py = float(sy) * half;
+                const float hx = sx < 0 ? px - grow : px - arm - grow;
+                const float hy = sy < 0 ? py - grow : py - thick - grow;
+                bar(hx, hy, arm + 2 * grow, thick + 2 * grow, color);
+                const float vx = sx < 0 ? px - grow : px - thick - grow;
+                const float vy = sy < 0 ? py - grow : py - arm - grow;
+                bar(vx, vy, thick + 2 * grow, arm + 2 * grow, color);
+            }
+        }
+    }
 }
 
 void GridRenderer::SetupIsland(int x, int y, bool showSolution) {

@@ -85,6 +85,12 @@ public:
     void ClearBlinkingInfos(EBlinkType type);
     const std::vector<BlinkingInfo>& GetBlinkingInfos() const { return _blinkingInfos; }
 
+    // The keyboard's cursor: a square of corner brackets around the island's cell, white edged in
+    // black so that it reads on every island state and every background.
+    void SetCursor(const XY& cell, bool shown);
+    bool IsCursorShown() const { return _cursorShown; }
+    const XY& GetCursor() const { return _cursor; }
+
     engine::Node* GetRootNode() const { return _rootNode; }
     engine::Node* GetIslandsNode() const { return _islandsNode; }
     engine::Node* GetBridgesNode() const { return _bridgesNode; }
@@ -111,6 +117,7 @@ private:
     void _GenerateIslandNode(const Island& island, int tag);
     void _GenerateBridgeNodes(const Bridge& bridge, int count, int tag);
     void _CreateGridNode();
+    void _PlaceCursor();
     static engine::Size _SafeSize();
 
     float _scale = 1.0f;
@@ -120,6 +127,9 @@ private:
     engine::Node* _bridgesNode = nullptr;
     engine::Node* _labelsNode = nullptr;
     engine::Node* _patternNode = nullptr;
+    engine::Node* _cursorNode = nullptr;
+    XY _cursor;
+    bool _cursorShown = false;
     Grid* _grid = nullptr;
     EGridType _gridType = GRID_ISLANDS;
     bool _tutorialLayout = false;

@@ -42,8 +42,14 @@ protected:
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = sym;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        // The modifiers held ride on every key event, as SDL sends them.
+        const Uint16 mod = sym == SDLK_LCTRL ? KMOD_LCTRL : sym == SDLK_LSHIFT ? KMOD_LSHIFT : 0;
+        if (down) _mods = Uint16(_mods | mod);
+        e.key.keysym.mod = _mods;
+        if (!down) _mods = Uint16(_mods & ~mod);
         SDL_PushEvent(&e);
     }
+    Uint16 _mods = 0;
     // Ctrl+Z, or Ctrl+Shift+Z.
     void CtrlZ(bool shift) {
         Key(SDLK_LCTRL, true);

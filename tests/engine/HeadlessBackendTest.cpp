@@ -36,7 +36,10 @@ public:
         };
         d.GetEventDispatcher().AddEventListenerWithFixedPriority(touches, -100000);
         auto* keys = EventListenerKeyboard::Create();
-        keys->onKeyPressed = [this](EKeyCode k, Event*) { log.push_back("key " + std::to_string(int(k))); };
+        keys->onKeyPressed = [this](EKeyCode k, Event* e) {
+            const int modifiers = static_cast<EventKeyboard*>(e)->GetModifiers();
+            log.push_back("key " + std::to_string(int(k)) + (modifiers != 0 ? " with " + std::to_string(modifiers) : ""));
+        };
         d.GetEventDispatcher().AddEventListenerWithFixedPriority(keys, -1);
         return launch;
     }
@@ -75,11 +78,11 @@ TEST(HeadlessBackend, InjectedInputArrivesInTheNextFrameInDesignSpace) {
     EXPECT_EQ(app.log[0], "began 3 10,280");
     EXPECT_EQ(Director::Get().GetView()->GetAllTouches().size(), 1u);
     backend.InjectTouchEnded(3, 10, 20);
-    backend.InjectKey(EKeyCode::KEY_BACK, true);
+    backend.InjectKey(EKeyCode::KEY_BACK, true, KEY_MOD_CTRL | KEY_MOD_SHIFT);
     backend.SetFrameSize(300, 400);
     backend.Step(0.25f);
     EXPECT_EQ(app.log[1], "ended 3");
-    EXPECT_EQ(app.log[2], "key 6");
+    EXPECT_EQ(app.log[2], "key 6 with 3");  // the modifiers held travel with the key
     EXPECT_EQ(app.log[3], "size 300x400");
     EXPECT_TRUE(Director::Get().GetView()->GetAllTouches().empty());
     EXPECT_EQ(Director::Get().GetView()->GetFrameSize(), Size(300, 400));

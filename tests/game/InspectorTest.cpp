@@ -148,11 +148,11 @@ TEST(UIScriptParse, EveryStepReadsAndAMalformedOneIsNamedWithItsLine) {
     std::vector<UIScript::Step> steps;
     std::string error;
     ASSERT_TRUE(UIScript::Parse("# a journey\n\nsize 1280x720\ninsets 0,88,0,34\ntap \"Play\"\ntap 360,640\n"
-                                "drag 100,200 300,200\nkey Escape\nkey ctrl+z\nwait 0.5\nframes 30\nuntil mode 2\n"
+                                "drag 100,200 300,200\nkey Escape\nkey ctrl+z\nkey up+left\nkey kp7\nkey pagedown\nwait 0.5\nframes 30\nuntil mode 2\n"
                                 "shot a.png\ndump a.json\nlevel 3:7\nquit\n",
                                 steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 14u);
+    ASSERT_EQ(steps.size(), 17u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[2].args, std::vector<std::string>{"Play"});
     const struct {

@@ -423,16 +423,13 @@ TEST_F(GMGameTest, UndoAndRedoWalkTheTogglesAndStopAtACompletion) {
     Press("redo");
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
     // Ctrl+Z and Ctrl+Shift+Z on the keyboard.
-    _backend->InjectKey(engine::EKeyCode::KEY_CTRL, true);
-    _backend->InjectKey(engine::EKeyCode::KEY_Z, true);
-    _backend->InjectKey(engine::EKeyCode::KEY_Z, false);
+    const int ctrl = engine::KEY_MOD_CTRL, ctrlShift = engine::KEY_MOD_CTRL | engine::KEY_MOD_SHIFT;
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, true, ctrl);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, false, ctrl);
     Frame();
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
-    _backend->InjectKey(engine::EKeyCode::KEY_SHIFT, true);
-    _backend->InjectKey(engine::EKeyCode::KEY_Z, true);
-    _backend->InjectKey(engine::EKeyCode::KEY_Z, false);
-    _backend->InjectKey(engine::EKeyCode::KEY_SHIFT, false);
-    _backend->InjectKey(engine::EKeyCode::KEY_CTRL, false);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, true, ctrlShift);
+    _backend->InjectKey(engine::EKeyCode::KEY_Z, false, ctrlShift);
     Frame();
     EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
     // A new toggle drops the redo list.
@@ -894,4 +891,87 @@ TEST_F(GMGameTest, APreviewAndTheBridgeItLeavesAreDrawn) {
     Frames(2);
     EXPECT_EQ(Count(XY(0, 0), XY(0, 2)), 1);
     EXPECT_GT(_backend->GetFramesDrawn(), drawn) << "the bridge";
+}
+
+namespace {
+
+using engine::EKeyCode;
+
+// A press and a release with the modifiers held, then a frame.
+void Key(engine::HeadlessBackend& backend, EKeyCode key, int modifiers = engine::KEY_MOD_NONE) {
+    backend.InjectKey(key, true, modifiers);
+    backend.InjectKey(key, false, modifiers);
+}
+
+}  // namespace
+
+TEST_F(GMGameTest, TheKeyboardMovesACursorLaysBridgesFromItAndAsksBeforeARestart) {
+    OwnBoard(0, XY(3, 3), RING, 2);
+    Start(0, 0);
+    auto key = [&](EKeyCode k, int modifiers = engine::KEY_MOD_NONE) {
+        Key(*_backend, k, modifiers);
+        Frame();
+    };
+    EXPECT_FALSE(R().IsCursorShown());
+    // The first arrow shows the cursor on the top-left island; the next ones move it.
+    key(EKeyCode::KEY_RIGHT_ARROW);
+    ASSERT_TRUE(R().IsCursorShown());
+    EXPECT_EQ(R().GetCursor(), XY(0, 2));
+    EXPECT_TRUE(R().GetRootNode()->GetChildByName("cursor")->IsVisible());
+    key(EKeyCode::KEY_DOWN_ARROW);
+    EXPECT_EQ(R().GetCursor(), XY(0, 0));
+    key(EKeyCode::KEY_LEFT_ARROW);  // nothing that way: it stays
+    EXPECT_EQ(R().GetCursor(), XY(0, 0));
+    // Ctrl+arrow, or Enter then the arrow, cycles the pair as a drag does.
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    key(EKeyCode::KEY_ENTER);
+    key(EKeyCode::KEY_RIGHT_ARROW);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    EXPECT_EQ(R().GetCursor(), XY(0, 0));
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    // Z and Y walk the history; H takes a hint.
+    key(EKeyCode::KEY_Z);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    key(EKeyCode::KEY_Y, engine::KEY_MOD_CTRL);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    key(EKeyCode::KEY_Z);
+    key(EKeyCode::KEY_H);
+    EXPECT_TRUE(Game()->IsHintUsed());
+    // R asks; the back key says no and stays on the level, Enter says yes.
+    key(EKeyCode::KEY_R);
+    ASSERT_TRUE(Game()->IsMessageBoxOpen());
+    key(EKeyCode::KEY_BACK);
+    Frames(20);
+    EXPECT_FALSE(Game()->IsMessageBoxOpen());
+    EXPECT_EQ(_game->GetCurGameModeId(), SpanGame::GAMEMODE_GAME);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 2);
+    key(EKeyCode::KEY_R);
+    Frames(20);  // the box rests before its button takes a key
+    key(EKeyCode::KEY_ENTER);
+    Frames(20);
+    EXPECT_FALSE(Game()->IsMessageBoxOpen());
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    // The whole ring by keys, then N for the next level, where the cursor waits on its first island.
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    key(EKeyCode::KEY_UP_ARROW, engine::KEY_MOD_CTRL);
+    key(EKeyCode::KEY_UP_ARROW);
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    key(EKeyCode::KEY_RIGHT_ARROW);
+    key(EKeyCode::KEY_DOWN_ARROW, engine::KEY_MOD_CTRL);
+    EXPECT_EQ(Game()->GetState(), GS_COMPLETED);
+    key(EKeyCode::KEY_N);  // the box is not up yet: nothing
+    EXPECT_EQ(GMGame::_id_level, 0);
+    Frames(140);
+    ASSERT_TRUE(Game()->IsMessageBoxOpen());
+    key(EKeyCode::KEY_N);
+    EXPECT_EQ(GMGame::_id_level, 1);
+    EXPECT_TRUE(R().IsCursorShown());
+    EXPECT_EQ(R().GetCursor(), XY(0, 2));
+    // A drag by mouse or finger puts the cursor away.
+    DragCells(XY(0, 0), XY(2, 0));
+    EXPECT_FALSE(R().IsCursorShown());
 }
