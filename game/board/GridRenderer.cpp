@@ -233,9 +233,10 @@ Island* GridRenderer::GetIslandFromPosition(const engine::Vec2& position, XY* ce
     const XY size = _grid->GetConfig().size;
     if (size.x < 1 || size.y < 1) return nullptr;
     const int c = _GetVerticalSpacing();
-    const int row = int((position.y - float(_GetStartY())) / float(c));
+    // floor, not truncation: a point just left of or below the board is outside it, not in column/row 0.
+    const int row = int(std::floor((position.y - float(_GetStartY())) / float(c)));
     if (row >= size.y) return nullptr;
-    const int column = int((position.x - float(_GetStartX())) / float(c));
+    const int column = int(std::floor((position.x - float(_GetStartX())) / float(c)));
     if (column >= size.x || column < 0 || row < 0) return nullptr;
     if (cell != nullptr) *cell = XY(column, row);
     return _grid->GetIsland(column, row);

@@ -87,8 +87,8 @@ TEST_F(GridRendererTest, OriginAndCellSizeFollowTheRowCountAndTheSafeArea) {
         EXPECT_EQ(R()._GetStartY(), c.startY);
         EXPECT_FLOAT_EQ(R()._GetCellSize(), std::min(a, b));
         EXPECT_FLOAT_EQ(R()._GetScale(), std::min(a, b) / boardtest::FRAME_SIDE);
-        // Every cell centre maps back to its cell; a point a little left of or below the grid
-        // still counts as column or row 0; a full cell beyond does not.
+        // Every cell centre maps back to its cell; any point left of, below or above the grid is
+        // outside it (a tap just off the board's edge must not act on row or column 0).
         for (int y = 0; y < c.size.y; ++y) {
             for (int x = 0; x < c.size.x; ++x) {
                 XY cell(-1, -1);
@@ -99,8 +99,14 @@ TEST_F(GridRendererTest, OriginAndCellSizeFollowTheRowCountAndTheSafeArea) {
         const int cs = R()._GetVerticalSpacing();
         const engine::Vec2 origin(float(R()._GetStartX()), float(R()._GetStartY()));
         XY cell;
-        EXPECT_EQ(R().GetIslandFromPosition(origin + engine::Vec2(-cs * 0.5f, -cs * 0.5f), &cell), G().GetIsland(0, 0));
-        EXPECT_EQ(R().GetIslandFromPosition(origin + engine::Vec2(-cs * 1.5f, 2), nullptr), nullptr);
+        EXPECT_EQ(R().GetIslandFromPosition(origin + engine::Vec2(1, 1), &cell), G().GetIsland(0, 0));
+        EXPECT_EQ(cell, XY(0, 0));
+        for (const engine::Vec2 off : {engine::Vec2(-cs * 0.5f, -cs * 0.5f), engine::Vec2(-1, 2), engine::Vec2(2, -1),
+                                       engine::Vec2(-cs * 0.99f, 2), engine::Vec2(-cs * 1.5f, 2)}) {
+            cell = XY(-7, -7);
+            EXPECT_EQ(R().GetIslandFromPosition(origin + off, &cell), nullptr) << off.x << "," << off.y;
+            EXPECT_EQ(cell, XY(-7, -7));
+        }
         EXPECT_EQ(R().GetIslandFromPosition(origin + engine::Vec2(2, cs * (c.size.y + 0.2f)), nullptr), nullptr);
     }
     // The tutorial's grid is drawn 15% smaller.
