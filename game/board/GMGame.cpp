@@ -218,6 +218,7 @@ bool GMGame::_IsRecordableLevel(int pack, int level) {
 
 void GMGame::Install() {
     kvGameMode::Install();
+    _leaving = false;
     if (kvAudio::Get != nullptr) {
         for (const char* sound : {"bridge", "eol"}) {
             if (kvAudio::Get->_files.count(sound) == 0) kvAudio::Get->Preload(sound);
@@ -313,6 +314,19 @@ void GMGame::_CreateTopSection() {
 }
 
 bool GMGame::IsMessageBoxOpen() const { return MsgBox::IsOpen(); }
+
+// Where the board reaches under the row of buttons (tall tablets), the button takes the touch
+// alone; a dimmed button too, so a press on it never lays a bridge beneath.
+bool GMGame::_OnStageButton(const engine::Vec2& world) const {
+    for (StageButton* button : _stageButtons) {
+        if (button == nullptr || button->item == nullptr || button->item->GetParent() == nullptr) continue;
+        bool shown = true;
+        for (const engine::Node* n = button->item; n != nullptr && shown; n = n->GetParent()) shown = n->IsVisible();
+        if (!shown) continue;
+        if (button->item->GetTouchRect().ContainsPoint(button->item->GetParent()->ConvertToNodeSpace(world))) return true;
+    }
+    return false;
+}
 
 void GMGame::ShowStageButtons(bool visible) {
     for (engine::Node* button : _stageButtons) button->SetVisible(visible);
@@ -489,6 +503,10 @@ void GMGame::OnResolutionChange() {
     GlobalsCommon::AddBackground(this, false);
     _RestoreBoardFrame();
     _renderer.SetupNode(_grid, false);
+    // A finger down across the resize started on a cell that has moved: its drag is dropped (and
+    // its preview with it) rather than finished on a pair it never chose.
+    _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
+    if (FingerInFlight()) _waitForRelease = true;
     if (_layer->GetChildByTag(LEVEL_STATUS_TAG) != nullptr) _ShowLevelStatus();
     // The box open at the top was laid out again for the new shape: make room below it again.
     if (kvGame::Get != nullptr && kvGame::Get->GetScene() != nullptr)
@@ -533,7 +551,7 @@ void GMGame::Update(float dt) {
         }
         break;
     case GS_COMPLETED:
-        if (GetTimeInState() > 2.0f) {
+        if (GetTimeInState() > 2.0f && !_leaving) {
             if (!_IsTutorialLevel() && _WantInterstitial()) {
                 SetState(GS_AD);
             } else {
@@ -542,6 +560,7 @@ void GMGame::Update(float dt) {
         }
         break;
     case GS_AD: {
+        if (_leaving) break;
         const unsigned serial = _serial;
         const bool shown = _PlayInterstitial([serial]() {
             if (GMGame::Get != nullptr) GMGame::Get->_OnAdClosed(serial);
@@ -562,6 +581,22 @@ void GMGame::Update(float dt) {
         }
         break;
     default: break;
+    }
+    _UpdateStageButtons();
+}
+
+void GMGame::_UpdateStageButtons() {
+    const bool playing = GetState() == GS_PLAYING;
+    for (StageButton* button : _stageButtons) {
+        if (button == nullptr || button->item == nullptr) continue;
+        bool usable = true;
+        if (button->message == "hint" || button->message == "retry") usable = playing;
+        if (button->message == "undo") usable = playing && !_undo.empty();
+        if (button->message == "redo") usable = playing && !_redo.empty();
+        // Only on a change: a resting board draws nothing.
+        if (button->item->IsEnabled() == usable) continue;
+        button->item->SetEnabled(usable);
+        button->SetOpacity(usable ? 255 : DIMMED_OPACITY);
     }
 }
 
@@ -728,6 +763,9 @@ bool GMGame::UICallback(const std::string& message) {
         return true;
     }
     if (message == "quit" || message == "kvgame:back") {
+        // The switch happens next frame; this frame's update must not start an interstitial that
+        // would then show over the menu.
+        _leaving = true;
         if (kvGame::Get != nullptr) kvGame::Get->SetGameModeId(SpanGame::GAMEMODE_MAINMENU);
         return true;
     }
@@ -862,7 +900,9 @@ void GMGame::_CheckInputs(float dt) {
     Preview preview;
     for (int i = 0; i < n; ++i) {
         kvGesture* gesture = input->GetGesture(i);
-        if (gesture == nullptr || OnMessageBoxButton(gesture->GetFirstPosition())) continue;
+        if (gesture == nullptr || OnMessageBoxButton(gesture->GetFirstPosition()) ||
+            _OnStageButton(gesture->GetFirstPosition()))
+            continue;
         const engine::Vec2 start = root->ConvertToNodeSpace(gesture->GetFirstPosition());
         XY cell;
         Island* touched = _renderer.GetIslandFromPosition(start, &cell);

@@ -81,6 +81,9 @@ public:
     // Kept boards are written at most this often while the player builds (each save also goes to
     // the cloud); leaving the level writes at once.
     static constexpr float KEEP_SAVE_INTERVAL = 1.0f;
+    // A stage button that would do nothing now (hint and retry during the letters, undo and redo
+    // with nothing to walk) is shown this faint, and is not pressable.
+    static constexpr uint8_t DIMMED_OPACITY = 90;
 
     GMGame();
     ~GMGame() override;
@@ -168,9 +171,12 @@ private:
     // A touch on water: the pair already bridged across it, else the pair whose line passes
     // nearest; from and to stay null when there is none.
     void _PairFromWater(const XY& cell, const engine::Vec2& start, Island*& from, Island*& to);
+    // A touch at this world point starts on one of the row's buttons (lit or dimmed).
+    bool _OnStageButton(const engine::Vec2& world) const;
     static bool _TutorialAllows(const Island& from, const Island& to);
     static Preview _PreviewOf(const Island& from, const Island& to);
     void _ShowPreview(const Preview& preview);
+    void _UpdateStageButtons();
     void _Toggle(Island* from, Island* to);
     // Cycles the pair's count from both ends; returns from's new count.
     int _CyclePair(Island* from, Island* to);
@@ -218,6 +224,8 @@ private:
     bool _hintUsed = false;
     bool _interactionsEnabled = true;
     bool _waitForRelease = false;
+    // The player asked to leave; the mode goes at the next frame.
+    bool _leaving = false;
     std::vector<StageButton*> _stageButtons;
     engine::Node* _topSection = nullptr;
     // The stage buttons' maker, when the game has none of its own.

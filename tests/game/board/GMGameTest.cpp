@@ -51,10 +51,10 @@ protected:
         _save.reset();
         Packs::Term();
     }
-    void Start(int pack, int level) {
+    void Start(int pack, int level, int width = 540, int height = 960) {
         GMGame::_id_pack = pack;
         GMGame::_id_level = level;
-        Launch();
+        Launch(width, height);
         engine::FileUtils::Get().SetWritablePath(_writable.Path());
         if (firstMode == 2) {
             ASSERT_NE(Game(), nullptr);
@@ -975,3 +975,158 @@ TEST_F(GMGameTest, TheKeyboardMovesACursorLaysBridgesFromItAndAsksBeforeARestart
     DragCells(XY(0, 0), XY(2, 0));
     EXPECT_FALSE(R().IsCursorShown());
 }
+
+namespace {
+
+// Wherever the board reaches under the row of buttons (as it did on tall tablets), a press on a
+// button is the button's alone, whether the button is lit or dimmed.
+class GMGameTabletTest : public GMGameTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    engine::MenuItem* Item(const std::string& name) {
+        engine::MenuItem* item = nullptr;
+        Game()->GetLayer()->GetChildByTag(GMGame::BUTTONS_TAG)->Enumerate([&](engine::Node* n) {
+            if (item == nullptr && n->GetName() == name) item = dynamic_cast<engine::MenuItem*>(n);
+        });
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
+    // The point a fifth of the way up a button's touch area, over its middle.
+    engine::Vec2 LowOn(const std::string& name) {
+        engine::MenuItem* item = Item(name);
+        if (item == nullptr) return engine::Vec2::ZERO;
+        const engine::Rect r = item->GetTouchRect();
+        return item->GetParent()->ConvertToWorldSpace(engine::Vec2(r.GetMidX(), r.GetMinY() + 0.2f * r.size.height));
+    }
+    bool OnBoard(const engine::Vec2& world) {
+        return R().GetIslandFromPosition(R().GetRootNode()->ConvertToNodeSpace(world)) != nullptr;
+    }
+    // The row of buttons lowered until their lower parts lie over the board's top row.
+    void LowerButtonsOver(const XY& cell) {
+        engine::Node* row = Game()->GetLayer()->GetChildByTag(GMGame::BUTTONS_TAG);
+        const float by = LowOn("hint").y - At(cell).y;
+        row->SetPositionY(row->GetPositionY() - by / row->GetParent()->GetNodeToWorldTransform().d);
+    }
+};
+
+TEST_P(GMGameTabletTest, APressOnAButtonsLowerPartNeverReachesTheBoard) {
+    // 9 rows, the top one a pair of islands across the whole width, the water between them under
+    // the buttons.
+    OwnBoard(0, XY(7, 9), {0, 8, 6, 8, 2, 0, 0, 6, 0, 2});
+    Start(0, 0, GetParam().first, GetParam().second);
+    LowerButtonsOver(XY(3, 8));
+    for (const char* name : {"hint", "retry", "undo", "redo"}) {
+        SCOPED_TRACE(name);
+        const engine::Vec2 at = LowOn(name);
+        ASSERT_TRUE(OnBoard(at)) << at.x << "," << at.y;
+        Frames(30);
+        Tap(at, 5);
+        Frames(3);
+        EXPECT_EQ(Count(XY(0, 8), XY(6, 8)), 0);
+    }
+    // The hint's highlight is not wiped by the same press.
+    Press("hint");
+    Frames(2);
+    EXPECT_TRUE(Game()->IsHintUsed());
+    bool blinking = false;
+    for (const BlinkingInfo& info : R().GetBlinkingInfos()) blinking = blinking || info.type == BLINK_HINT;
+    EXPECT_TRUE(blinking);
+    // Undo, lit after a bridge below, takes the press alone: the bridge goes and none is laid above.
+    DragCells(XY(0, 0), XY(6, 0));
+    ASSERT_EQ(Count(XY(0, 0), XY(6, 0)), 1);
+    Frames(2);
+    Tap(LowOn("undo"), 5);
+    Frames(3);
+    EXPECT_EQ(Count(XY(0, 0), XY(6, 0)), 0);
+    EXPECT_EQ(Count(XY(0, 8), XY(6, 8)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TallTablets, GMGameTabletTest,
+                         ::testing::Values(std::make_pair(1536, 2048), std::make_pair(1200, 1600)));
+
+}  // namespace
+
+namespace {
+
+TEST_F(GMGameTest, AResizeUnderAHeldFingerDropsItsTouch) {
+    OwnBoard(0, XY(5, 5), CROSS);
+    Start(0, 0);
+    // Pressed on water by (4,0), where no pair lies; turned, the same point of the window is the
+    // water between (2,0) and (2,4).
+    const engine::Vec2 pressed = At(XY(4, 0));
+    Down(pressed);
+    Frame();
+    _backend->SetFrameSize(960, 540);
+    Frames(2);
+    EXPECT_EQ(PreviewStrips(), 0);
+    Up(pressed);
+    Frames(2);
+    EXPECT_EQ(Count(XY(2, 0), XY(2, 4)), 0);
+    EXPECT_EQ(Game()->GetUndoCount(), 0u);
+    // The next touch plays on the new layout.
+    Tap(Between(XY(2, 0), XY(2, 2)));
+    Frames(2);
+    EXPECT_EQ(Count(XY(2, 0), XY(2, 4)), 1);
+}
+
+TEST_F(GMGameTest, TheBackKeyInTheFrameAnInterstitialWouldStartLeavesWithoutIt) {
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 1}, 3);
+    int shown = 0;
+    GMGame::interstitial.wantToPlay = [] { return true; };
+    GMGame::interstitial.playIfAvailable = [&](std::function<void()>) { return ++shown > 0; };
+    GMGame::interstitial.isShowing = [] { return true; };
+    Start(0, 0);
+    DragCells(XY(0, 0), XY(2, 0));
+    for (int i = 0; i < 300 && Game()->GetState() != GS_AD; ++i) Frame();
+    ASSERT_EQ(Game()->GetState(), GS_AD);
+    _backend->InjectKey(engine::EKeyCode::KEY_BACK, true);
+    _backend->InjectKey(engine::EKeyCode::KEY_BACK, false);
+    Frames(3);
+    EXPECT_EQ(_game->GetCurGameModeId(), SpanGame::GAMEMODE_MAINMENU);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(GMGameTest, ButtonsThatWouldDoNothingAreDimmed) {
+    OwnBoard(0, XY(3, 1), {0, 0, 2, 0, 2}, 2);
+    Start(0, 0);
+    auto lit = [&](const char* name) {
+        engine::MenuItem* item = nullptr;
+        Game()->GetLayer()->GetChildByTag(GMGame::BUTTONS_TAG)->Enumerate([&](engine::Node* n) {
+            if (item == nullptr && n->GetName() == name) item = dynamic_cast<engine::MenuItem*>(n);
+        });
+        EXPECT_NE(item, nullptr) << name;
+        if (item == nullptr) return std::string("?");
+        const bool full = item->GetParent()->GetParent()->GetOpacity() == 255;
+        EXPECT_EQ(full, item->IsEnabled()) << name;
+        return std::string(item->IsEnabled() ? "lit" : "dim");
+    };
+    auto row = [&] { return lit("quit") + " " + lit("hint") + " " + lit("retry") + " " + lit("undo") + " " + lit("redo"); };
+    auto ctrl = [&](engine::EKeyCode key) {
+        _backend->InjectKey(key, true, engine::KEY_MOD_CTRL);
+        _backend->InjectKey(key, false, engine::KEY_MOD_CTRL);
+        Frame();
+    };
+    Frame();
+    EXPECT_EQ(row(), "lit lit lit dim dim");
+    DragCells(XY(0, 0), XY(2, 0));
+    Frame();
+    EXPECT_EQ(row(), "lit lit lit lit dim");
+    ctrl(engine::EKeyCode::KEY_Z);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    EXPECT_EQ(row(), "lit lit lit dim lit");
+    ctrl(engine::EKeyCode::KEY_Y);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    EXPECT_EQ(row(), "lit lit lit lit dim");
+    // The letters: only the way out stays lit; a press on the rest does nothing either way.
+    DragCells(XY(0, 0), XY(2, 0));
+    ASSERT_EQ(Game()->GetState(), GS_COMPLETED);
+    Frame();
+    EXPECT_EQ(row(), "lit dim dim dim dim");
+    // The next level lights them again.
+    Frames(125);
+    Send("mb:next");
+    Frame();
+    EXPECT_EQ(row(), "lit lit lit dim dim");
+}
+
+}  // namespace
+
