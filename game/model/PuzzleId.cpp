@@ -93,7 +93,10 @@ bool ReadPuzzleId(const std::string& idIn, LevelSpec& out, std::string& error) {
     }
     if (cells.size() < total) return Fail(error, "not a puzzle ID: the board is shorter than its size");
     out.config = LevelConfig(XY(w, h), maxBridges, directions);
-    out.cellValues = std::move(cells);
+    // An ID lists the rows from the top of the board down; our grids count rows from the bottom
+    // up, as the renderer draws them, so the board looks the same in both programs.
+    out.cellValues.assign(total, 0);
+    for (size_t c = 0; c < total; ++c) out.cellValues[c % w + (h - 1 - c / w) * static_cast<size_t>(w)] = cells[c];
     return true;
 }
 
@@ -114,8 +117,11 @@ std::string FormatPuzzleId(const LevelConfig& config, const std::vector<int>& ce
     id += ':';
     int run = 0;
     const size_t total = static_cast<size_t>(std::max(config.size.x, 0)) * std::max(config.size.y, 0);
+    const size_t w = static_cast<size_t>(std::max(config.size.x, 1));
     for (size_t c = 0; c <= total; ++c) {
-        const int v = c < total && c < cellValues.size() ? cellValues[c] : 0;
+        // Rows from the top down (see ReadPuzzleId).
+        const size_t cell = c < total ? c % w + (total / w - 1 - c / w) * w : total;
+        const int v = cell < total && cell < cellValues.size() ? cellValues[cell] : 0;
         if (c < total && v <= 0) {
             ++run;
             continue;

@@ -12,7 +12,9 @@ class Grid;
 
 struct LevelSpec {
     LevelConfig config;
-    std::vector<int> cellValues;  // each cell's island number (x + y * width), 0 for water
+    // Each cell's island number (x + y * width, y counted from the bottom row up as in every grid
+    // of the game), 0 for water; the ID's first row is the top one, y = height - 1.
+    std::vector<int> cellValues;
     std::vector<int> solution;    // x1, y1, x2, y2, count per pair: what Grid::ManualInit lays
 };
 

@@ -1,8 +1,11 @@
 #include "tools/levelgen/PuzzleTool.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "game/model/Grid.h"
 #include "game/model/HintSolver.h"
@@ -89,10 +92,23 @@ int SolvePuzzle(const std::string& id, FILE* out, FILE* err) {
         std::fprintf(err, "puzzle too hard to check: no answer within the search limit\n");
         return 2;
     }
+    // Cells as the ID lists them: rows from 0 at the top, where the grid counts from the bottom;
+    // each bridge from its upper left end, the bridges in reading order.
+    const int top = spec.config.size.y - 1;
+    std::vector<std::array<int, 5>> bridges;
     for (size_t i = 0; i + 4 < count.first.size(); i += 5) {
-        std::fprintf(out, "%d,%d %d,%d %d\n", count.first[i], count.first[i + 1], count.first[i + 2],
-                     count.first[i + 3], count.first[i + 4]);
+        std::array<int, 5> b{count.first[i], top - count.first[i + 1], count.first[i + 2], top - count.first[i + 3],
+                             count.first[i + 4]};
+        if (std::make_pair(b[3], b[2]) < std::make_pair(b[1], b[0])) {
+            std::swap(b[0], b[2]);
+            std::swap(b[1], b[3]);
+        }
+        bridges.push_back(b);
     }
+    std::sort(bridges.begin(), bridges.end(), [](const std::array<int, 5>& a, const std::array<int, 5>& b) {
+        return std::make_tuple(a[1], a[0], a[3], a[2]) < std::make_tuple(b[1], b[0], b[3], b[2]);
+    });
+    for (const auto& b : bridges) std::fprintf(out, "%d,%d %d,%d %d\n", b[0], b[1], b[2], b[3], b[4]);
     std::fprintf(out, "solutions: %d\n", count.solutions);
     const HintRun run = RunHintSolver(spec, count.solutions == 1 ? count.first : std::vector<int>());
     if (run.finished) {
@@ -127,7 +143,7 @@ int PrintLevelId(const std::string& dir, const std::string& packLevel, FILE* out
         const bool right = c % l.w + 1 < l.w && values[c + 1] > 0, below = c + l.w < l.Cells() && values[c + l.w] > 0;
         if (values[c] > 0 && (right || below)) {
             std::fprintf(err, "note: islands side by side at %d,%d: the collection's program does not take this board\n",
-                         c % l.w, c / l.w);
+                         c % l.w, l.h - 1 - c / l.w);
             break;
         }
     }

@@ -98,7 +98,8 @@ TEST(PuzzleId, ReadsAndWritesTheCollectionsForm) {
     ASSERT_TRUE(ReadPuzzleId("15x15m3:4a3c3a3c1l3c4a3dAa8c3b3b2a2h4zd4o4zc3c1q2a3a5b7b5b8g8o3a1e3c5a4a1a2b4c3d", spec,
                              error));
     EXPECT_EQ(spec.config, LevelConfig(XY(15, 15), 3, 4));
-    EXPECT_EQ(spec.cellValues[36], 10);  // the A on the second row
+    // The A on the ID's third row, column 6: the grid counts rows from the bottom up.
+    EXPECT_EQ(spec.cellValues[6 + (14 - 2) * 15], 10);
     // Generation parameters are accepted and dropped; blanks around a pasted ID too.
     ASSERT_TRUE(ReadPuzzleId(" 7x7i30e10m2d1:3c4a3a4a2e1a7a6h4e2g3b3a2\n", spec, error)) << error;
     EXPECT_EQ(FormatPuzzleId(spec.config, spec.cellValues), "7x7m2:3c4a3a4a2e1a7a6h4e2g3b3a2");
@@ -157,13 +158,13 @@ TEST(HintRules, NameTheDeduction) {
         std::vector<XY> cells;
     } cases[] = {
         // A 4 in a corner with two neighbours.
-        {"two-neighbour 4", "3x3m2:4a2c2b", HINT_RULE_NEIGHBOURS_FULL, {XY(0, 0), XY(2, 0), XY(0, 2)}},
+        {"two-neighbour 4", "3x3m2:2e4a2", HINT_RULE_NEIGHBOURS_FULL, {XY(0, 0), XY(2, 0), XY(0, 2)}},
         // A 3 whose two neighbours can each take two: one to each.
-        {"3 with two neighbours", "3x3m2:a32d43", HINT_RULE_EACH_NEIGHBOUR, {XY(1, 0), XY(2, 0), XY(1, 2)}},
+        {"3 with two neighbours", "3x3m2:a43d32", HINT_RULE_EACH_NEIGHBOUR, {XY(1, 0), XY(2, 0), XY(1, 2)}},
         // The 2 at (1,0) beside a 1: the 1 takes one at most, so the other neighbour gets one.
         {"at least one", "3x3m2:a21d21", HINT_RULE_AT_LEAST_ONE, {XY(1, 0), XY(1, 2)}},
         // Two 1s alone on the board: the bridge between them.
-        {"open capacity", "3x3m2:g11", HINT_RULE_FULL_CAPACITY, {XY(1, 2), XY(2, 2)}},
+        {"open capacity", "3x3m2:a11f", HINT_RULE_FULL_CAPACITY, {XY(1, 2), XY(2, 2)}},
         // Four 2s on a square: a double bridge would close off a pair, so one to each.
         {"isolation", "3x3m2:a22d22", HINT_RULE_ISOLATION, {XY(1, 0), XY(2, 0), XY(1, 2)}},
     };

@@ -42,7 +42,7 @@ TEST(PuzzleTool, SolvePrintsTheBridgesTheCountAndTheHintSolversRun) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"3x3m2:4a2c2b", 0, "0,0 2,0 2\n0,0 0,2 2\nsolutions: 1\nhint solver: finishes in 1 steps\n", ""},
+        {"3x3m2:4a2c2b", 0, "0,0 2,0 2\n0,0 0,2 2\nsolutions: 1\nhint solver: finishes in 2 steps\n", ""},
         // Two solutions: the first is shown; the hints stop where the choice starts.
         {"3x3m2:3a3c3a3", 2,
          "0,0 2,0 2\n0,0 0,2 1\n2,0 2,2 1\n0,2 2,2 2\nsolutions: 2\nhint solver: stops after 3 steps with 4 of 6 bridges\n", ""},
@@ -60,12 +60,12 @@ TEST(PuzzleTool, SolvePrintsTheBridgesTheCountAndTheHintSolversRun) {
 TEST(PuzzleTool, IdOfAShippedLevel) {
     Output r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "0:5", out, err); });
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.out, "5x6m2:a21h5a2l4b2\n");
-    EXPECT_EQ(r.err, "note: islands side by side at 1,0: the collection's program does not take this board\n");
+    EXPECT_EQ(r.out, "5x6m2:a4b2k5a2g21b\n");
+    EXPECT_EQ(r.err, "note: islands side by side at 1,5: the collection's program does not take this board\n");
     r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "0:0", out, err); });
     EXPECT_EQ(r.err, "");
     r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "4:5", out, err); });
-    EXPECT_EQ(r.out, "5x6m2D8:h3a4a3l2b6a\n");
+    EXPECT_EQ(r.out, "5x6m2D8:2b6k4a3e3f\n");
     r = Capture([](FILE* out, FILE* err) { return PrintLevelId(kPacks, "0:40", out, err); });
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "pack 0 level 40: no level 40\n");
