@@ -222,8 +222,10 @@ TEST_F(SpanGameTest, TheBoardBeingBuiltIsSavedInTheBackgroundAndOnQuit) {
     const std::vector<SolutionMove> moves = GMGame::Get->GetGrid().GetSolutionMoves();
     ASSERT_GE(moves.size(), 3u);
     auto keptOnDisk = [&]() {
-        auto it = ReadSaveFile()->keptBoards.find({0, 0});
-        return it == ReadSaveFile()->keptBoards.end() ? std::string("none") : it->second.bridges;
+        // One read of the file: the board is found in the record it was read into.
+        const auto record = ReadSaveFile();
+        auto it = record->keptBoards.find({0, 0});
+        return it == record->keptBoards.end() ? std::string("none") : it->second.bridges;
     };
     _run.DragCells(moves[0].from, moves[0].to, 3);
     _run.DragCells(moves[1].from, moves[1].to, 3);  // within the second: held back
