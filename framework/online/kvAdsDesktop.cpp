@@ -8,6 +8,10 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/base/Log.h"
+#include "framework/core/kvGame.h"
+#include "framework/core/kvLoc.h"
+#include "framework/core/kvTextIds.h"
+#include "framework/ui/kvLabel.h"
 
 namespace {
 const char* const kTag = "kvAdsDesktop";
@@ -133,6 +137,25 @@ void kvAdsDesktop::Update(float dt) {
     if (_cardTime >= _options.cardSeconds) _CloseCard(true);
 }
 
+namespace {
+
+// The card speaks the player's language once the text table is read; before that (or in a test
+// without one), English.
+std::string CardText(const char* id, const char* english) {
+    if (kvLoc::Get == nullptr || !kvLoc::Get->IsLoaded() || id == nullptr || *id == '\0') return english;
+    return kvLoc::Get->GetText(id);
+}
+
+// In the localization's font, which has every language's letters; the Latin font without one.
+engine::Label* CardLabel(const std::string& text) {
+    if (kvLoc::Get != nullptr && kvLoc::Get->IsLoaded()) {
+        if (kvLabel* label = kvLabel::create(text, engine::ETextHAlignment::CENTER)) return label;
+    }
+    return engine::Label::CreateWithBMFont("fonts/eu.fnt", text, engine::ETextHAlignment::CENTER);
+}
+
+}  // namespace
+
 void kvAdsDesktop::_OpenCard(Object* owner) {
     _CloseCard(false);
     _cardOwner = owner;
@@ -144,20 +167,20 @@ void kvAdsDesktop::_OpenCard(Object* owner) {
                                                            win.height * 0.35f);
     panel->SetPosition(win.width * 0.1f, win.height * 0.4f);
     card->AddChild(panel);
-    if (engine::Label* label = engine::Label::CreateWithBMFont("fonts/eu.fnt", "Spanwise\nMore bridges, more islands",
-                                                               engine::ETextHAlignment::CENTER)) {
+    const std::string title = CardText(kvGame::Get ? kvGame::Get->GetGameNameLocId().c_str() : "", "Spanwise") + "\n" +
+                              CardText(kvTextIds::HOUSE_AD_TAGLINE, "More bridges, more islands");
+    if (engine::Label* label = CardLabel(title)) {
         label->SetPosition(win.width * 0.5f, win.height * 0.575f);
         label->SetScale(std::max(0.3f, win.width / 900.0f));
         label->SetColor(engine::Color3B(18, 26, 48));  // dark on the yellow panel
         card->AddChild(label);
     }
-    if (engine::Label* tag = engine::Label::CreateWithBMFont("fonts/eu.fnt", "Ad")) {
+    if (engine::Label* tag = CardLabel(CardText(kvTextIds::HOUSE_AD_TAG, "Ad"))) {
         tag->SetPosition(win.width * 0.06f, win.height * 0.96f);
         tag->SetScale(std::max(0.25f, win.width / 1400.0f));
         card->AddChild(tag);
     }
-    if (engine::Label* hint = engine::Label::CreateWithBMFont("fonts/eu.fnt", "Tap to continue",
-                                                              engine::ETextHAlignment::CENTER)) {
+    if (engine::Label* hint = CardLabel(CardText(kvTextIds::HOUSE_AD_CONTINUE, "Tap to continue"))) {
         hint->SetPosition(win.width * 0.5f, win.height * 0.25f);
         hint->SetScale(std::max(0.25f, win.width / 1400.0f));
         card->AddChild(hint);

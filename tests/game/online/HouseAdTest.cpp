@@ -2,7 +2,11 @@
 // every touch, closed by a tap or when its time is up, and counted once it was on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "OnlineAdsTestUtil.h"
 #include "game/DrawnSpanGame.h"
@@ -78,6 +82,40 @@ TEST_F(HouseAdTest, CardGoesAwayByItselfWhenItsTimeIsUp) {
     for (int i = 0; i < 75; ++i) Frame();
     EXPECT_FALSE(CardInScene());
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(HouseAdTest, CardSpeaksThePlayersLanguage) {
+    struct Case {
+        const char* locale;
+        const char* tag;
+        const char* hint;
+    } cases[] = {{"fr_FR.UTF-8", "Pub", "Touchez pour continuer"}, {"ja_JP.UTF-8", "広告", "タップして続ける"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        LaunchDrawn();
+        for (int i = 0; i < 300 && Interstitial().GetState() != ADSTATE_LOADED_AD; ++i) Frame();
+        Ads::Get->Data().secondsSinceLastAd = 61.0f;
+        ASSERT_TRUE(Ads::Get->PlayInterstitialIfAvailable([]() {}));
+        Frame();
+        Frame();
+        engine::Node* card = engine::Director::Get().GetRunningScene()->GetChildByName(kvAdsDesktop::CARD_NAME);
+        ASSERT_NE(card, nullptr);
+        std::vector<std::string> texts;
+        for (engine::Node* n : card->GetChildren()) {
+            if (auto* label = dynamic_cast<engine::Label*>(n)) texts.push_back(label->GetString());
+        }
+        auto shows = [&texts](const std::string& text) {
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        EXPECT_TRUE(shows(c.tag));
+        EXPECT_TRUE(shows(c.hint));
+        EXPECT_FALSE(shows("Tap to continue"));
+        if (c.locale[0] == 'f') Photograph("house-card-fr.png");
+        unsetenv("LC_ALL");
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
