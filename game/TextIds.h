@@ -38,6 +38,7 @@ constexpr const char* NO_DIAGONALS = "NoDiago";
 constexpr const char* GPG_CONNECT = "gpgconnect";
 constexpr const char* GPG_CONNECTING = "gpgconnecting";
 constexpr const char* GPG_DISCONNECT = "gpgdisconnect";
+constexpr const char* GPG_SIGNED_IN = "gpgsignedin";
 constexpr const char* LOADING = "Loading";
 constexpr const char* LEVEL_DAMAGED = "LevelDamaged";
 constexpr const char* ASK_RESTART = "AskRestart";
@@ -97,6 +98,7 @@ inline constexpr kvTextId ALL[] = {
     {GPG_CONNECT, ""},
     {GPG_CONNECTING, ""},
     {GPG_DISCONNECT, ""},
+    {GPG_SIGNED_IN, ""},
     {LOADING, ""},
     {LEVEL_COMPLETED, ""},
     {LEVEL_COMPLETED_POPUP, ""},

@@ -27,10 +27,16 @@ constexpr const char* CLOUD_DAMAGED = "csdamaged";
 constexpr const char* CLOUD_CONNECT = "csconnect";
 constexpr const char* CLOUD_DISCONNECT = "csdisconnect";
 constexpr const char* CLOUD_SAVE_BUTTON = "csbuttontocloud";
+constexpr const char* CLOUD_LOAD_BUTTON = "csbuttonfromcloud";
 constexpr const char* ACHIEVEMENTS = "achievements";
 constexpr const char* LEADERBOARDS = "leaderboards";
 constexpr const char* PLEASE_WAIT = "PleaseWait";
 constexpr const char* CLOUD_LOADING = "loading";
+
+// The desktop's house ad card.
+constexpr const char* HOUSE_AD_TAG = "housead_tag";
+constexpr const char* HOUSE_AD_TAGLINE = "housead_tagline";
+constexpr const char* HOUSE_AD_CONTINUE = "housead_continue";
 
 inline constexpr kvTextId ALL[] = {
     {YES, ""},
@@ -47,10 +53,14 @@ inline constexpr kvTextId ALL[] = {
     {CLOUD_CONNECT, ""},
     {CLOUD_DISCONNECT, ""},
     {CLOUD_SAVE_BUTTON, ""},
+    {CLOUD_LOAD_BUTTON, ""},
     {ACHIEVEMENTS, ""},
     {LEADERBOARDS, ""},
     {PLEASE_WAIT, ""},
     {CLOUD_LOADING, ""},
+    {HOUSE_AD_TAG, ""},
+    {HOUSE_AD_TAGLINE, ""},
+    {HOUSE_AD_CONTINUE, ""},
 };
 
 }  // namespace kvTextIds

@@ -22,6 +22,7 @@
 #include "framework/ui/kvStage2d.h"
 #include "framework/ui/kvUILayout.h"
 #include "game/online/Ads.h"
+#include "game/SpanGame.h"
 #include "game/board/GMGame.h"
 #include "game/GameTexts.h"
 #include "game/GlobalsCommon.h"
@@ -52,6 +53,10 @@ GMMainMenu* GMMainMenu::Get = nullptr;
 GMMainMenu::GMMainMenu() {
     if (Get != nullptr) KV_LOG(kTag, "already existing singleton");
     Get = this;
+    // A signed-in player's cloud button opens the dialog of what the cloud can do.
+    _gpgui.openDialog = [] {
+        if (auto* game = dynamic_cast<SpanGame*>(kvGame::Get)) game->_cloudUI.Open();
+    };
 }
 
 GMMainMenu::~GMMainMenu() {
@@ -92,6 +97,7 @@ void GMMainMenu::Uninstall() {
     _job.Cancel();
     kvGameMode::Uninstall();
     _gpgui.ClearNodePointers();
+    _gpgui._signInAsked = false;  // its answer would come over another screen
     _soundOffButton = _soundOnButton = nullptr;
     _main = nullptr;
 }

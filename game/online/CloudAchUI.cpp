@@ -5,6 +5,7 @@
 #include "framework/core/kvLoc.h"
 #include "framework/online/kvAnalytics.h"
 #include "framework/online/kvCloudSave.h"
+#include "framework/online/kvGPG.h"
 #include "framework/online/kvLeaderboards.h"
 #include "framework/ui/kvButtonLayerSelector.h"
 #include "framework/ui/kvLabel.h"
@@ -95,6 +96,7 @@ kvUIPopup* CloudAchUI::MainPopup(std::vector<engine::MenuItem*>& connectionButto
     connectionButtons.push_back(button("csconnect", "caui:connect"));
     connectionButtons.push_back(button("csdisconnect", "caui:disconnect"));
     saveButton = button("csbuttontocloud", "caui:save");
+    _loadButton = button("csbuttonfromcloud", "caui:load");
     if (achievements) *achievements = button("achievements", "caui:ach");
     if (leaderboards) *leaderboards = button("leaderboards", "caui:lead");
 
@@ -107,6 +109,7 @@ kvUIPopup* CloudAchUI::MainPopup(std::vector<engine::MenuItem*>& connectionButto
     }
     std::vector<engine::MenuItem*> all = connectionButtons;
     all.push_back(saveButton);
+    all.push_back(_loadButton);
     if (achievements) all.push_back(*achievements);
     if (leaderboards) all.push_back(*leaderboards);
     for (engine::MenuItem* item : all) {
@@ -115,8 +118,9 @@ kvUIPopup* CloudAchUI::MainPopup(std::vector<engine::MenuItem*>& connectionButto
     SetButtonY(connectionButtons[0], 0.6f * h);
     SetButtonY(connectionButtons[1], 0.6f * h);
     SetButtonY(saveButton, -0.6f * h);
-    if (achievements) SetButtonY(*achievements, -1.8f * h);
-    if (leaderboards) SetButtonY(*leaderboards, -3.0f * h);
+    SetButtonY(_loadButton, -1.8f * h);
+    if (achievements) SetButtonY(*achievements, -3.0f * h);
+    if (leaderboards) SetButtonY(*leaderboards, (achievements ? -4.2f : -3.0f) * h);
 
     kvUIPopup* popup = kvUIPopup::Create("caui_popup");
     popup->params.text = Text(kvCloudSave::Get ? kvCloudSave::Get->GetLocId().c_str() : "");
@@ -137,7 +141,7 @@ void CloudAchUI::Open() {
     popup->params.onClose = [this](bool) {
         _mainPopup = nullptr;
         _connectionButtons.clear();
-        _saveButton = _achievementsButton = _leaderboardsButton = nullptr;
+        _saveButton = _loadButton = _achievementsButton = _leaderboardsButton = nullptr;
         _saveLabel.clear();
     };
     _mainPopup = popup->Open();
@@ -194,6 +198,7 @@ void CloudAchUI::Update(float dt) {
             }
         }
     }
+    if (_loadButton) _loadButton->SetVisible(connected && !provider->IsLoading() && !provider->IsSaving());
     if (_leaderboardsButton) _leaderboardsButton->SetVisible(kvLeaderboards::Get && kvLeaderboards::Get->IsConnected());
     kvCloudSave* cloud = kvCloudSave::Get;
     if (cloud && !cloud->GetLastError().empty() && _subPopup == nullptr) {
@@ -214,6 +219,10 @@ bool CloudAchUI::UICallback(const std::string& message) {
     } else if (message == "caui:save") {
         _AddUIEvent("save");
         if (SaveLegacy::Get) SaveLegacy::Get->SaveGame();
+    } else if (message == "caui:load") {
+        _AddUIEvent("load");
+        // The game merges what comes (a merge never lowers a level) and shows it.
+        if (kvGPG::Get) kvGPG::Get->LoadGame("");
     } else if (message == "caui:lead") {
         if (kvLeaderboards::Get) kvLeaderboards::Get->OpenUI();
     } else if (message == "caui:ach") {

@@ -1,5 +1,5 @@
 #pragma once
-// The cloud dialog: connect or disconnect, save now, and the leaderboards when the service has
+// The cloud dialog: connect or disconnect, save now, load now, and the leaderboards when the service has
 // them, with a small state machine that shows a wait box while a sign-in or sign-out runs and a
 // box with the last error when one comes. The game object owns it, updates it every frame and
 // hands it the messages that start with "caui". The popups belong to themselves; the dialog only
@@ -46,6 +46,7 @@ public:
     kvUIPopup* _mainPopup = nullptr;
     kvUIPopup* _subPopup = nullptr;
     engine::MenuItem* _saveButton = nullptr;
+    engine::MenuItem* _loadButton = nullptr;  // brings the cloud's copy in now
     engine::MenuItem* _achievementsButton = nullptr;
     engine::MenuItem* _leaderboardsButton = nullptr;
     std::vector<engine::MenuItem*> _connectionButtons;  // [0] connect, [1] disconnect

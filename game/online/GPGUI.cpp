@@ -2,9 +2,14 @@
 
 #include "engine/platform/Director.h"
 #include "engine/scene/Node.h"
+#include "framework/online/kvCloudSave.h"
 #include "framework/online/kvGPG.h"
 #include "game/menus/MenuWidgets.h"
 #include "game/TextIds.h"
+
+GPGUI::GPGUI() { kvGPG::AddCallbacks(this); }
+
+GPGUI::~GPGUI() { kvGPG::RemoveCallbacks(this); }
 
 void GPGUI::CreateNodes(float y, engine::Node* parent, int zOrder) {
     const float W = engine::Director::Get().GetVisibleSize().width;
@@ -49,11 +54,27 @@ bool GPGUI::UICallback(const std::string& rest) {
         if (kvGPG::Get == nullptr) return true;
         const int state = int(kvGPG::Get->GetConnectionState());
         if (state == GPG_DISCONNECTED || state == GPG_UNKNOWN) {
+            _signInAsked = true;
             kvGPG::Get->Connect();
         } else if (state == GPG_CONNECTED) {
-            kvGPG::Get->Disconnect();
+            if (openDialog) {
+                openDialog();
+            } else {
+                kvGPG::Get->Disconnect();
+            }
         }
         return true;
     }
     return rest == "none";
+}
+
+void GPGUI::kvGPGConnected(bool ok, const std::string& message) {
+    if (!_signInAsked) return;  // the silent sign-in at start, or one from the cloud dialog
+    _signInAsked = false;
+    // The dialog shows the error itself; here it is told once.
+    if (kvCloudSave::Get != nullptr) kvCloudSave::Get->SetLastError("");
+    const std::string text = ok ? MenuWidgets::Text(TextIds::GPG_SIGNED_IN) : message;
+    if (MenuWidgets::IsBoxOpen()) MenuWidgets::HideBox();
+    const std::string okText = MenuWidgets::Text(TextIds::OK);
+    MenuWidgets::ShowBox(text, okText.c_str(), "mb:close", nullptr, nullptr, false, true, 0);
 }

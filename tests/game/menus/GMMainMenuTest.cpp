@@ -552,6 +552,14 @@ TEST_F(GMMainMenuTest, CloudButtonShowsOneFaceByStateAndConnectsFromUnknown) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(log.Count("connection UNKNOWN -> CONNECTING"), signIns + 1) << "a tap on connect starts a sign-in";
+    // Its end is told in a box.
+    for (int i = 0; i < 300 && !BoxOpen(); ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(BoxOpen());
+    Press("mb:close");
+    Settle();
     // Leaving the page forgets the faces.
     Progress().tutorialDone = true;
     OpenPackList();

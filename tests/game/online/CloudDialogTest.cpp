@@ -10,7 +10,11 @@
 #include "game/DrawnSpanGame.h"
 #include "engine/scene/MenuItem.h"
 #include "framework/online/kvCloudSave.h"
+#include "framework/core/kvLoc.h"
+#include "framework/online/kvGPGDesktop.h"
+#include "framework/ui/kvLabel.h"
 #include "framework/ui/kvUIPopup.h"
+#include "game/menus/MenuWidgets.h"
 #include "game/progress/SaveLegacy.h"
 #include "tests/support/LogCapture.h"
 
@@ -116,6 +120,72 @@ TEST_F(CloudDialogTest, FailedSignInShowsItsErrorUntilOk) {
     EXPECT_EQ(Dialog()._subPopup, nullptr);
     EXPECT_TRUE(log.Contains("event ui action=cloudsaveui_error_ok"));
     EXPECT_TRUE(Visible(Dialog()._connectionButtons[0]));  // try again
+}
+
+TEST_F(CloudDialogTest, TheMenusCloudButtonTellsHowASignInEndedThenOpensTheDialog) {
+    cloud.Options().signIn = kvGPGDesktopOptions::SIGN_IN_CANCEL;
+    LaunchDrawn();
+    ASSERT_EQ(kvGPG::Get->GetConnectionState(), GPG_DISCONNECTED);
+    // The menu's cloud button: whichever face shows, its item is named after its message.
+    auto cloudButton = [this]() {
+        engine::Node* found = nullptr;
+        game->GetScene()->Enumerate([&](engine::Node* n) {
+            if (found == nullptr && n->GetName() == "options:gpgui:gpg" && dynamic_cast<engine::MenuItem*>(n) != nullptr &&
+                Visible(n)) {
+                found = n;
+            }
+        });
+        return found;
+    };
+    auto boxText = [this]() {
+        engine::Node* box = game->GetScene()->GetChildByName(MenuWidgets::BOX_NAME);
+        auto* label = box != nullptr ? box->GetChildByName<kvLabel>("label") : nullptr;
+        return MenuWidgets::IsBoxOpen() && label != nullptr ? label->rawText : std::string();
+    };
+    auto closeBox = [this]() {
+        engine::Node* ok = nullptr;
+        game->GetScene()->Enumerate([&](engine::Node* n) {
+            if (ok == nullptr && n->GetName() == "mb:close" && dynamic_cast<engine::MenuItem*>(n) != nullptr) ok = n;
+        });
+        Tap(ok);
+        Settle();
+        EXPECT_FALSE(MenuWidgets::IsBoxOpen());
+    };
+
+    // A failed sign-in: the player reads why, not only the button turning back.
+    Tap(cloudButton());
+    Settle();
+    EXPECT_EQ(kvGPG::Get->GetConnectionState(), GPG_DISCONNECTED);
+    const std::string failed = boxText();
+    EXPECT_EQ(failed.rfind(kvLoc::Get->GetText("no_connection"), 0), 0u) << failed;
+    EXPECT_NE(failed.find("ERROR_CANCELED"), std::string::npos) << failed;
+    Photograph("cloud-button-failed.png");
+    closeBox();
+
+    // A sign-in that works says so.
+    cloud.Provider().SetSignInOutcome(kvGPGDesktopOptions::SIGN_IN_OK);
+    Tap(cloudButton());
+    Settle();
+    ASSERT_EQ(kvGPG::Get->GetConnectionState(), GPG_CONNECTED);
+    EXPECT_EQ(boxText(), kvLoc::Get->GetText("gpgsignedin"));
+    Photograph("cloud-button-signed-in.png");
+    closeBox();
+
+    // Signed in, the button opens the dialog: save now, load, sign out.
+    Tap(cloudButton());
+    Settle();
+    ASSERT_NE(Dialog()._mainPopup, nullptr);
+    EXPECT_EQ(kvGPG::Get->GetConnectionState(), GPG_CONNECTED) << "the tap does not sign out";
+    EXPECT_TRUE(Visible(Dialog()._saveButton));
+    EXPECT_TRUE(Visible(Dialog()._loadButton));
+    EXPECT_TRUE(Visible(Dialog()._connectionButtons[1]));
+    Photograph("cloud-dialog-from-menu.png");
+    const int loads = log.Count("GPG: Yay! we loaded data");
+    Tap(Dialog()._loadButton);
+    Settle();
+    EXPECT_TRUE(log.Contains("event ui action=cloudsaveui_load"));
+    EXPECT_EQ(log.Count("GPG: Yay! we loaded data"), loads + 1);
+    EXPECT_FALSE(MenuWidgets::IsBoxOpen()) << "a sign-in from the dialog is told by the dialog";
 }
 
 TEST_F(CloudDialogTest, StateMachineRefusesWhatItCannotDo) {
