@@ -1,5 +1,7 @@
 #include "engine/headless/RecordingRenderer.h"
 
+#include "engine/render/Texture2D.h"
+
 namespace engine {
 
 Rect RecordedQuad::Bounds() const {
@@ -57,5 +59,7 @@ void RecordingRenderer::_EndRenderTarget(Texture2D& target) {
 }
 
 void RecordingRenderer::_EndFrame() { _inFrame = false; }
+
+void RecordingRenderer::PrepareTexture(Texture2D& texture) { texture.ReleasePixels(); }
 
 }  // namespace engine

@@ -30,6 +30,10 @@ public:
     const Color4F& GetClearColor() const { return _clear; }
     bool IsInFrame() const { return _inFrame; }
 
+    // Quads keep only their texture's name: a picture loaded from a file needs no pixels here, and
+    // a renderer that samples it later reads the file again (Texture2D::ReloadPixels).
+    void PrepareTexture(Texture2D& texture) override;
+
 protected:
     void _BeginFrame(const Color4F& clear, const Size& framePixels, const AffineTransform& designToPixel) override;
     void _DrawQuads(Texture2D* texture, const Quad* quads, size_t count, EBlendMode mode) override;

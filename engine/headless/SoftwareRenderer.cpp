@@ -394,6 +394,8 @@ void SoftwareRenderer::_DrawQuads(Texture2D* texture, const Quad* quads, size_t 
     if (s.width == 0 || s.height == 0) return;
     Clip clip = _ClipFor(s);
     if (clip.x0 > clip.x1 || clip.y0 > clip.y1) return;
+    // A picture another renderer let go of (it records quads only) is read from its file again.
+    if (texture && !texture->HasPixels()) texture->ReloadPixels();
     for (size_t i = 0; i < count; ++i) {
         const Quad& q = quads[i];
         if (_AlignedQuad(s, clip, texture, q, mode)) continue;

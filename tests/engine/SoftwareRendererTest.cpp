@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "ReferenceRaster.h"
+#include "engine/headless/RecordingRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "tests/TestFolders.h"
 
 namespace {
 
@@ -90,6 +94,37 @@ TEST(SoftwareRendererTest, AQuadsSharedDiagonalIsBlendedOnce) {
     for (size_t i = 0; i < old.pixels.size(); i += 4) twice += old.pixels[i] < 127;
     EXPECT_EQ(twice, 40);
     AutoreleasePool::Get().Drain();  // the texture, whether or not a later test drains the pool
+}
+
+// The recorder keeps no texels: a picture from a file lets go of its pixels when loaded, and a
+// software renderer drawing it afterwards reads the file again. A generated texture keeps its own.
+TEST(SoftwareRendererTest, APictureARecorderLetGoOfIsReadAgainToBeDrawn) {
+    ScopedTempFolder folder("swpixels");
+    ASSERT_TRUE(folder.Made());
+    const std::vector<uint8_t> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    Image image;
+    ASSERT_TRUE(image.InitWithRawData(red.data(), 2, 2) && image.SaveToFile(folder.Path() + "red.png"));
+    Texture2D* fromFile = TextureCache::Get().AddImage(folder.Path() + "red.png");
+    ASSERT_NE(fromFile, nullptr);
+    Texture2D* generated = Texture2D::CreateSolid(2, 2, Color4B(0, 0, 255, 255));
+    RecordingRenderer recorder;
+    recorder.PrepareTexture(*fromFile);
+    recorder.PrepareTexture(*generated);
+    EXPECT_FALSE(fromFile->HasPixels());
+    EXPECT_TRUE(generated->HasPixels());
+
+    SoftwareRenderer r;
+    AffineTransform id;
+    r.BeginFrame(Color4F(1, 1, 1, 1), Size(SIDE, SIDE), id);
+    r.DrawQuad(fromFile, MakeQuad(id, Rect(0, 0, 32, 32), Color4B(255, 255, 255, 255)));
+    r.DrawQuad(generated, MakeQuad(id, Rect(32, 0, 32, 32), Color4B(255, 255, 255, 255)));
+    r.EndFrame();
+    const uint8_t* left = PixelAt(r, 10, 10);
+    const uint8_t* right = PixelAt(r, 50, 10);
+    EXPECT_EQ(std::vector<int>(left, left + 3), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(std::vector<int>(right, right + 3), (std::vector<int>{0, 0, 255}));
+    TextureCache::Get().RemoveAllTextures();
+    AutoreleasePool::Get().Drain();
 }
 
 // Random draws of every kind against the reference drawing.
