@@ -15,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "framework/core/kvGraphics.h"
 #include "framework/core/kvMath.h"
+#include "framework/ui/kvKeyFocus.h"
 #include "framework/ui/kvLabel.h"
 #include "game/GlobalsCommon.h"
 
@@ -308,31 +309,8 @@ void GridRenderer::_PlaceCursor() {
     _cursorNode->SetVisible(_cursorShown && inside && _cellSize >= 1.0f);
     if (!_cursorNode->IsVisible()) return;
     _cursorNode->SetPosition(GetPositionFromIsland(_cursor.x, _cursor.y));
-    // Four corner brackets, each two bars: black under white, so the shape shows whatever the
-    // colours around it.
     const float c = float(_GetVerticalSpacing());
-    const float half = 0.5f * c, arm = 0.3f * c, thick = std::max(3.0f, 0.07f * c), edge = std::max(2.0f, 0.035f * c);
-    auto bar = [&](float x, float y, float w, float h, const engine::Color4B& color) {
-        auto* layer = engine::LayerColor::Create(color, w, h);
-        layer->SetPosition(x, y);
-        _cursorNode->AddChild(layer);
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-        const float grow = pass == 0 ? edge : 0;
-        const engine::Color4B color = pass == 0 ? engine::Color4B(0, 0, 0, 230) : engine::Color4B(255, 255, 255, 255);
-        for (int sx = -1; sx <= 1; sx += 2) {
-            for (int sy = -1; sy <= 1; sy += 2) {
-                // The corner's outer point, then its horizontal and vertical arms inwards.
-                const float px = float(sx) * half, py = float(sy) * half;
-                const float hx = sx < 0 ? px - grow : px - arm - grow;
-                const float hy = sy < 0 ? py - grow : py - thick - grow;
-                bar(hx, hy, arm + 2 * grow, thick + 2 * grow, color);
-                const float vx = sx < 0 ? px - grow : px - thick - grow;
-                const float vy = sy < 0 ? py - grow : py - arm - grow;
-                bar(vx, vy, thick + 2 * grow, arm + 2 * grow, color);
-            }
-        }
-    }
+    kvAddFocusBrackets(_cursorNode, c, c);
 }
 
 void GridRenderer::SetupIsland(int x, int y, bool showSolution) {

@@ -28,6 +28,7 @@
 #include "game/GlobalsCommon.h"
 #include "game/menus/MenuPage.h"
 #include "game/menus/MenuWidgets.h"
+#include "game/menus/MsgBox.h"
 #include "game/menus/NodeAnim.h"
 #include "game/progress/Packs.h"
 #include "game/progress/SaveLegacy.h"
@@ -57,6 +58,62 @@ GMMainMenu::GMMainMenu() {
     _gpgui.openDialog = [] {
         if (auto* game = dynamic_cast<SpanGame*>(kvGame::Get)) game->_cloudUI.Open();
     };
+    AddManager(&_keyFocus);
+    _keyFocus.addTargets = [this](std::vector<kvFocusTarget>& targets) { _AddKeyTargets(targets); };
+    _keyFocus.onPageKey = [this](engine::EKeyCode key) { _OnPageKey(key); };
+    _keyFocus.modal = []() -> engine::Node* {
+        if (!MenuWidgets::IsBoxOpen() || kvGame::Get == nullptr || kvGame::Get->GetScene() == nullptr) return nullptr;
+        return kvGame::Get->GetScene()->GetChildByName(MsgBox::NODE_NAME);
+    };
+    // Past the last row shown the list scrolls a row's height to show the next one.
+    _keyFocus.onEdge = [this](int, int dy) {
+        if (_currentPage != PAGE_PACK_LIST || dy == 0 || GetMovingNode() == nullptr) return;
+        engine::Node* moving = GetMovingNode();
+        _packList.KeepScroll(moving, moving->GetPositionY() - float(dy) * 100.0f, 0);
+    };
+}
+
+void GMMainMenu::_AddKeyTargets(std::vector<kvFocusTarget>& targets) {
+    if (MenuWidgets::IsBoxOpen() || IsMakingPuzzle()) return;
+    if (_currentPage == PAGE_PACK_LIST) {
+        for (engine::Node* row : PackListPage::RowsShown(GetMovingNode())) {
+            const int tag = row->GetTag();
+            targets.push_back({row, [this, tag] {
+                                   PlayTapSound();
+                                   _PackSelected(tag);
+                               }});
+        }
+    } else if (_currentPage == PAGE_PACK_VIEW) {
+        for (engine::Node* tile : _packView.TilesShown(GetMovingNode())) {
+            const int level = tile->GetTag();
+            targets.push_back({tile, [this, level] {
+                                   PlayTapSound();
+                                   _LevelSelected(level);
+                               }});
+        }
+    }
+}
+
+void GMMainMenu::_OnPageKey(engine::EKeyCode key) {
+    engine::Node* moving = GetMovingNode();
+    if (moving == nullptr || MenuWidgets::IsBoxOpen()) return;
+    if (_currentPage == PAGE_PACK_VIEW) {
+        const int page = _packView.GetLevelPage();
+        const int last = _packView.NbLevelPages() - 1;
+        _packView.TurnTo(moving, key == engine::EKeyCode::KEY_PG_UP     ? page - 1
+                                 : key == engine::EKeyCode::KEY_PG_DOWN ? page + 1
+                                 : key == engine::EKeyCode::KEY_HOME    ? 0
+                                                                        : last);
+    } else if (_currentPage == PAGE_PACK_LIST) {
+        // A page is most of the window, so a row seen at its bottom is still seen at its top.
+        const float step = 0.7f * engine::Director::Get().GetVisibleSize().height;
+        float y = moving->GetPositionY();
+        if (key == engine::EKeyCode::KEY_PG_UP) y -= step;
+        if (key == engine::EKeyCode::KEY_PG_DOWN) y += step;
+        if (key == engine::EKeyCode::KEY_HOME) y = _packList.GetScrollMinimum();
+        if (key == engine::EKeyCode::KEY_END) y = _packList.GetScrollMaximum();
+        _packList.KeepScroll(moving, y, 0);
+    }
 }
 
 GMMainMenu::~GMMainMenu() {

@@ -9,6 +9,7 @@
 
 #include "engine/base/Types.h"
 #include "framework/core/kvGameMode.h"
+#include "framework/ui/kvKeyFocus.h"
 #include "game/online/GPGUI.h"
 #include "game/menus/PackListPage.h"
 #include "game/menus/PackViewPage.h"
@@ -75,6 +76,9 @@ public:
     // The pack "openpacklist" centres: the one opened before, else the first in menu order that
     // is between 10% and 80% solved, else the first under 10%, else none (-1).
     int _PackToCentre() const;
+    // The keyboard's targets besides the buttons: the pack list's rows and the pack view's tiles.
+    void _AddKeyTargets(std::vector<kvFocusTarget>& targets);
+    void _OnPageKey(engine::EKeyCode key);
 
     int GetCurrentPage() const { return _currentPage; }
     int GetCurrentPack() const { return _packView.GetPack(); }
@@ -87,6 +91,7 @@ public:
     // The node that moves on the page shown (the pack list's or the pack view's), or null.
     engine::Node* GetMovingNode() const;
     GPGUI& GetCloudButton() { return _gpgui; }
+    kvKeyFocus& GetKeyFocus() { return _keyFocus; }
 
     static GMMainMenu* Get;
 
@@ -120,5 +125,6 @@ private:
     engine::Node* _soundOffButton = nullptr;
     engine::Node* _soundOnButton = nullptr;
     GPGUI _gpgui;
+    kvKeyFocus _keyFocus;
     float _wheel = 0;
 };

@@ -303,3 +303,23 @@ void PackListPage::_HighlightRows(engine::Node* labels) const {
         }
     }
 }
+
+std::vector<engine::Node*> PackListPage::RowsShown(engine::Node* moving) {
+    std::vector<engine::Node*> out;
+    engine::Node* sbn = moving != nullptr ? moving->GetChildByTag(GMMainMenu::SBN_TAG) : nullptr;
+    if (sbn == nullptr) return out;
+    engine::Node* page = moving;
+    while (page != nullptr && page->GetTag() != GMMainMenu::PAGE_PACK_LIST) page = page->GetParent();
+    const engine::Rect area = _WindowArea(page);
+    // The row's button is the first node of its tag; the headers (tag -1) are no rows.
+    int last = -1;
+    for (engine::Node* child : sbn->GetChildren()) {
+        const int tag = child->GetTag();
+        if (tag < 0 || tag == last) continue;
+        last = tag;
+        engine::Vec2 at = sbn->ConvertToWorldSpace(child->GetPosition());
+        if (page != nullptr) at = page->ConvertToNodeSpace(at);
+        if (at.y >= area.GetMinY() && at.y <= area.GetMaxY()) out.push_back(child);
+    }
+    return out;
+}

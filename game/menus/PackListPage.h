@@ -4,6 +4,7 @@
 // and its size range. The list scrolls vertically with inertia under a finger or the wheel; a tap
 // on a row opens the pack.
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 
@@ -35,6 +36,9 @@ public:
     // The list's moving node inside the page, or null.
     static engine::Node* FindMovingNode(engine::Node* page);
 
+    // The rows of the list (packs and puzzles, one node each, tagged as a tap finds them) whose
+    // middle lies in the window the list scrolls in.
+    static std::vector<engine::Node*> RowsShown(engine::Node* moving);
     float GetScrollMinimum() const { return _scrollMin; }
     float GetScrollMaximum() const { return _scrollMax; }
     float GetScrollSpeed() const { return _scrollSpeed; }

@@ -184,6 +184,26 @@ int PackViewPage::_NbLevelPages() const {
     return pack != nullptr ? pack->nbLevels / GMMainMenu::LEVELS_PER_PAGE : 0;
 }
 
+void PackViewPage::TurnTo(engine::Node* moving, int page) {
+    if (moving == nullptr) return;
+    _levelPage = std::max(0, std::min(page, _NbLevelPages() - 1));
+    _AnimateToNewPage(moving, 2000.0f);
+}
+
+std::vector<engine::Node*> PackViewPage::TilesShown(engine::Node* moving) const {
+    std::vector<engine::Node*> out;
+    engine::Node* levels = moving != nullptr ? moving->GetChildByTag(_levelPage) : nullptr;
+    engine::Node* tiles = levels != nullptr ? levels->GetChildByTag(GMMainMenu::TILES_TAG) : nullptr;
+    if (tiles == nullptr) return out;
+    // The tile is the first node of its level; its marks come after it with the same tag.
+    int last = -1;
+    for (engine::Node* child : tiles->GetChildren()) {
+        if (child->GetTag() >= 0 && child->GetTag() != last) out.push_back(child);
+        last = child->GetTag();
+    }
+    return out;
+}
+
 void PackViewPage::_AnimateToNewPage(engine::Node* moving, float speed) {
     const float target = -float(XPositionOfPage(_levelPage));
     const float duration = std::min(std::max(std::fabs(target - moving->GetPositionX()) / speed, 0.2f), 2.0f);

@@ -3,6 +3,8 @@
 // rows of four) to a page, the pages side by side and paged horizontally by a swipe; each tile
 // shows its number, a tick once solved and a star once solved without a hint. A tap on a tile
 // starts its level.
+#include <vector>
+
 #include "game/progress/Packs.h"
 
 namespace engine {
@@ -31,6 +33,11 @@ public:
     int GetPack() const { return _pack; }
     int GetLevelPage() const { return _levelPage; }
     int GetHighlightedLevel() const { return _highlightedLevel; }
+    // Turns to `page` (kept within the pack's pages), as a swipe does.
+    void TurnTo(engine::Node* moving, int page);
+    // The tiles of the page shown, one node a level (tagged with it); empty without pages.
+    std::vector<engine::Node*> TilesShown(engine::Node* moving) const;
+    int NbLevelPages() const { return _NbLevelPages(); }
 
 private:
     static void _AddTitle(Pack& pack, engine::Node* page);
