@@ -62,8 +62,10 @@ void Place(engine::Sprite* box, const BoxShape& k, bool resting) {
     // From the short side: on a landscape screen the width would make the buttons as tall as a
     // third of the screen.
     const float m = std::min(s.FW, s.FH) * 0.7f / 640.0f;
-    // The popups' text scale (which stands at 1 when the font lacks the reference letter).
-    const float t = kvUIPopup::ScaleDependingOnFontAndAspectRatio(1) * 1.2f;
+    // A question reads at the size of its answers (the popups' text scale stood at more than twice
+    // the captions'); a box without buttons keeps the popups' scale.
+    const float t = k.buttons > 0 ? StageButton::CAPTION_SCALE * m
+                                  : kvUIPopup::ScaleDependingOnFontAndAspectRatio(1) * 1.2f;
     float o = 60 * m;
     if (k.fullScreen) o += s.OY + BannerTopAsRatio() * s.VH;
     auto* label = dynamic_cast<kvLabel*>(box->GetChildByName("label"));
@@ -82,7 +84,8 @@ void Place(engine::Sprite* box, const BoxShape& k, bool resting) {
     if (label != nullptr) label->SetPosition(s.FW / 2, d - 10 - inset);
     box->RemoveChildByName("veil", true);
     if (k.dimBelow && d < s.FH) {
-        engine::LayerColor* veil = engine::LayerColor::Create(engine::Color4B(255, 255, 255, 255), s.FW, s.FH - d);
+        // Dark, as the full-screen popups dim: a white veil washed the dark menus out.
+        engine::LayerColor* veil = engine::LayerColor::Create(engine::Color4B(0, 0, 0, 255), s.FW, s.FH - d);
         veil->SetOpacity(200);
         veil->SetName("veil");
         veil->SetPosition(0, -(s.FH - d));

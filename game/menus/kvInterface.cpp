@@ -12,7 +12,7 @@
 namespace {
 
 const char* const kTag = "kvInterface";
-constexpr float kCaptionScale = 0.58f;
+constexpr float kCaptionScale = StageButton::CAPTION_SCALE;
 // A caption never takes more than this share of its button's image.
 constexpr float kCaptionMaxWidth = 0.67f;
 

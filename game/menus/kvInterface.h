@@ -14,6 +14,8 @@ class kvUILayoutableMenu;
 class StageButton : public engine::Node {
 public:
     static constexpr int CAPTION_TAG = 101;
+    // A caption's scale on its button (less when a long one must fit).
+    static constexpr float CAPTION_SCALE = 0.58f;
 
     static StageButton* create() { return engine::Create<StageButton>(); }
     // The caption label, or null.

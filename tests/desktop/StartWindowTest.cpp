@@ -120,9 +120,9 @@ TEST_F(StartWindowTest, AMessageBoxRisesOverTheMenuWithItsButtons) {
         const uint8_t* p = &image[(size_t(y) * WIDTH + size_t(x)) * 4];
         return int(p[0]) + int(p[1]) + int(p[2]);
     };
-    // Below the box the menu shows through a white veil: brighter than it was.
+    // Below the box the menu shows through a dark veil: darker than it was.
     const int y = (boxBottom + HEIGHT) / 2;
-    EXPECT_GT(brightness(pixels, 20, y), brightness(menu, 20, y) + 150);
+    EXPECT_LT(brightness(pixels, 20, y), brightness(menu, 20, y));
     // The box itself is drawn over the menu, and differs from the veil.
     EXPECT_NE(brightness(pixels, 20, 4), brightness(pixels, 20, y));
     auto* ok = dynamic_cast<StageButton*>(box->GetChildByName("stageb1"));

@@ -17,6 +17,7 @@
 #include "framework/ui/kvLabel.h"
 #include "game/GameTexts.h"
 #include "game/GlobalsCommon.h"
+#include "game/menus/kvInterface.h"
 #include "game/TextIds.h"
 
 namespace {
@@ -489,6 +490,44 @@ TEST_F(GMMainMenuTest, BackKeyAsksBeforeQuittingAndClosesEveryQuestion) {
     Press("mb:quitgame");
     EXPECT_TRUE(engine::Director::Get().IsEnding());
     EXPECT_EQ(ReadSaveFile()->levelStates[5][9], 2);
+}
+
+TEST_F(GMMainMenuTest, QuestionsDimTheMenuAndReadAtTheSizeOfTheirAnswers) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool quit;  // the quit question, else the tutorial one
+    } cases[] = {{"quit, portrait", 720, 1280, true},
+                 {"tutorial, portrait", 720, 1280, false},
+                 {"quit, landscape", 1280, 720, true},
+                 {"tutorial, landscape", 1280, 720, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.width, c.height);
+        if (c.quit) {
+            BackKey();
+        } else {
+            Press("play");
+        }
+        Settle();
+        ASSERT_TRUE(BoxOpen());
+        engine::Node* box = game->GetScene()->GetChildByName(MenuWidgets::BOX_NAME);
+        engine::Node* veil = box->GetChildByName("veil");
+        ASSERT_NE(veil, nullptr);
+        const engine::Color3B colour = veil->GetColor();
+        EXPECT_LT(int(colour.r) + colour.g + colour.b, 3 * 64) << "a dark veil";
+        EXPECT_EQ(veil->GetOpacity(), 200);
+        auto* text = box->GetChildByName<kvLabel>("label");
+        auto* yes = dynamic_cast<StageButton*>(box->GetChildByName("stageb1"));
+        auto* no = dynamic_cast<StageButton*>(box->GetChildByName("stageb2"));
+        ASSERT_TRUE(text != nullptr && yes != nullptr && no != nullptr);
+        // One font throughout: the same on-screen scale is the same letter size.
+        const float answer = yes->GetCaption()->GetScale() * yes->GetScale();
+        EXPECT_NEAR(text->GetScale(), answer, 0.01f);
+        EXPECT_NEAR(no->GetCaption()->GetScale() * no->GetScale(), answer, 0.01f);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(GMMainMenuTest, SoundButtonsSwitchTheEffectsAndSwapPlaces) {
