@@ -23,6 +23,9 @@ namespace {
 
 constexpr float PI = 3.14159265358979323846f;
 constexpr int MARK_SIDE = 64;
+// A bridge strip starts this far (in cells) from its island's centre: inside the disc (radius
+// about 0.44 of a cell) so that it crosses the rim, clear of the number.
+constexpr float BRIDGE_INSET = 0.30f;
 constexpr const char* MARKS_KEY = "gridrenderer:marks";
 
 // Frames of the marks texture, left to right.
@@ -91,13 +94,17 @@ void MarkPixel(EMarkFrame frame, float x, float y, float& white, float& dark) {
         dark = Band(d - 4.0f, 1.0f);
         break;
     }
-    case FRAME_CROSS: {  // a bold X in the top-right corner, with a dark rim, clear of the number
-        float cx = x - 20.0f, cy = y + 20.0f;
-        if (std::fabs(cx) < 9.0f && std::fabs(cy) < 9.0f) {
-            float d = std::min(std::fabs(cx - cy), std::fabs(cx + cy)) / std::sqrt(2.0f);
-            white = Band(d, 2.5f);
-            dark = Band(d - 4.0f, 1.5f);
-        }
+    case FRAME_CROSS: {  // a bold X in the top-right corner, clear of the number, edged in dark along its arms
+        const float cx = x - 20.0f, cy = y + 20.0f;
+        // Distance to the nearer arm, each a diagonal segment ending 7 pixels out on both axes,
+        // with a thin dark edge (a thick one round the whole diagonals filled the X's box).
+        auto arm = [&](float sign) {
+            const float t = kvMath::Clamp((cx + sign * cy) * 0.5f, -7.0f, 7.0f);
+            return std::sqrt((cx - t) * (cx - t) + (cy - sign * t) * (cy - sign * t));
+        };
+        const float d = std::min(arm(1.0f), arm(-1.0f));
+        white = Band(d, 2.5f);
+        dark = Band(d - 3.5f, 1.0f);
         break;
     }
     case FRAME_HATCHED: {  // a thick ring cut by slanted hatches
@@ -250,9 +257,11 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
         _bridgesNode = engine::Node::Create();
         _islandsNode = engine::Node::Create();
         _labelsNode = engine::Node::Create();
+        // Bridges over the islands, so that they reach across the rims (see _GenerateBridgeNodes),
+        // under the numbers.
         _rootNode->AddChild(_patternNode);
-        _rootNode->AddChild(_bridgesNode);
         _rootNode->AddChild(_islandsNode);
+        _rootNode->AddChild(_bridgesNode);
         _rootNode->AddChild(_labelsNode);
         _cursorNode = engine::Node::Create();
         _cursorNode->SetName("cursor");
@@ -270,6 +279,7 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
     }
 
     _grid = &grid;
+    _current = !showSolution;
     const XY size = grid.GetConfig().size;
     _cellSize = 0;
     if (size.x >= 1 && size.y >= 1) {
@@ -337,9 +347,15 @@ void GridRenderer::SetupIsland(Island& island, bool showSolution) {
 
     _GenerateIslandNode(island, tag);
     const bool current = !showSolution;
+    _current = current;
     for (int d = 0; d < config.nbDirections; ++d) {
         const XY dir = config.DirFromIndex(d);
         const Bridge* bridge = island.GetBridgeInDirection(*_grid, dir, current);
+        if (_gridType == GRID_ISLANDS && d < config.nbDirections / 2) {
+            for (engine::Node* line : _patternNode->GetChildren()) {
+                if (line->GetTag() == _GetBridgeTag(pos.x, pos.y, d)) line->SetVisible(bridge == nullptr);
+            }
+        }
         if (_GetBlinkingInfo(pos, dir) != nullptr) {
             const int previewCount = bridge != nullptr ? (bridge->count + 1) % (config.maxBridges + 1) : 1;
             Island* far = _grid->FindFirstExistingIslandInDirection(pos, dir);
@@ -387,7 +403,9 @@ void GridRenderer::_GenerateIslandNode(const Island& island, int tag) {
                 overlay->RunAction(BlinkAction(0.4f, 0.25f, false));
                 base->RunAction(BlinkAction(0.25f, 0.4f, true));
             }
-            if (info->mark != MARK_NONE) addMark(FrameOfMark(info->mark), engine::Color3B::WHITE);
+            // The closed-off group's hatched ring takes the highlight's red, as the tutorial tells.
+            if (info->mark != MARK_NONE)
+                addMark(FrameOfMark(info->mark), info->mark == MARK_HATCHED ? info->color : engine::Color3B::WHITE);
         }
     }
 
@@ -414,10 +432,17 @@ void GridRenderer::_GenerateBridgeNodes(const Bridge& bridge, int count, int tag
     if (n < 1) return;
     const float hd = _HDCoef();
     const float c = float(_GetVerticalSpacing());
-    const engine::Vec2 start = GetPositionFromIsland(bridge.island1->pos.x, bridge.island1->pos.y);
+    // Each strip starts and ends inside the islands' rims rather than at their centres: between
+    // neighbouring islands the water shows only a few pixels, and a bridge hidden under the discs
+    // could not be told single from double.
+    const engine::Vec2 start0 = GetPositionFromIsland(bridge.island1->pos.x, bridge.island1->pos.y);
+    const engine::Vec2 end0 = GetPositionFromIsland(bridge.island2->pos.x, bridge.island2->pos.y);
+    const engine::Vec2 along = (end0 - start0).Length() > 0 ? (end0 - start0).Normalized() : engine::Vec2::ZERO;
+    const float inset = BRIDGE_INSET * c;
+    const engine::Vec2 start = start0 + along * inset;
+    const float span = std::max(0.0f, length * c - 2.0f * inset);
     for (int i = 0; i < n; ++i) {
-        engine::Sprite* strip =
-            engine::Sprite::CreateWithTexture(texture, engine::Rect(0, 0, length * c / hd, stripHeight));
+        engine::Sprite* strip = engine::Sprite::CreateWithTexture(texture, engine::Rect(0, 0, span / hd, stripHeight));
         if (strip == nullptr) return;
         strip->SetOpacity(opacity);
         strip->SetAnchorPoint(engine::Vec2(0, 0.5f));
@@ -473,6 +498,12 @@ void GridRenderer::_CreateGridNode() {
                 line->SetAnchorPoint(engine::Vec2(0, 0.5f));
                 line->SetRotation(angle * 180.0f / PI);
                 line->SetPosition(a);
+                if (_gridType == GRID_ISLANDS) {
+                    // Tagged as the bridge it runs under, which hides it: between the planks of
+                    // a double bridge it would read as a third.
+                    line->SetTag(_GetBridgeTag(x, y, j));
+                    line->SetVisible(cell->GetBridgeInDirection(*_grid, dir, _current) == nullptr);
+                }
                 _patternNode->AddChild(line);
             }
         }

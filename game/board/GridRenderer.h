@@ -132,6 +132,8 @@ private:
     bool _cursorShown = false;
     Grid* _grid = nullptr;
     EGridType _gridType = GRID_ISLANDS;
+    // Which bridges are drawn: the player's (true) or the solution's.
+    bool _current = true;
     bool _tutorialLayout = false;
     std::vector<BlinkingInfo> _blinkingInfos;
 };

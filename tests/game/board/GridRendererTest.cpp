@@ -69,6 +69,9 @@ protected:
     int AllStrips() { return int(R().GetBridgesNode()->GetChildrenCount()); }
 };
 
+// The island discs' radius in cells (the art's 78 of a 176-pixel frame).
+constexpr float RIM = 78.0f / 176.0f;
+
 // A 3 × 3 grid: (0,0)-(2,0) double, (0,0)-(0,2) single, (2,0)-(2,2) single, (0,2)-(2,2) double.
 const std::vector<int> SQUARE = {0, 0, 2, 0, 2, 0, 0, 0, 2, 1, 2, 0, 2, 2, 1, 0, 2, 2, 2, 2};
 
@@ -142,6 +145,7 @@ TEST_F(GridRendererTest, BridgeIsDrawnOnceByItsFirstIslandWithParallelStripsCent
     Show(XY(3, 3), 3, 4, {0, 0, 2, 0, 3, 0, 0, 0, 2, 1, 0, 2, 2, 2, 1});
     const XY a(0, 0), b(2, 0);
     const engine::Vec2 ca = R().GetPositionFromIsland(0, 0), cb = R().GetPositionFromIsland(2, 0);
+    const float c = float(R()._GetVerticalSpacing());
     for (int count = 1; count <= 3; ++count) {
         SCOPED_TRACE(count);
         Cycle(a, b);
@@ -151,10 +155,12 @@ TEST_F(GridRendererTest, BridgeIsDrawnOnceByItsFirstIslandWithParallelStripsCent
         std::vector<float> offsets;
         for (engine::Sprite* strip : strips) {
             EXPECT_EQ(strip->GetOpacity(), 255);
-            // The strip runs from island1's centre to island2's: its far end lands on b.
+            // The strip runs between the islands, its ends the same way inside each one's rim.
             engine::Rect box = strip->GetBoundingBox();
-            EXPECT_NEAR(box.origin.x, ca.x, 0.5f);
-            EXPECT_NEAR(box.origin.x + box.size.width, cb.x, 0.5f);
+            const float in = box.origin.x - ca.x;
+            EXPECT_NEAR(cb.x - (box.origin.x + box.size.width), in, 0.5f);
+            EXPECT_GT(in, 0.2f * c);
+            EXPECT_LT(in, RIM * c);
             offsets.push_back(strip->GetPositionY() - ca.y);
         }
         const std::vector<std::vector<float>> expected = {{0}, {8, -8}, {16, 0, -16}};
@@ -181,12 +187,15 @@ TEST_F(GridRendererTest, DiagonalStripPointsFromTheFirstIslandToTheSecond) {
     ASSERT_GE(d, 0);
     EXPECT_EQ(G().GetConfig().DirFromIndex(d), XY(-1, 1));
     engine::Sprite* strip = Strips(XY(2, 0), d)[0];
-    // The strip's far end (its local right edge, middle height) sits on (0,2)'s centre.
-    engine::Vec2 end = strip->GetNodeToParentTransform().Apply(
-        engine::Vec2(strip->GetContentSize().width, strip->GetContentSize().height * 0.5f));
-    engine::Vec2 target = R().GetPositionFromIsland(0, 2);
-    EXPECT_NEAR(end.x, target.x, 1.0f);
-    EXPECT_NEAR(end.y, target.y, 1.0f);
+    // The strip's ends (its local left and right edges, middle height) lie on the line between the
+    // centres, as far inside each island.
+    const float h = strip->GetContentSize().height * 0.5f;
+    const engine::Vec2 begin = strip->GetNodeToParentTransform().Apply(engine::Vec2(0, h));
+    const engine::Vec2 end = strip->GetNodeToParentTransform().Apply(engine::Vec2(strip->GetContentSize().width, h));
+    const engine::Vec2 from = R().GetPositionFromIsland(2, 0), target = R().GetPositionFromIsland(0, 2);
+    EXPECT_NEAR((begin - from).Length(), (target - end).Length(), 1.0f);
+    EXPECT_NEAR((begin - from).Length() + (end - begin).Length() + (target - end).Length(), (target - from).Length(), 1.0f);
+    EXPECT_NEAR((end - begin).x, -(end - begin).y, 1.0f);
 }
 
 TEST_F(GridRendererTest, PreviewShowsTheNextCountHalfTransparentAndHidesTheStripsItReplaces) {
@@ -247,10 +256,45 @@ TEST_F(GridRendererTest, HighlightsKeepOneEntryPerPlaceAndClearOneKindAtATime) {
     EXPECT_EQ(Tagged(R().GetIslandsNode(), GridRenderer::_GetIslandTag(2, 2)).size(), 1u);
 }
 
+// Islands side by side: the strips draw over the discs, reaching across both rims, so a single
+// and a double bridge show as one and two planks rather than a few pixels of stub.
+TEST_F(GridRendererTest, NeighbouringIslandsShowTheirBridgesAcrossTheRims) {
+    Launch();
+    Show(XY(2, 1), 2, 4, {0, 0, 1, 0, 2});
+    const std::vector<engine::Node*>& layers = R().GetRootNode()->GetChildren();
+    auto index = [&](engine::Node* n) { return std::find(layers.begin(), layers.end(), n) - layers.begin(); };
+    EXPECT_LT(index(R().GetIslandsNode()), index(R().GetBridgesNode()));
+    EXPECT_LT(index(R().GetBridgesNode()), index(R().GetLabelsNode()));
+    const float c = float(R()._GetVerticalSpacing());
+    const float water = (1.0f - 2.0f * RIM) * c;  // what the discs leave between them
+    for (int count = 1; count <= 2; ++count) {
+        Cycle(XY(0, 0), XY(1, 0));
+        auto strips = Strips(XY(0, 0), 0);
+        ASSERT_EQ(int(strips.size()), count);
+        for (engine::Sprite* strip : strips) EXPECT_GT(strip->GetBoundingBox().size.width, water + 0.2f * c);
+    }
+}
+
 TEST_F(GridRendererTest, GuideLinesFollowTheGridType) {
     Launch();
     Show(XY(3, 3), 2, 4, SQUARE);
     EXPECT_EQ(R().GetPatternNode()->GetChildrenCount(), 4u);  // the square's four sides
+    // A line is hidden under a bridge (between a double's planks it read as a third) and shows
+    // again when the bridge goes.
+    auto shown = [&] {
+        int n = 0;
+        for (engine::Node* line : R().GetPatternNode()->GetChildren()) n += line->IsVisible();
+        return n;
+    };
+    EXPECT_EQ(shown(), 4);
+    Cycle(XY(0, 0), XY(2, 0), 2);
+    EXPECT_EQ(shown(), 3);
+    Cycle(XY(0, 2), XY(2, 2));
+    EXPECT_EQ(shown(), 2);
+    R().SetupNode(G(), false);
+    EXPECT_EQ(shown(), 2);
+    Cycle(XY(0, 0), XY(2, 0));
+    EXPECT_EQ(shown(), 3);
     R().SetGridType(GRID_ALL_CELLS);
     EXPECT_EQ(R().GetPatternNode()->GetChildrenCount(), 12u);  // 6 horizontal + 6 vertical
     for (engine::Node* line : R().GetPatternNode()->GetChildren()) EXPECT_EQ(line->GetOpacity(), 50);
@@ -436,6 +480,44 @@ TEST_F(GridRendererTest, NumbersStayReadableOnEveryStateAndHighlight) {
             EXPECT_GE(worst, 4.5) << look.name << (dt < 0.1f ? " (colour phase)" : " (own phase)");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The mistake's cross is an X edged in dark along its arms, not a dark square behind it: the
+// square round the X keeps clear corners between its arms.
+TEST_F(GridRendererTest, TheMistakeCrossIsAnXWithoutABackdrop) {
+    Launch();
+    engine::Texture2D* marks = GridMarksTexture();
+    ASSERT_TRUE(marks->HasPixels());
+    // The cross is the second 64-pixel frame; its X sits 20 pixels right of and above the centre.
+    const int cx = 64 + 32 + 20, cy = 32 - 20;
+    int opaque = 0, dark = 0, all = 0;
+    for (int y = cy - 12; y < cy + 12; ++y) {
+        for (int x = cx - 12; x < cx + 12; ++x) {
+            const engine::Color4B p = marks->GetPixel(x, y);
+            ++all;
+            opaque += p.a > 128;
+            dark += p.a > 128 && p.r < 100;
+        }
+    }
+    EXPECT_LT(opaque, all * 3 / 4) << opaque << " of " << all;
+    EXPECT_LT(dark, opaque / 2) << dark << " of " << opaque;
+    // The middle of each side of that square, between two arms, is clear.
+    for (const XY& edge : {XY(0, -10), XY(0, 10), XY(-10, 0), XY(10, 0)})
+        EXPECT_LT(marks->GetPixel(cx + edge.x, cy + edge.y).a, 64) << edge.x << "," << edge.y;
+}
+
+// The closed-off group's hatched ring is drawn in the highlight's red.
+TEST_F(GridRendererTest, TheClosedOffGroupsRingIsRed) {
+    Launch();
+    Show(XY(3, 3), 2, 4, SQUARE);
+    R().SetBlinkingIsland(XY(0, 0), GridRenderer::ISOLATED_COLOR, BLINK_ISOLATED);
+    auto marks = Tagged(R().GetIslandsNode(), GridRenderer::_GetIslandTag(0, 0), 1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->GetColor(), GridRenderer::ISOLATED_COLOR);
 }
 
 }  // namespace
