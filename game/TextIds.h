@@ -61,6 +61,9 @@ constexpr const char* ACTION_3 = "Action3";
 constexpr const char* INTRO_ISOLATED = "IntroIsolated";
 constexpr const char* ACTION_ISOLATED = "ActionIsolated";
 constexpr const char* GO_ON = "GoOn";
+// The same for a player with a mouse or keys.
+constexpr const char* ACTION_8NB_KEYS = "Action8NB_Keys";
+constexpr const char* GO_ON_KEYS = "GoOn_Keys";
 constexpr const char* TUTO_DONE = "TutoDone";
 
 inline constexpr kvTextId ALL[] = {
@@ -115,6 +118,8 @@ inline constexpr kvTextId ALL[] = {
     {INTRO_ISOLATED, ""},
     {ACTION_ISOLATED, ""},
     {GO_ON, ""},
+    {ACTION_8NB_KEYS, ""},
+    {GO_ON_KEYS, ""},
     {TUTO_DONE, ""},
 };
 

@@ -90,6 +90,9 @@ void kvInput::Install() {
     keys->onKeyPressed = [this](engine::EKeyCode key, engine::Event*) {
         if (key == engine::EKeyCode::KEY_BACK) {
             _backPressed = true;
+        } else {
+            // A phone's back key says nothing; any other key means a keyboard.
+            _mouseOrKeysSeen = true;
         }
     };
     dispatcher.AddEventListenerWithFixedPriority(keys, KEY_PRIORITY);
@@ -101,6 +104,7 @@ void kvInput::Install() {
         float safeTop = kvGraphics::Get != nullptr ? kvGraphics::Get->_safeOrigin.y + kvGraphics::Get->_safeSize.height
                                                    : 0.0f;
         _mousePosition = engine::Vec2(event->GetCursorX(), safeTop - event->GetCursorY());
+        _mouseOrKeysSeen = true;
     };
     mouse->onMouseScroll = [this](engine::EventMouse* event) {
         _mouseScroll += engine::Vec2(event->GetScrollX(), event->GetScrollY());

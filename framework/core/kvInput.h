@@ -87,6 +87,9 @@ public:
     engine::Vec2 _mousePosition;
     engine::Vec2 _mouseScroll;
     bool _backPressed = false;
+    // A mouse moved or a key other than back was pressed this run: texts may name clicks and keys
+    // rather than fingers.
+    bool _mouseOrKeysSeen = false;
 
     static kvInput* Get;
 

@@ -685,14 +685,20 @@ void GMGame::_HideCompletionBox() {
 void GMGame::_OnKey(engine::EKeyCode key, bool pressed, int modifiers) {
     if (!IsInstalled()) return;
     if (MsgBox::IsOpen()) {
-        _boardKeys.Reset();
-        if (!pressed) return;
         // Enter or Space answers a box with its first button; N takes "Next" on the completion box.
         const bool next = key == engine::EKeyCode::KEY_N && GetState() == GS_LEVEL_POPUP;
-        if (key == engine::EKeyCode::KEY_ENTER || key == engine::EKeyCode::KEY_SPACE || next) {
-            if (auto* item = dynamic_cast<engine::MenuItem*>(MsgBox::RestingButton(0))) item->Activate();
+        auto* first = dynamic_cast<engine::MenuItem*>(MsgBox::RestingButton(0));
+        if (pressed && first != nullptr &&
+            (key == engine::EKeyCode::KEY_ENTER || key == engine::EKeyCode::KEY_SPACE || next)) {
+            _boardKeys.Reset();
+            first->Activate();
+            return;
         }
-        return;
+        // Only the tutorial's steps leave the board in play under a box.
+        if (!_IsTutorialLevel()) {
+            _boardKeys.Reset();
+            return;
+        }
     }
     const BoardKeyAction action = _boardKeys.OnKey(key, pressed, modifiers, _grid.GetConfig().nbDirections);
     const bool playing = GetState() == GS_PLAYING && _interactionsEnabled;

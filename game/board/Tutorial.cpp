@@ -1,5 +1,7 @@
 #include "game/board/Tutorial.h"
 
+#include "framework/core/kvInput.h"
+
 #include <algorithm>
 
 #include "engine/base/Log.h"
@@ -132,6 +134,8 @@ void Tutorial::_ShowIntroPage(const char* text1, const char* image1, const char*
     }
 }
 
+bool Tutorial::_WithMouseOrKeys() { return kvInput::Get != nullptr && kvInput::Get->_mouseOrKeysSeen; }
+
 void Tutorial::BeginState(ETutoState state) {
     if (Play() != nullptr) Play()->SetInteractions(true);
     if (_renderer != nullptr) _renderer->ClearBlinkingInfos(BLINK_TUTORIAL);
@@ -159,7 +163,7 @@ void Tutorial::BeginState(ETutoState state) {
             break;
         case TUTO_ACTION_EIGHT:
             _Highlight({2, 2, 0, 2, 2, 0, 4, 2, 2, 4});
-            box(TextIds::ACTION_8NB, nullptr, nullptr);
+            box(_WithMouseOrKeys() ? TextIds::ACTION_8NB_KEYS : TextIds::ACTION_8NB, nullptr, nullptr);
             break;
         case TUTO_ACTION_THREE:
             _Highlight({5, 6, 5, 4, 2, 6});
@@ -175,7 +179,7 @@ void Tutorial::BeginState(ETutoState state) {
             break;
         case TUTO_GO_ON:
             if (Play() != nullptr) Play()->ShowStageButtons(true);
-            box(TextIds::GO_ON, ok.c_str(), "mb:tuto:closegoon");
+            box(_WithMouseOrKeys() ? TextIds::GO_ON_KEYS : TextIds::GO_ON, ok.c_str(), "mb:tuto:closegoon");
             break;
         case TUTO_DONE:
             box(TextIds::TUTO_DONE, ok.c_str(), "mb:tuto:endoftuto", DONE_BOX_DELAY);

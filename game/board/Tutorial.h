@@ -47,6 +47,8 @@ public:
     bool IsRunning() const { return GetState() != TUTO_NONE; }
 
 private:
+    // The player has a mouse or a keyboard: the texts say drag, click and keys.
+    static bool _WithMouseOrKeys();
     void _ShowIntroPage(const char* text1, const char* image1, const char* text2, const char* image2);
     void _Highlight(std::initializer_list<int> cells);
     bool _StepDone(ETutoState state) const;
