@@ -56,7 +56,8 @@ const Shape SHAPES[] = {
     {"2560x1080", 2560, 1080, {0, 0, 0, 0}},
 };
 
-const char* const LANGUAGES[] = {"en", "fr"};
+// Every language the game offers, by the locale that chooses it.
+const char* const LANGUAGES[] = {"en", "fr", "de", "es", "it", "pt", "nl", "pl", "ru", "tr", "ja", "zh", "ko"};
 
 // A screen of the journey that breaks the rule today. "*" stands for every shape or language.
 struct KnownFault {
@@ -202,7 +203,11 @@ public:
         if (!shots.empty()) options.renderer = &_software;
         engine::FileUtils::Get().SetResourceRoot(SPANWISE_RESOURCE_DIR);
         options.writablePath = _folder.Path();
-        setenv("LC_ALL", _language == "fr" ? "fr_FR.UTF-8" : "en_US.UTF-8", 1);
+        static const std::map<std::string, std::string> LOCALES = {
+            {"en", "en_US"}, {"fr", "fr_FR"}, {"de", "de_DE"}, {"es", "es_ES"}, {"it", "it_IT"},
+            {"pt", "pt_BR"}, {"nl", "nl_NL"}, {"pl", "pl_PL"}, {"ru", "ru_RU"}, {"tr", "tr_TR"},
+            {"ja", "ja_JP"}, {"zh", "zh_CN"}, {"ko", "ko_KR"}};
+        setenv("LC_ALL", (LOCALES.at(_language) + ".UTF-8").c_str(), 1);
         if (!_run.StartGame(options)) {
             _results.push_back({"start", {"the game did not start"}});
             return _results;
@@ -348,7 +353,7 @@ bool Matches(const char* pattern, const std::string& value) { return std::string
 
 }  // namespace
 
-TEST(Layout, EveryScreenHoldsOnEveryShapeInEnglishAndFrench) {
+TEST(Layout, EveryScreenHoldsOnEveryShapeInEveryLanguage) {
     std::vector<bool> used(KNOWN_LAYOUT_FAULTS.size(), false);
     std::set<std::string> screensSeen;
     for (const Shape& shape : SHAPES) {
