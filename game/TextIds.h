@@ -39,6 +39,9 @@ constexpr const char* GPG_CONNECT = "gpgconnect";
 constexpr const char* GPG_CONNECTING = "gpgconnecting";
 constexpr const char* GPG_DISCONNECT = "gpgdisconnect";
 constexpr const char* GPG_SIGNED_IN = "gpgsignedin";
+constexpr const char* SOCIAL_MAIL = "social_mail";
+constexpr const char* SOCIAL_FACEBOOK = "social_facebook";
+constexpr const char* SOCIAL_TWITTER = "social_twitter";
 constexpr const char* LOADING = "Loading";
 constexpr const char* LEVEL_DAMAGED = "LevelDamaged";
 constexpr const char* ASK_RESTART = "AskRestart";
@@ -102,6 +105,9 @@ inline constexpr kvTextId ALL[] = {
     {GPG_CONNECTING, ""},
     {GPG_DISCONNECT, ""},
     {GPG_SIGNED_IN, ""},
+    {SOCIAL_MAIL, ""},
+    {SOCIAL_FACEBOOK, ""},
+    {SOCIAL_TWITTER, ""},
     {LOADING, ""},
     {LEVEL_COMPLETED, ""},
     {LEVEL_COMPLETED_POPUP, ""},

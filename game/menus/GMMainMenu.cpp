@@ -23,6 +23,7 @@
 #include "framework/ui/kvUILayout.h"
 #include "game/online/Ads.h"
 #include "game/SpanGame.h"
+#include "game/menus/kvInterface.h"
 #include "game/board/GMGame.h"
 #include "game/GameTexts.h"
 #include "game/GlobalsCommon.h"
@@ -241,9 +242,21 @@ void GMMainMenu::_SetupMainMenu() {
 void GMMainMenu::_AddSocialButtons(const engine::Vec2& position, engine::Node* parent, bool inMessageBox) {
     const char* images[] = {"img/mail_button.png", "img/facebook.png", "img/twitter.png"};
     const char* messages[] = {"mail", "fb", "twitter"};
+    const char* captions[] = {TextIds::SOCIAL_MAIL, TextIds::SOCIAL_FACEBOOK, TextIds::SOCIAL_TWITTER};
     for (int n = 0; n < 3; ++n) {
         const std::string message = std::string(inMessageBox ? "mbnc:" : "") + messages[n];
-        MenuWidgets::Button(images[n], message, position + engine::Vec2(84.0f * float(n), 0), parent);
+        engine::Node* button = MenuWidgets::Button(images[n], message, position + engine::Vec2(84.0f * float(n), 0), parent);
+        auto* stage = dynamic_cast<StageButton*>(button);
+        if (stage == nullptr || stage->item == nullptr) continue;
+        // The icons alone do not say where they lead: a small caption on the lower rim of each,
+        // inside the icon so that the row keeps its size, and the button's text for the inspector.
+        kvLabel* caption = kvLabel::create(MenuWidgets::Text(captions[n]), engine::ETextHAlignment::CENTER);
+        if (caption == nullptr) continue;
+        const engine::Size icon = stage->item->GetContentSize();
+        caption->SetAnchorPoint(engine::Vec2(0.5f, 0));
+        caption->SetPosition(0, -icon.height * 0.5f + icon.height * 0.06f);
+        caption->ScaleToFit(icon.width * 0.7f, -1, 0.26f);
+        stage->AddChild(caption, 1, StageButton::CAPTION_TAG);
     }
 }
 

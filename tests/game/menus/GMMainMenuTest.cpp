@@ -530,6 +530,38 @@ TEST_F(GMMainMenuTest, QuestionsDimTheMenuAndReadAtTheSizeOfTheirAnswers) {
     }
 }
 
+TEST_F(GMMainMenuTest, SocialIconsSayWhereTheyLead) {
+    struct Case {
+        const char* message;
+        const char* text;
+    } cases[] = {{"mail", "social_mail"}, {"fb", "social_facebook"}, {"twitter", "social_twitter"}};
+    for (bool french : {false, true}) {
+        Start(720, 1280, french);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.message) + (french ? " fr" : " en"));
+            engine::Node* item = FindButton(c.message);
+            ASSERT_NE(item, nullptr);
+            StageButton* button = nullptr;
+            for (engine::Node* n = item; n != nullptr && button == nullptr; n = n->GetParent()) {
+                button = dynamic_cast<StageButton*>(n);
+            }
+            ASSERT_NE(button, nullptr);
+            kvLabel* caption = button->GetCaption();
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->rawText, Text(c.text));
+            EXPECT_TRUE(ShownOnScreen(caption));
+            // Within its icon's lower half: the row of icons keeps its size.
+            const engine::Rect icon = item->GetBoundingBox(), text = caption->GetBoundingBox();
+            // (the icon and the caption are both centred on the button)
+            EXPECT_GE(text.GetMinY(), -icon.size.height / 2);
+            EXPECT_LE(text.GetMaxY(), 0.0f);
+            EXPECT_LE(text.size.width, icon.size.width);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(GMMainMenuTest, SoundButtonsSwitchTheEffectsAndSwapPlaces) {
     Start();
     ASSERT_NE(FindButton("sound_off"), nullptr);
