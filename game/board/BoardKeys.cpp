@@ -39,7 +39,8 @@ void BoardKeys::Reset() {
 BoardKeyAction BoardKeys::_Point(const XY& direction, int modifiers) {
     BoardKeyAction action;
     action.direction = direction;
-    action.kind = _laying || (modifiers & engine::KEY_MOD_CTRL) != 0 ? BOARD_KEY_LAY : BOARD_KEY_MOVE;
+    const bool ctrl = (modifiers & engine::KEY_MOD_CTRL) != 0, shift = (modifiers & engine::KEY_MOD_SHIFT) != 0;
+    action.kind = _laying || ctrl ? BOARD_KEY_LAY : shift ? BOARD_KEY_MARK : BOARD_KEY_MOVE;
     _laying = false;
     return action;
 }

@@ -9,6 +9,7 @@ enum EBoardKeyAction {
     BOARD_KEY_NONE,
     BOARD_KEY_MOVE,     // the cursor towards `direction`
     BOARD_KEY_LAY,      // cycle the bridge from the cursor towards `direction`, as a drag does
+    BOARD_KEY_MARK,     // put or take away the no-bridge mark from the cursor towards `direction`
     BOARD_KEY_JUMP,     // the cursor to the nearest island numbered `number`
     BOARD_KEY_HINT,
     BOARD_KEY_RESTART,  // asks first
@@ -25,7 +26,8 @@ struct BoardKeyAction {
 
 class BoardKeys {
 public:
-    // Arrows and the keypad point; Ctrl with them, or Enter before them, lays a bridge that way.
+    // Arrows and the keypad point; Ctrl with them, or Enter before them, lays a bridge that way;
+    // Shift with them marks the way as one no bridge takes.
     // With eight directions the keypad's corners point diagonally, and so do two arrows held
     // together: there an arrow acts when it is released, unless a second one joined it first.
     BoardKeyAction OnKey(engine::EKeyCode key, bool pressed, int modifiers, int nbDirections);

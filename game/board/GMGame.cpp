@@ -248,6 +248,23 @@ void GMGame::Install() {
         _OnKey(key, false, modifiersOf(event));
     };
     engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(keys, 1);
+    // The right mouse button drags marks, as the left one drags bridges.
+    auto* mouse = engine::EventListenerMouse::Create();
+    _mouse.Reset(mouse);
+    mouse->onMouseDown = [this](engine::EventMouse* e) {
+        if (e->GetMouseButton() != engine::EventMouse::EMouseButton::RIGHT) return;
+        _rightDown = true;
+        _rightStart = e->GetLocation();
+    };
+    mouse->onMouseUp = [this](engine::EventMouse* e) {
+        if (e->GetMouseButton() != engine::EventMouse::EMouseButton::RIGHT || !_rightDown) return;
+        _rightDown = false;
+        if (GetState() != GS_PLAYING || !_interactionsEnabled || MsgBox::IsOpen()) return;
+        Island* from = nullptr;
+        Island* to = _MouseDragTarget(_rightStart, e->GetLocation(), from);
+        if (from != nullptr && to != nullptr) _ToggleMark(from, to);
+    };
+    engine::Director::Get().GetEventDispatcher().AddEventListenerWithFixedPriority(mouse, 1);
 
     _LaunchLevel();
 }
@@ -271,9 +288,64 @@ void GMGame::Uninstall() {
 }
 
 void GMGame::_RemoveKeys() {
+    if (_mouse) {
+        engine::Director::Get().GetEventDispatcher().RemoveEventListener(_mouse.Get());
+        _mouse.Reset();
+    }
     if (!_keys) return;
     engine::Director::Get().GetEventDispatcher().RemoveEventListener(_keys.Get());
     _keys.Reset();
+}
+
+namespace {
+
+std::pair<XY, XY> MarkPair(const XY& a, const XY& b) {
+    return Bridge::Key(a) < Bridge::Key(b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+}  // namespace
+
+bool GMGame::IsMarked(const XY& a, const XY& b) const {
+    return std::find(_noBridge.begin(), _noBridge.end(), MarkPair(a, b)) != _noBridge.end();
+}
+
+void GMGame::_SetMark(const XY& a, const XY& b, bool on) {
+    const std::pair<XY, XY> pair = MarkPair(a, b);
+    _noBridge.erase(std::remove(_noBridge.begin(), _noBridge.end(), pair), _noBridge.end());
+    if (on) _noBridge.push_back(pair);
+    _renderer.SetNoBridgeMarks(_noBridge);
+}
+
+void GMGame::_ToggleMark(Island* from, Island* to) {
+    // A line that holds a bridge is not marked: the bridge goes first.
+    if (from->GetBridgeWithGivenIsland(*to, true) != nullptr) return;
+    const bool on = !IsMarked(from->pos, to->pos);
+    _SetMark(from->pos, to->pos, on);
+    Toggle toggle{from->pos, to->pos, on ? 0 : 1, on ? 1 : 0};
+    toggle.mark = true;
+    _undo.push_back(Move{toggle});
+    _redo.clear();
+}
+
+Island* GMGame::_MouseDragTarget(const engine::Vec2& from, const engine::Vec2& to, Island*& start) {
+    engine::Node* root = _renderer.GetRootNode();
+    if (root == nullptr) return nullptr;
+    start = _renderer.GetIslandFromPosition(root->ConvertToNodeSpace(from));
+    const engine::Vec2 d = to - from;
+    if (start == nullptr || start->value == 0 || d.Length() <= DRAG_THRESHOLD) return nullptr;
+    const LevelConfig& config = _grid.GetConfig();
+    const engine::Vec2 unit = d.Normalized();
+    float best = -1;
+    int bestIndex = -1;
+    for (int k = 0; k < config.nbDirections; ++k) {
+        const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
+        const float dot = unit.x * dir.x + unit.y * dir.y;
+        if (dot > best) {
+            best = dot;
+            bestIndex = k;
+        }
+    }
+    return bestIndex < 0 ? nullptr : _grid.FindFirstExistingIslandInDirection(start->pos, config.DirFromIndex(bestIndex));
 }
 
 void GMGame::_CreateTopSection() {
@@ -378,6 +450,8 @@ void GMGame::_LaunchLevel() {
     _RestoreKeptBoard();
     _renderer.ClearBlinkingInfos(BLINK_ALL);
     _RestoreBoardFrame();
+    _noBridge.clear();
+    _renderer.SetNoBridgeMarks(_noBridge);
     // A player on the keyboard keeps the cursor, on the new board's first island.
     _boardKeys.Reset();
     Island* first = BoardCursor::First(_grid);
@@ -705,6 +779,7 @@ void GMGame::_OnKey(engine::EKeyCode key, bool pressed, int modifiers) {
     switch (action.kind) {
         case BOARD_KEY_MOVE:
         case BOARD_KEY_LAY:
+        case BOARD_KEY_MARK:
         case BOARD_KEY_JUMP:
             if (playing) _CursorAction(action);
             break;
@@ -748,7 +823,12 @@ void GMGame::_CursorAction(const BoardKeyAction& action) {
     for (int k = 0; k < config.nbDirections; ++k) known = known || config.DirFromIndex(k) == action.direction;
     if (!known) return;
     Island* to = _grid.FindFirstExistingIslandInDirection(at->pos, action.direction);
-    if (to == nullptr || !_TutorialAllows(*at, *to)) return;
+    if (to == nullptr) return;
+    if (action.kind == BOARD_KEY_MARK) {
+        _ToggleMark(at, to);
+        return;
+    }
+    if (!_TutorialAllows(*at, *to) || IsMarked(at->pos, to->pos)) return;
     const int possibility = _grid.GetConnectionPossibility(at, to, true);
     if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) return;
     _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
@@ -926,6 +1006,7 @@ void GMGame::_CheckInputs(float dt) {
         if (!_TutorialAllows(*from, *to)) continue;
         const int possibility = _grid.GetConnectionPossibility(from, to, true);
         if (possibility != CONNECTION_OK && possibility != CONNECTION_TWO_ONES) continue;
+        if (IsMarked(from->pos, to->pos)) continue;
         if (gesture->_ended) {
             _renderer.ClearBlinkingInfos(BLINK_PREVIEW);
             // A hand on the mouse or the screen: the keyboard's cursor steps aside.
@@ -1072,6 +1153,10 @@ void GMGame::_Restart() {
 }
 
 void GMGame::_ApplyMove(const Move& move, bool forward) {
+    if (move.size() == 1 && move[0].mark) {
+        _SetMark(move[0].a, move[0].b, (forward ? move[0].after : move[0].before) != 0);
+        return;
+    }
     if (move.size() == 1) {
         _SetPairCount(move[0].a, move[0].b, forward ? move[0].after : move[0].before);
     } else {

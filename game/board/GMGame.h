@@ -124,6 +124,7 @@ public:
     size_t GetUndoCount() const { return _undo.size(); }
     size_t GetRedoCount() const { return _redo.size(); }
     bool IsKeptBoardUnsaved() const { return _boardUnsaved; }
+    bool IsMarked(const XY& a, const XY& b) const;
 
     // Developer commands: the player's bridges become the solution (completion follows in the next
     // frame, as after the last move); the hint is shown as the hint button shows it, and described.
@@ -155,6 +156,8 @@ private:
         XY a, b;
         int before = 0;
         int after = 0;
+        // A no-bridge mark put (1) or taken away (0) rather than a bridge count.
+        bool mark = false;
     };
     // One step of the undo history: a toggle, or every pair a restart cleared.
     using Move = std::vector<Toggle>;
@@ -209,6 +212,12 @@ private:
     void _CursorAction(const BoardKeyAction& action);
     // "Start this level again?" with yes and no.
     void _AskRestart();
+    // The no-bridge marks (IsMarked): a pair marked takes no bridge until the mark is taken away the
+    // same way (Shift+arrow, or a drag with the right mouse button); undoable.
+    void _ToggleMark(Island* from, Island* to);
+    void _SetMark(const XY& a, const XY& b, bool on);
+    // A right-button drag from an island: the island the drag points at, else null.
+    Island* _MouseDragTarget(const engine::Vec2& from, const engine::Vec2& to, Island*& start);
     void _OnAdClosed(unsigned serial);
     bool _HasIslands();
     bool _WantInterstitial();
@@ -236,6 +245,11 @@ private:
     float _sinceBoardSave = 1e9f;
     engine::RefPtr<engine::EventListener> _keys;
     BoardKeys _boardKeys;
+    engine::RefPtr<engine::EventListener> _mouse;
+    bool _rightDown = false;
+    engine::Vec2 _rightStart;
+    // Ordered pairs (the smaller key first).
+    std::vector<std::pair<XY, XY>> _noBridge;
     // Tells an ad's close callback whether the play mode that asked for it is still the live one.
     unsigned _serial = 0;
     static unsigned _nextSerial;

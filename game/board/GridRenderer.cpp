@@ -198,7 +198,7 @@ GridRenderer::~GridRenderer() {
 }
 
 void GridRenderer::_OnRootDestroyed() {
-    _rootNode = _islandsNode = _bridgesNode = _labelsNode = _patternNode = _cursorNode = nullptr;
+    _rootNode = _islandsNode = _bridgesNode = _labelsNode = _patternNode = _cursorNode = _noBridgeNode = nullptr;
 }
 
 engine::Size GridRenderer::_SafeSize() {
@@ -266,6 +266,9 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
         _cursorNode = engine::Node::Create();
         _cursorNode->SetName("cursor");
         _rootNode->AddChild(_cursorNode, 5);
+        _noBridgeNode = engine::Node::Create();
+        _noBridgeNode->SetName("nobridge");
+        _rootNode->AddChild(_noBridgeNode, 4);
     } else {
         _bridgesNode->RemoveAllChildrenWithCleanup(true);
         _islandsNode->RemoveAllChildrenWithCleanup(true);
@@ -301,7 +304,37 @@ engine::Node* GridRenderer::SetupNode(Grid& grid, bool showSolution) {
     }
     _CreateGridNode();
     _PlaceCursor();
+    _DrawNoBridgeMarks();
     return _rootNode;
+}
+
+void GridRenderer::SetNoBridgeMarks(const std::vector<std::pair<XY, XY>>& pairs) {
+    if (pairs == _noBridge) return;
+    _noBridge = pairs;
+    _DrawNoBridgeMarks();
+}
+
+void GridRenderer::_DrawNoBridgeMarks() {
+    if (_noBridgeNode == nullptr) return;
+    _noBridgeNode->RemoveAllChildrenWithCleanup(true);
+    if (_grid == nullptr || _cellSize < 1.0f) return;
+    engine::Texture2D* marks = GridMarksTexture();
+    // The island marks' cross alone (20 pixels round its middle, 20 right of and 20 above the
+    // frame's), a third of a cell wide, in the middle of the line.
+    const float side = 20.0f;
+    const float scale = 0.33f * float(_GetVerticalSpacing()) / side;
+    for (const auto& pair : _noBridge) {
+        const engine::Vec2 a = GetPositionFromIsland(pair.first.x, pair.first.y);
+        const engine::Vec2 b = GetPositionFromIsland(pair.second.x, pair.second.y);
+        engine::Sprite* cross = engine::Sprite::CreateWithTexture(
+            marks, engine::Rect(float(FRAME_CROSS * MARK_SIDE + MARK_SIDE / 2 + 20) - side / 2,
+                                float(MARK_SIDE / 2 - 20) - side / 2, side, side));
+        if (cross == nullptr) continue;
+        cross->SetPosition((a + b) * 0.5f);
+        cross->SetScale(scale);
+        cross->SetName("nobridge_mark");
+        _noBridgeNode->AddChild(cross);
+    }
 }
 
 void GridRenderer::SetCursor(const XY& cell, bool shown) {

@@ -9,6 +9,7 @@
 // cannot tell red from green can still read the board: the island pictures show the state (a
 // second ring when satisfied, a notched edge when over-full), and the renderer adds only the
 // highlights' marks (a ring of dots, a corner cross, a hatched ring), all clear of the number.
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -89,6 +90,8 @@ public:
     // black so that it reads on every island state and every background.
     void SetCursor(const XY& cell, bool shown);
     bool IsCursorShown() const { return _cursorShown; }
+    // The no-bridge marks: a small cross in the middle of each pair's line.
+    void SetNoBridgeMarks(const std::vector<std::pair<XY, XY>>& pairs);
     const XY& GetCursor() const { return _cursor; }
 
     engine::Node* GetRootNode() const { return _rootNode; }
@@ -118,6 +121,7 @@ private:
     void _GenerateBridgeNodes(const Bridge& bridge, int count, int tag);
     void _CreateGridNode();
     void _PlaceCursor();
+    void _DrawNoBridgeMarks();
     static engine::Size _SafeSize();
 
     float _scale = 1.0f;
@@ -128,6 +132,8 @@ private:
     engine::Node* _labelsNode = nullptr;
     engine::Node* _patternNode = nullptr;
     engine::Node* _cursorNode = nullptr;
+    engine::Node* _noBridgeNode = nullptr;
+    std::vector<std::pair<XY, XY>> _noBridge;
     XY _cursor;
     bool _cursorShown = false;
     Grid* _grid = nullptr;

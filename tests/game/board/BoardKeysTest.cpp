@@ -29,6 +29,7 @@ TEST(BoardKeys, KeysBecomeTheActionsOfTheBoard) {
     const std::vector<KeysCase> cases = {
         {"an arrow moves at once on a square board", 4, {{up, true, 0}}, BOARD_KEY_MOVE, XY(0, 1)},
         {"Ctrl with it lays", 4, {{right, true, ctrl}}, BOARD_KEY_LAY, XY(1, 0)},
+        {"Shift with it marks", 4, {{right, true, shift}}, BOARD_KEY_MARK, XY(1, 0)},
         {"Enter then an arrow lays", 4, {{EKeyCode::KEY_ENTER, true, 0}, {left, true, 0}}, BOARD_KEY_LAY, XY(-1, 0)},
         {"Enter twice takes it back", 4,
          {{EKeyCode::KEY_ENTER, true, 0}, {EKeyCode::KEY_ENTER, true, 0}, {left, true, 0}}, BOARD_KEY_MOVE, XY(-1, 0)},
@@ -60,7 +61,7 @@ TEST(BoardKeys, KeysBecomeTheActionsOfTheBoard) {
         BoardKeyAction last;
         for (const Press& p : c.presses) last = keys.OnKey(p.key, p.down, p.modifiers, c.directions);
         EXPECT_EQ(last.kind, c.kind) << c.name;
-        if (c.kind == BOARD_KEY_MOVE || c.kind == BOARD_KEY_LAY) {
+        if (c.kind == BOARD_KEY_MOVE || c.kind == BOARD_KEY_LAY || c.kind == BOARD_KEY_MARK) {
             EXPECT_EQ(last.direction, c.direction) << c.name;
         }
         if (c.kind == BOARD_KEY_JUMP) {

@@ -1130,3 +1130,43 @@ TEST_F(GMGameTest, ButtonsThatWouldDoNothingAreDimmed) {
 
 }  // namespace
 
+
+TEST_F(GMGameTest, ANoBridgeMarkBlocksItsLineUntilTakenAwayTheSameWayAndIsUndoable) {
+    OwnBoard(0, XY(3, 3), RING);
+    Start(0, 0);
+    auto key = [&](EKeyCode k, int modifiers = engine::KEY_MOD_NONE) {
+        Key(*_backend, k, modifiers);
+        Frame();
+    };
+    auto marks = [&] { return R().GetRootNode()->GetChildByName("nobridge")->GetChildrenCount(); };
+    key(EKeyCode::KEY_DOWN_ARROW);  // the cursor shows on (0,2)
+    key(EKeyCode::KEY_DOWN_ARROW);  // and goes to (0,0)
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_SHIFT);
+    EXPECT_TRUE(Game()->IsMarked(XY(0, 0), XY(2, 0)));
+    EXPECT_TRUE(Game()->IsMarked(XY(2, 0), XY(0, 0)));
+    EXPECT_EQ(marks(), 1u);
+    // Neither the keys nor a drag lay a bridge there now.
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    DragCells(XY(2, 0), XY(0, 0));
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 0);
+    // Undone and redone like a bridge, and taken away the way it was put.
+    key(EKeyCode::KEY_Z);
+    EXPECT_FALSE(Game()->IsMarked(XY(0, 0), XY(2, 0)));
+    EXPECT_EQ(marks(), 0u);
+    key(EKeyCode::KEY_Y);
+    EXPECT_TRUE(Game()->IsMarked(XY(0, 0), XY(2, 0)));
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_SHIFT);
+    EXPECT_FALSE(Game()->IsMarked(XY(0, 0), XY(2, 0)));
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_CTRL);
+    EXPECT_EQ(Count(XY(0, 0), XY(2, 0)), 1);
+    // A line with a bridge takes no mark; a right-button drag marks another.
+    key(EKeyCode::KEY_RIGHT_ARROW, engine::KEY_MOD_SHIFT);
+    EXPECT_FALSE(Game()->IsMarked(XY(0, 0), XY(2, 0)));
+    engine::View* view = engine::Director::Get().GetView();
+    const engine::Vec2 a = _run.ToWindow(At(XY(0, 0))), b = _run.ToWindow(At(XY(0, 2)));
+    view->HandleMouseButton(a.x, a.y, engine::EventMouse::EMouseButton::RIGHT, true);
+    view->HandleMouseButton(b.x, b.y, engine::EventMouse::EMouseButton::RIGHT, false);
+    Frame();
+    EXPECT_TRUE(Game()->IsMarked(XY(0, 0), XY(0, 2)));
+    EXPECT_EQ(marks(), 1u);
+}
