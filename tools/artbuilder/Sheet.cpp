@@ -1,7 +1,10 @@
 #include "tools/artbuilder/Sheet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+
+#include "engine/render/Image.h"
 
 namespace artbuilder {
 namespace {
@@ -93,6 +96,19 @@ Packing Pack(const std::vector<Item*>& items, int width, int maxHeight, int padd
     return out;
 }
 
+// Sides rounded up to a multiple of 4 keep every row of the page aligned for uploads.
+Picture PagePicture(const Packing& packing) {
+    Picture page(packing.PageWidth(), packing.PageHeight());
+    for (const auto& p : packing.placed) Blit(page, p.first->picture, p.second.x, p.second.y);
+    return page;
+}
+
+// The size at zlib's fastest level: it ranks layouts as the shipped (slowest) level does.
+size_t QuickPngBytes(const Picture& page) {
+    std::vector<uint8_t> png;
+    return engine::Image::EncodePng(page.rgba.data(), page.width, page.height, png, 1) ? png.size() : SIZE_MAX;
+}
+
 }  // namespace
 
 bool PackSheets(std::vector<SheetInput> inputs, const std::string& prefix, int maxSide, int padding,
@@ -118,23 +134,39 @@ bool PackSheets(std::vector<SheetInput> inputs, const std::string& prefix, int m
     std::vector<Item*> left;
     for (Item& item : items) left.push_back(&item);
     while (!left.empty()) {
-        // Every page width from the widest frame's up is tried, and the one whose page is smallest
-        // while holding every frame left wins; when none holds them all, the page is filled at full width.
+        // Every page width from the widest frame's up is tried. Of the pages holding every frame left
+        // and within 5 % of the smallest, the one whose picture compresses best wins (files differ by
+        // up to 15 % between layouts of nearly the same area); a quick encoding ranks them. When
+        // none holds them all, the page is filled at full width.
         int widest = 0;
         for (const Item* item : left) widest = std::max(widest, item->picture.width + 2 * padding);
         Packing best = Pack(left, maxSide, maxSide, padding);
-        for (int width = widest; width < maxSide && best.later.empty(); width += 4) {
-            Packing p = Pack(left, width, maxSide, padding);
-            if (p.later.empty() && p.Area() < best.Area()) best = std::move(p);
+        std::vector<Packing> whole;
+        if (best.later.empty()) {
+            for (int width = widest; width < maxSide; width += 4) {
+                Packing p = Pack(left, width, maxSide, padding);
+                if (p.later.empty()) whole.push_back(std::move(p));
+            }
+            long smallest = best.Area();
+            for (const Packing& p : whole) smallest = std::min(smallest, p.Area());
+            size_t bestBytes = SIZE_MAX;
+            int lastW = 0, lastH = 0;
+            for (Packing& p : whole) {
+                if (p.Area() * 100 > smallest * 105 || (p.PageWidth() == lastW && p.PageHeight() == lastH)) continue;
+                lastW = p.PageWidth();
+                lastH = p.PageHeight();
+                const size_t bytes = QuickPngBytes(PagePicture(p));
+                if (bytes < bestBytes) {
+                    bestBytes = bytes;
+                    best = std::move(p);
+                }
+            }
         }
         Sheet sheet;
         sheet.textureFile = prefix + "_" + std::to_string(sheets.size()) + ".png";
-        // Sides rounded up to a multiple of 4 keep every row of the page aligned for uploads.
-        sheet.page = Picture(best.PageWidth(), best.PageHeight());
-        for (auto& p : best.placed) {
-            Blit(sheet.page, p.first->picture, p.second.x, p.second.y);
+        sheet.page = PagePicture(best);
+        for (auto& p : best.placed)
             sheet.frames.push_back({p.first->name, p.second, p.first->source, p.first->sourceWidth, p.first->sourceHeight});
-        }
         std::sort(sheet.frames.begin(), sheet.frames.end(),
                   [](const PlacedFrame& a, const PlacedFrame& b) { return a.name < b.name; });
         sheets.push_back(std::move(sheet));

@@ -30,7 +30,8 @@ struct Sheet {
 };
 
 // Skyline packing, tallest frames first (ties by width, then name), `padding` transparent pixels
-// around each frame, each page as small as its width allows and at most maxSide × maxSide. Frames that do not fit go to the next page ("%s_%d").
+// around each frame, each page at most maxSide × maxSide: of the widths within 5 % of the smallest
+// page, the one whose picture compresses best. Frames that do not fit go to the next page ("%s_%d").
 // False with `error` set when one frame alone is larger than a page.
 bool PackSheets(std::vector<SheetInput> inputs, const std::string& prefix, int maxSide, int padding,
                 std::vector<Sheet>& sheets, std::string& error);
