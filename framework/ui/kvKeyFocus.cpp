@@ -172,6 +172,10 @@ void kvKeyFocus::_FocusFirst(const std::vector<kvFocusTarget>& targets, const st
     _focused.Reset(targets[first].node);
 }
 
+void kvKeyFocus::SetFocused(engine::Node* node) {
+    if (_frame) _focused.Reset(node);
+}
+
 void kvKeyFocus::_Press() {
     if (!_focused) return;
     for (const kvFocusTarget& t : Targets()) {

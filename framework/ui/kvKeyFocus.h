@@ -43,6 +43,8 @@ public:
     // What the arrows move between now: the buttons, then the screen's targets.
     std::vector<kvFocusTarget> Targets() const;
     engine::Node* GetFocused() const { return _focused.Get(); }
+    // Moves the focus to `node` (a target) once the keyboard is in use; nothing before.
+    void SetFocused(engine::Node* node);
     // The frame drawn around the focused target, null before the first arrow.
     engine::Node* GetFrame() const { return _frame.Get(); }
     void OnKey(engine::EKeyCode key);

@@ -105,6 +105,9 @@ void GMMainMenu::_OnPageKey(engine::EKeyCode key) {
                                  : key == engine::EKeyCode::KEY_PG_DOWN ? page + 1
                                  : key == engine::EKeyCode::KEY_HOME    ? 0
                                                                         : last);
+        // The focus goes along, to the new page's first tile.
+        const std::vector<engine::Node*> tiles = _packView.TilesShown(moving);
+        if (!tiles.empty()) _keyFocus.SetFocused(tiles.front());
     } else if (_currentPage == PAGE_PACK_LIST) {
         // A page is most of the window, so a row seen at its bottom is still seen at its top.
         const float step = 0.7f * engine::Director::Get().GetVisibleSize().height;
@@ -114,6 +117,9 @@ void GMMainMenu::_OnPageKey(engine::EKeyCode key) {
         if (key == engine::EKeyCode::KEY_HOME) y = _packList.GetScrollMinimum();
         if (key == engine::EKeyCode::KEY_END) y = _packList.GetScrollMaximum();
         _packList.KeepScroll(moving, y, 0);
+        // The focus goes along, to the first row now shown.
+        const std::vector<engine::Node*> rows = PackListPage::RowsShown(moving);
+        if (!rows.empty()) _keyFocus.SetFocused(rows.front());
     }
 }
 
