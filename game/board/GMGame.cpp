@@ -299,6 +299,22 @@ void GMGame::_RemoveKeys() {
 
 namespace {
 
+// The index of the grid's direction nearest a drag `d` (the lowest index wins ties), -1 for none.
+int NearestDirection(const LevelConfig& config, const engine::Vec2& d) {
+    const engine::Vec2 unit = d.Normalized();
+    float best = -1;
+    int bestIndex = -1;
+    for (int k = 0; k < config.nbDirections; ++k) {
+        const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
+        const float dot = unit.x * dir.x + unit.y * dir.y;
+        if (dot > best) {
+            best = dot;
+            bestIndex = k;
+        }
+    }
+    return bestIndex;
+}
+
 std::pair<XY, XY> MarkPair(const XY& a, const XY& b) {
     return Bridge::Key(a) < Bridge::Key(b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
@@ -334,17 +350,7 @@ Island* GMGame::_MouseDragTarget(const engine::Vec2& from, const engine::Vec2& t
     const engine::Vec2 d = to - from;
     if (start == nullptr || start->value == 0 || d.Length() <= DRAG_THRESHOLD) return nullptr;
     const LevelConfig& config = _grid.GetConfig();
-    const engine::Vec2 unit = d.Normalized();
-    float best = -1;
-    int bestIndex = -1;
-    for (int k = 0; k < config.nbDirections; ++k) {
-        const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
-        const float dot = unit.x * dir.x + unit.y * dir.y;
-        if (dot > best) {
-            best = dot;
-            bestIndex = k;
-        }
-    }
+    const int bestIndex = NearestDirection(config, d);
     return bestIndex < 0 ? nullptr : _grid.FindFirstExistingIslandInDirection(start->pos, config.DirFromIndex(bestIndex));
 }
 
@@ -1024,17 +1030,7 @@ Island* GMGame::_PairFromIsland(Island& from, kvGesture& gesture) {
     // A tap, a wobble, or a drag that came back over its start says nothing about a direction.
     if (gesture._maxDisplacement.Length() <= DRAG_THRESHOLD || d.Length() <= DRAG_THRESHOLD) return nullptr;
     const LevelConfig& config = _grid.GetConfig();
-    const engine::Vec2 unit = d.Normalized();
-    float best = -1;
-    int bestIndex = -1;
-    for (int k = 0; k < config.nbDirections; ++k) {
-        const engine::Vec2 dir = config.DirFromIndex(k).ToVector2().Normalized();
-        const float dot = unit.x * dir.x + unit.y * dir.y;
-        if (dot > best) {
-            best = dot;
-            bestIndex = k;
-        }
-    }
+    const int bestIndex = NearestDirection(config, d);
     if (bestIndex < 0) return nullptr;
     return _grid.FindFirstExistingIslandInDirection(from.pos, config.DirFromIndex(bestIndex));
 }
