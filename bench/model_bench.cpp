@@ -329,11 +329,11 @@ std::vector<Grid> CollectionPositions() {
     };
     std::vector<Grid> positions;
     for (const char* id : ids) {
-        LevelSpec spec;
+        PuzzleBoard parsed;
         std::string error;
-        if (!ParsePuzzleId(id, spec, error)) continue;
+        if (!ParsePuzzleId(id, parsed, error)) continue;
         Grid grid;
-        grid.ManualInit(spec.config, spec.solution);
+        grid.ManualInit(parsed.config, parsed.solution);
         for (int step = 0; step < 400; ++step) {
             positions.push_back(grid);
             bool solved = false;

@@ -72,15 +72,15 @@ bool ReadInsets(const char* text, float insets[4]) {
 // A puzzle ID that reads and has exactly one solution; refused with the reason, never opened as an
 // empty or ambiguous board.
 bool ReadPuzzle(const char* text, Options& o) {
-    LevelSpec spec;
+    PuzzleBoard parsed;
     std::string error;
-    if (!ParsePuzzleId(text, spec, error)) {
+    if (!ParsePuzzleId(text, parsed, error)) {
         std::fprintf(stderr, "puzzle ID refused: %s\n", error.c_str());
         return false;
     }
     o.puzzleGiven = true;
-    o.puzzleConfig = spec.config;
-    o.puzzleSolution = spec.solution;
+    o.puzzleConfig = parsed.config;
+    o.puzzleSolution = parsed.solution;
     return true;
 }
 

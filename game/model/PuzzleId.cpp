@@ -30,8 +30,8 @@ bool Fail(std::string& error, const std::string& message) {
 
 }  // namespace
 
-bool ReadPuzzleId(const std::string& idIn, LevelSpec& out, std::string& error) {
-    out = LevelSpec();
+bool ReadPuzzleId(const std::string& idIn, PuzzleBoard& out, std::string& error) {
+    out = PuzzleBoard();
     // Pasted text often carries blanks or a line feed around the ID.
     const size_t first = idIn.find_first_not_of(" \t\r\n");
     const size_t last = idIn.find_last_not_of(" \t\r\n");
@@ -100,7 +100,7 @@ bool ReadPuzzleId(const std::string& idIn, LevelSpec& out, std::string& error) {
     return true;
 }
 
-bool ParsePuzzleId(const std::string& id, LevelSpec& out, std::string& error) {
+bool ParsePuzzleId(const std::string& id, PuzzleBoard& out, std::string& error) {
     if (!ReadPuzzleId(id, out, error)) return false;
     const SolutionCount count = CountPuzzleSolutions(out.config, out.cellValues, 2);
     if (count.aborted) return Fail(error, "puzzle too hard to check: no answer within the search limit");

@@ -10,7 +10,7 @@
 
 class Grid;
 
-struct LevelSpec {
+struct PuzzleBoard {
     LevelConfig config;
     // Each cell's island number (x + y * width, y counted from the bottom row up as in every grid
     // of the game), 0 for water; the ID's first row is the top one, y = height - 1.
@@ -21,10 +21,10 @@ struct LevelSpec {
 // Reads the ID and proves that the puzzle has exactly one solution. False with a message for the
 // player saying which: the ID does not parse, asks for rules we do not have (named), or the
 // puzzle has no solution or several.
-bool ParsePuzzleId(const std::string& id, LevelSpec& out, std::string& error);
+bool ParsePuzzleId(const std::string& id, PuzzleBoard& out, std::string& error);
 
 // Reads the ID only: config and cellValues of out; the solution is left empty.
-bool ReadPuzzleId(const std::string& id, LevelSpec& out, std::string& error);
+bool ReadPuzzleId(const std::string& id, PuzzleBoard& out, std::string& error);
 
 // The ID of a board of island numbers; empty when a number cannot be written (over 35).
 std::string FormatPuzzleId(const LevelConfig& config, const std::vector<int>& cellValues);

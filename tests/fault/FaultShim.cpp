@@ -119,8 +119,8 @@ mode_t ModeOf(int flags, va_list args) {
 
 struct FromEnvironment {
     FromEnvironment() {
-        const char* spec = std::getenv("SPANWISE_FAULT");
-        if (spec && *spec) spanwise_fault_arm_spec(spec);
+        const char* plan = std::getenv("SPANWISE_FAULT");
+        if (plan && *plan) spanwise_fault_arm_plan(plan);
     }
 } g_fromEnvironment;
 
@@ -142,11 +142,11 @@ void spanwise_fault_arm(unsigned calls, const char* pathPart, int error, int nth
     g_armed = true;
 }
 
-int spanwise_fault_arm_spec(const char* spec) {
+int spanwise_fault_arm_plan(const char* plan) {
     unsigned calls = 0;
     std::string path;
     int error = 0, nth = 1, times = -1;
-    std::string text = spec;
+    std::string text = plan;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(';', start);

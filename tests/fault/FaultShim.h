@@ -20,7 +20,7 @@ extern "C" {
 void spanwise_fault_arm(unsigned calls, const char* pathPart, int error, int nth, int times);
 // The same from a text "calls=open,read;path=...;errno=EIO;nth=1;times=1"; -1 when it names no
 // call or no known errno.
-int spanwise_fault_arm_spec(const char* spec);
+int spanwise_fault_arm_plan(const char* plan);
 void spanwise_fault_disarm();
 // Matching calls seen, and failed, since the last arm.
 int spanwise_fault_seen();

@@ -30,16 +30,16 @@ std::map<PairKey, int> PairsOf(const std::vector<int>& bridges, int width) {
 
 }  // namespace
 
-HintRun RunHintSolver(const LevelSpec& spec, const std::vector<int>& solution, EHintRules rules, int maxSteps) {
+HintRun RunHintSolver(const PuzzleBoard& parsed, const std::vector<int>& solution, EHintRules rules, int maxSteps) {
     HintRun run;
     Grid grid;
-    grid.Init(spec.config);
-    for (int c = 0; c < grid.GetNbCells() && c < static_cast<int>(spec.cellValues.size()); ++c) {
-        grid.GetIsland(c)->value = spec.cellValues[c];
-        run.total += spec.cellValues[c];
+    grid.Init(parsed.config);
+    for (int c = 0; c < grid.GetNbCells() && c < static_cast<int>(parsed.cellValues.size()); ++c) {
+        grid.GetIsland(c)->value = parsed.cellValues[c];
+        run.total += parsed.cellValues[c];
     }
     run.total /= 2;
-    const int width = spec.config.size.x;
+    const int width = parsed.config.size.x;
     const std::map<PairKey, int> want = PairsOf(solution, width);
     // The classic rules' hint mode names cells only: their applying mode lays the step.
     const auto start = std::chrono::steady_clock::now();
@@ -81,20 +81,20 @@ HintRun RunHintSolver(const LevelSpec& spec, const std::vector<int>& solution, E
 }
 
 int SolvePuzzle(const std::string& id, FILE* out, FILE* err) {
-    LevelSpec spec;
+    PuzzleBoard parsed;
     std::string error;
-    if (!ReadPuzzleId(id, spec, error)) {
+    if (!ReadPuzzleId(id, parsed, error)) {
         std::fprintf(err, "%s\n", error.c_str());
         return 2;
     }
-    const SolutionCount count = CountPuzzleSolutions(spec.config, spec.cellValues, 2);
+    const SolutionCount count = CountPuzzleSolutions(parsed.config, parsed.cellValues, 2);
     if (count.aborted) {
         std::fprintf(err, "puzzle too hard to check: no answer within the search limit\n");
         return 2;
     }
     // Cells as the ID lists them: rows from 0 at the top, where the grid counts from the bottom;
     // each bridge from its upper left end, the bridges in reading order.
-    const int top = spec.config.size.y - 1;
+    const int top = parsed.config.size.y - 1;
     std::vector<std::array<int, 5>> bridges;
     for (size_t i = 0; i + 4 < count.first.size(); i += 5) {
         std::array<int, 5> b{count.first[i], top - count.first[i + 1], count.first[i + 2], top - count.first[i + 3],
@@ -110,7 +110,7 @@ int SolvePuzzle(const std::string& id, FILE* out, FILE* err) {
     });
     for (const auto& b : bridges) std::fprintf(out, "%d,%d %d,%d %d\n", b[0], b[1], b[2], b[3], b[4]);
     std::fprintf(out, "solutions: %d\n", count.solutions);
-    const HintRun run = RunHintSolver(spec, count.solutions == 1 ? count.first : std::vector<int>());
+    const HintRun run = RunHintSolver(parsed, count.solutions == 1 ? count.first : std::vector<int>());
     if (run.finished) {
         std::fprintf(out, "hint solver: finishes in %d steps\n", run.steps);
     } else {
@@ -158,10 +158,10 @@ struct Tally {
     double seconds = 0, slowest = 0;
     int byRule[HINT_RULE_COUNT] = {};
 
-    void Add(const std::string& name, const LevelSpec& spec, FILE* out) {
+    void Add(const std::string& name, const PuzzleBoard& parsed, FILE* out) {
         ++unique;
-        const HintRun run = RunHintSolver(spec, spec.solution);
-        const HintRun classic = RunHintSolver(spec, spec.solution, HINT_RULES_CLASSIC);
+        const HintRun run = RunHintSolver(parsed, parsed.solution);
+        const HintRun classic = RunHintSolver(parsed, parsed.solution, HINT_RULES_CLASSIC);
         finished += run.finished;
         classicFinished += classic.finished && classic.wrong == 0;
         wrong += run.wrong;
@@ -204,14 +204,14 @@ int HintRunFile(const std::string& path, FILE* out) {
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         ++tally.puzzles;
-        LevelSpec spec;
+        PuzzleBoard parsed;
         std::string error;
-        if (!ParsePuzzleId(line, spec, error)) {
+        if (!ParsePuzzleId(line, parsed, error)) {
             ++tally.refused;
             std::fprintf(out, "%s: %s\n", line.c_str(), error.c_str());
             continue;
         }
-        tally.Add(line, spec, out);
+        tally.Add(line, parsed, out);
     }
     return tally.Report(out);
 }
@@ -241,11 +241,11 @@ int HintRunRandom(int count, uint64_t seed, FILE* out) {
             ++tally.refused;
             continue;
         }
-        LevelSpec spec;
-        spec.config = config;
-        spec.cellValues = values;
-        spec.solution = solutions.first;
-        tally.Add(FormatPuzzleId(config, values), spec, out);
+        PuzzleBoard parsed;
+        parsed.config = config;
+        parsed.cellValues = values;
+        parsed.solution = solutions.first;
+        tally.Add(FormatPuzzleId(config, values), parsed, out);
     }
     return tally.Report(out);
 }

@@ -21,7 +21,7 @@ struct HintRun {
     int byRule[HINT_RULE_COUNT] = {};
 };
 // solution: x1, y1, x2, y2, count per pair, or empty when unknown.
-HintRun RunHintSolver(const LevelSpec& spec, const std::vector<int>& solution, EHintRules rules = HINT_RULES_FULL,
+HintRun RunHintSolver(const PuzzleBoard& parsed, const std::vector<int>& solution, EHintRules rules = HINT_RULES_FULL,
                       int maxSteps = 10000);
 
 // `spanwise-levels solve ID`: the solution one pair a line ("x1,y1 x2,y2 count"), "solutions: N",

@@ -84,36 +84,36 @@ TEST(PuzzleId, ReadsAndWritesTheCollectionsForm) {
         "10x10m2:b1a3d43g4c1b2a1h1a3a4a4b4c5d2b1b4e3b2d3k3a1a3a3a4d1",
     };
     for (const char* id : ids) {
-        LevelSpec spec;
+        PuzzleBoard parsed;
         std::string error;
-        ASSERT_TRUE(ParsePuzzleId(id, spec, error)) << id << ": " << error;
-        EXPECT_EQ(FormatPuzzleId(spec.config, spec.cellValues), id);
+        ASSERT_TRUE(ParsePuzzleId(id, parsed, error)) << id << ": " << error;
+        EXPECT_EQ(FormatPuzzleId(parsed.config, parsed.cellValues), id);
         // The solution laid by the level loader gives back the same numbers.
         Grid grid;
-        grid.ManualInit(spec.config, spec.solution);
+        grid.ManualInit(parsed.config, parsed.solution);
         EXPECT_EQ(FormatPuzzleId(grid), id);
     }
-    LevelSpec spec;
+    PuzzleBoard parsed;
     std::string error;
-    ASSERT_TRUE(ReadPuzzleId("15x15m3:4a3c3a3c1l3c4a3dAa8c3b3b2a2h4zd4o4zc3c1q2a3a5b7b5b8g8o3a1e3c5a4a1a2b4c3d", spec,
+    ASSERT_TRUE(ReadPuzzleId("15x15m3:4a3c3a3c1l3c4a3dAa8c3b3b2a2h4zd4o4zc3c1q2a3a5b7b5b8g8o3a1e3c5a4a1a2b4c3d", parsed,
                              error));
-    EXPECT_EQ(spec.config, LevelConfig(XY(15, 15), 3, 4));
+    EXPECT_EQ(parsed.config, LevelConfig(XY(15, 15), 3, 4));
     // The A on the ID's third row, column 6: the grid counts rows from the bottom up.
-    EXPECT_EQ(spec.cellValues[6 + (14 - 2) * 15], 10);
+    EXPECT_EQ(parsed.cellValues[6 + (14 - 2) * 15], 10);
     // Generation parameters are accepted and dropped; blanks around a pasted ID too.
-    ASSERT_TRUE(ReadPuzzleId(" 7x7i30e10m2d1:3c4a3a4a2e1a7a6h4e2g3b3a2\n", spec, error)) << error;
-    EXPECT_EQ(FormatPuzzleId(spec.config, spec.cellValues), "7x7m2:3c4a3a4a2e1a7a6h4e2g3b3a2");
+    ASSERT_TRUE(ReadPuzzleId(" 7x7i30e10m2d1:3c4a3a4a2e1a7a6h4e2g3b3a2\n", parsed, error)) << error;
+    EXPECT_EQ(FormatPuzzleId(parsed.config, parsed.cellValues), "7x7m2:3c4a3a4a2e1a7a6h4e2g3b3a2");
 }
 
 TEST(PuzzleId, EightDirectionsHaveAnIdOfOurOwn) {
     // Pack 4's first level.
-    LevelSpec spec;
+    PuzzleBoard parsed;
     std::string error;
-    ASSERT_TRUE(ParsePuzzleId("5x6m2D8:h3a4a3l2b6a", spec, error)) << error;
-    EXPECT_EQ(spec.config, LevelConfig(XY(5, 6), 2, 8));
-    EXPECT_EQ(FormatPuzzleId(spec.config, spec.cellValues), "5x6m2D8:h3a4a3l2b6a");
+    ASSERT_TRUE(ParsePuzzleId("5x6m2D8:h3a4a3l2b6a", parsed, error)) << error;
+    EXPECT_EQ(parsed.config, LevelConfig(XY(5, 6), 2, 8));
+    EXPECT_EQ(FormatPuzzleId(parsed.config, parsed.cellValues), "5x6m2D8:h3a4a3l2b6a");
     // The same board with four directions is another puzzle.
-    EXPECT_FALSE(ParsePuzzleId("5x6m2:h3a4a3l2b6a", spec, error));
+    EXPECT_FALSE(ParsePuzzleId("5x6m2:h3a4a3l2b6a", parsed, error));
 }
 
 TEST(PuzzleId, RefusalsSayWhich) {
@@ -143,9 +143,9 @@ TEST(PuzzleId, RefusalsSayWhich) {
         {"3x3m2:3a3c3a3", "puzzle has more than one solution"},
     };
     for (const Case& c : cases) {
-        LevelSpec spec;
+        PuzzleBoard parsed;
         std::string error;
-        EXPECT_FALSE(ParsePuzzleId(c.id, spec, error)) << c.id;
+        EXPECT_FALSE(ParsePuzzleId(c.id, parsed, error)) << c.id;
         EXPECT_EQ(error, c.error) << c.id;
     }
 }
@@ -169,11 +169,11 @@ TEST(HintRules, NameTheDeduction) {
         {"isolation", "3x3m2:a22d22", HINT_RULE_ISOLATION, {XY(1, 0), XY(2, 0), XY(1, 2)}},
     };
     for (const Case& c : cases) {
-        LevelSpec spec;
+        PuzzleBoard parsed;
         std::string error;
-        ASSERT_TRUE(ParsePuzzleId(c.id, spec, error)) << c.name << ": " << error;
+        ASSERT_TRUE(ParsePuzzleId(c.id, parsed, error)) << c.name << ": " << error;
         Grid grid;
-        grid.ManualInit(spec.config, spec.solution);
+        grid.ManualInit(parsed.config, parsed.solution);
         bool solved = true;
         HintStep step;
         ASSERT_TRUE(grid.FindHint(solved, step)) << c.name;
@@ -208,12 +208,12 @@ TEST(HintRules, FinishTheCollectionsPuzzlesWithOnlyRightBridges) {
     int classicStops = 0;
     std::vector<int> total(HINT_RULE_COUNT, 0);
     for (const std::string& id : ids) {
-        LevelSpec spec;
+        PuzzleBoard parsed;
         std::string error;
-        ASSERT_TRUE(ParsePuzzleId(id, spec, error)) << id << ": " << error;
-        const Pairs solution = PairsOf(spec.solution, spec.config.size.x);
+        ASSERT_TRUE(ParsePuzzleId(id, parsed, error)) << id << ": " << error;
+        const Pairs solution = PairsOf(parsed.solution, parsed.config.size.x);
         Grid grid;
-        grid.ManualInit(spec.config, spec.solution);
+        grid.ManualInit(parsed.config, parsed.solution);
         std::string fault;
         const std::vector<int> byRule = SolveByHints(grid, solution, HINT_RULES_FULL, fault);
         EXPECT_EQ(fault, "") << id;
@@ -221,7 +221,7 @@ TEST(HintRules, FinishTheCollectionsPuzzlesWithOnlyRightBridges) {
         EXPECT_EQ(PlayerPairs(grid), solution) << id;
         for (int r = 1; r < HINT_RULE_COUNT; ++r) total[r] += byRule[r];
         Grid classic;
-        classic.ManualInit(spec.config, spec.solution);
+        classic.ManualInit(parsed.config, parsed.solution);
         classicStops += SolveByHints(classic, solution, HINT_RULES_CLASSIC, fault)[0] < 0;
     }
     // The fixture holds puzzles the classic rules cannot finish, and each kind of deduction is met.

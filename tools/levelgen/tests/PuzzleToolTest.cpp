@@ -85,11 +85,11 @@ TEST(PuzzleTool, FullHintSolverFinishesEveryShippedLevel) {
             ASSERT_TRUE(ReadShippedLevel(kPacks, pack, level, l, error)) << error;
             const std::string id =
                 FormatPuzzleId(LevelConfig(XY(l.w, l.h), l.maxBridges, l.nbDirections), l.Values());
-            LevelSpec spec;
-            ASSERT_TRUE(ReadPuzzleId(id, spec, error)) << id << ": " << error;
+            PuzzleBoard parsed;
+            ASSERT_TRUE(ReadPuzzleId(id, parsed, error)) << id << ": " << error;
             std::vector<int> solution;
             for (const SolBridge& b : l.bridges) solution.insert(solution.end(), {b.x1, b.y1, b.x2, b.y2, b.count});
-            const HintRun run = RunHintSolver(spec, solution);
+            const HintRun run = RunHintSolver(parsed, solution);
             EXPECT_TRUE(run.finished && run.wrong == 0) << pack << ":" << level << " " << id;
             ++levels;
         }
