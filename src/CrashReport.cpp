@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "src/XdgPath.h"
 
 namespace crashreport {
 // Sanitizer builds leave fatal signals to the sanitizer, whose report says more.
@@ -74,14 +75,7 @@ void OnFatalSignal(int sig) {
 }  // namespace
 #endif
 
-std::string ReportPath() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    // The base directory specification takes only absolute paths; a relative one is ignored.
-    if (state && state[0] == '/') return std::string(state) + "/spanwise/crash.txt";
-    if (home && *home) return std::string(home) + "/.local/state/spanwise/crash.txt";
-    return "";
-}
+std::string ReportPath() { return XdgPath("XDG_STATE_HOME", ".local/state", "crash.txt"); }
 
 void Install(const char* version) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -21,6 +21,7 @@
 #include "src/Autoplay.h"
 #include "src/CommandLine.h"
 #include "src/CrashReport.h"
+#include "src/XdgPath.h"
 #include "src/DesktopHost.h"
 #include "src/OnlineSwitches.h"
 #include "src/UIScript.h"
@@ -129,14 +130,7 @@ std::unique_ptr<DesktopHost> StartDesktopHost(const Options& options) {
 }
 
 // $XDG_CONFIG_HOME/spanwise/window (by default ~/.config/spanwise/window); "" without a home.
-std::string WindowStatePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    // The base directory specification takes only absolute paths; a relative one is ignored.
-    if (config && config[0] == '/') return std::string(config) + "/spanwise/window";
-    if (home && *home) return std::string(home) + "/.config/spanwise/window";
-    return "";
-}
+std::string WindowStatePath() { return XdgPath("XDG_CONFIG_HOME", ".config", "window"); }
 
 // The steps of --script (and the dump of --ui-dump) with this program driving the frames: the
 // window's frames as they come, or headless ones drawn by the software renderer so that `shot`
